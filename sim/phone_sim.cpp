@@ -1,0 +1,1 @@
+#include "sim/phone_sim.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Placeholder; the simulator's interface lands here.

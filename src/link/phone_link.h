@@ -1,0 +1,128 @@
+#pragma once
+// The serial AT channel and the phone connection: the only path between the
+// program and the phone. One instance, owned by the application.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "link/clock.h"
+#include "link/link_ui.h"
+#include "link/serial_port.h"
+#include "texts/text.h"
+
+namespace kavlor {
+
+class LinkTrace;
+
+// An answer larger than this is a runaway stream, not an answer.
+inline constexpr size_t kMaxAnswerBytes = 1 << 20;
+// One read of the port takes at most this many bytes.
+inline constexpr size_t kReadChunkBytes = 400;
+// Silence allowed for an answer, in hundredths of a second.
+inline constexpr int kDefaultResponseTimeout = 750;
+
+class PhoneLink {
+ public:
+  PhoneLink(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clock);
+  ~PhoneLink();
+  PhoneLink(const PhoneLink&) = delete;
+  PhoneLink& operator=(const PhoneLink&) = delete;
+
+  // --- channel record ---
+  bool PortOpen = false;
+  bool PhoneReady = false;
+  bool LastOk = false;
+  bool Overflow = false;
+  bool TimedOut = false;
+  int ReadCount = 0;
+  int CommId = -1;
+  Text ErrorText;  // the final error line of the last failed answer
+  Text Tail;       // the last 30 bytes of the current answer
+  // Outgoing bytes for WriteTxBuffer; grows as needed.
+  std::string TxBuffer;
+  // Optional extra completion text ("> " for data prompts); empty means none.
+  Text Terminator;
+
+  // --- channel flags ---
+  int ResponseTimeout = kDefaultResponseTimeout;
+  bool ShowErrors = true;
+  bool ReinitPending = false;
+  bool Reinitialising = false;
+  bool QuietErrors = false;
+  bool TimeoutSeen = false;
+
+  // --- connection state ---
+  bool Connected = false;
+  bool ConnectFailed = false;
+  bool ExtensionsAvailable = false;
+
+  // The device opened by Connect: a path, or empty for the `Port` number.
+  std::string Device;
+  int Port = 1;
+  int32_t Speed = 19200;
+
+  // --- answer ---
+  // The whole current answer (RxBuffer, RxCount bytes).
+  std::string_view Answer() const { return rx_; }
+  int RxCount() const { return static_cast<int>(rx_.size()); }
+
+  // --- port level ---
+  // Opens `device`, or the device of port number `port` when it is empty.
+  void OpenPort(int32_t rate, int port, const std::string& device = {});
+  void ClosePort();
+  bool ReportPortError(int code);
+
+  // --- writing ---
+  void SendCommand(std::string_view command);
+  void WriteText(std::string_view data);
+  void WriteTxBuffer(size_t count);
+
+  // --- waiting ---
+  void AwaitResponse();
+  void Pause(int milliseconds);
+  void ResetBreak();
+  bool BreakPressed();
+
+  // --- transactions ---
+  Text QueryLine(std::string_view command);
+  void RunCommand(std::string_view command);
+  void WriteBufferAndAwait(size_t count);
+
+  // --- messages ---
+  void ShowError(const Text& text);
+  void ShowNotice(const Text& text);
+  void ShowProgress(const Text& text);
+
+  // --- connection ---
+  void Connect(int32_t rate, int port, const std::string& device = {});
+  void Initialise(bool withReset);
+  bool EnsureConnected();
+  void Disconnect();
+  void ToggleConnection();
+
+  void SetObserver(ConnectionObserver* observer) { observer_ = observer; }
+  // Records every chunk sent and received; nullptr stops recording.
+  void SetTrace(LinkTrace* trace) { trace_ = trace; }
+  LinkUi& Ui() { return ui_; }
+  Clock& Time() { return clock_; }
+
+ private:
+  void ReinitGuard(bool clearErrorText, bool restoreShowErrors);
+  void WriteBytes(std::string_view bytes);
+  bool Cancelled();
+
+  std::unique_ptr<SerialPort> port_;
+  LinkUi& ui_;
+  Clock& clock_;
+  ConnectionObserver* observer_ = nullptr;
+  LinkTrace* trace_ = nullptr;
+  std::string rx_;
+  bool inExchange_ = false;
+  bool cancelConnect_ = false;
+};
+
+// The first line of an answer as QueryLine extracts it.
+Text FirstAnswerLine(std::string_view answer);
+
+}  // namespace kavlor
