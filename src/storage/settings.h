@@ -1,0 +1,120 @@
+#pragma once
+// The settings of the running program: every key of the settings file's
+// [User] section and of the current profile's section, with the built-in
+// defaults that hold until a load replaces them. Parts read and set the
+// fields directly; LoadSettings/SaveSettings move them to and from
+// ProgramDir + "Kavlor.ini".
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "texts/text.h"
+
+namespace kavlor {
+
+inline constexpr int kProfileSlotCount = 16;
+inline constexpr int kProfileNameLength = 32;
+inline constexpr const char* kDefaultProfile = "KavlorDesk";
+inline constexpr const char* kSettingsFileName = "Kavlor.ini";
+inline constexpr const char* kUserSection = "User";
+inline constexpr const char* kBtsSection = "BTS";
+
+struct Settings {
+  // Folder of the settings file and the default data files, ending with "/".
+  std::string ProgramDir;
+
+  // [User]
+  Text CurrentProfile = kDefaultProfile;  // key Profile, at most 32 characters
+  // Slot n (1..16) is key "Profile" + n; index 0 is unused; empty = free.
+  std::array<Text, kProfileSlotCount + 1> ProfileSlots{};
+  Text ProfileFileBase;  // MakeProfileFileBase(CurrentProfile)
+
+  // The profile section, in the order SaveSettings writes it.
+  int32_t Port = 1;  // 16 bits; COM n, /dev/ttyS(n-1) on POSIX
+  int32_t Speed = 19200;
+  int32_t OrgX = 0, OrgY = 0, OrgWidth = 640, OrgHeight = 480;
+  int32_t LogoOrgX = 0, LogoOrgY = 0, LogoOrgWidth = 300, LogoOrgHeight = 200;
+  int32_t OrgCX = 0, OrgCY = 0;
+  int32_t MusicOrgX = 0, MusicOrgY = 0, MusicOrgWidth = 300, MusicOrgHeight = 200;
+  int32_t InfoOrgX = 0, InfoOrgY = 0, InfoOrgWidth = 210, InfoOrgHeight = 640;
+  // Colours: red in the low byte, then green, then blue.
+  int32_t KEY_Color1 = 0;
+  int32_t KEY_Color2 = 0;
+  int32_t KEY_Color3 = 32768;
+  int32_t KEY_Color4 = 8388736;
+  int32_t KEY_Color5 = 32768;
+  int32_t KEY_Color6 = 8388608;
+  int32_t KEY_Color7 = 0;
+  int32_t KEY_Color8 = 128;
+  int32_t KEY_Color9 = 32768;
+  int32_t KEY_Color10 = 8388736;
+  int32_t KEY_ColorSel = 8421376;
+  int32_t KEY_ColorBK = 65535;
+  int32_t PosCol1 = 5, PosCol2 = 35, PosCol3 = 75, PosCol4 = 225, PosCol5 = 390, PosCol6 = 545;
+  int32_t LogBtsUpdate = 5;         // seconds
+  int32_t AvailNetsTimeOut = 3000;  // hundredths of a second
+  // SmsFlags is unpacked into the six options on load and packed on save.
+  int32_t SmsFlags = 4;
+  bool SmsValidityMinutes = false;   // bit 0
+  bool SmsValidityHours = false;     // bit 1
+  bool SmsValidityDays = true;       // bit 2
+  bool SmsRemoveDiacritics = false;  // bit 3
+  bool SmsDisplayOnly = false;       // bit 4
+  bool SmsDeliveryReport = false;    // bit 5
+  int32_t SmsValNum = 3;
+  int32_t IndexMin = 0, IndexMax = 10000;
+  Text CountryCode = "+420";  // at most 16 characters
+  bool NoLoadON = false;
+  bool NoLoadFD = false;
+  bool InfoVisible = true;
+  bool MiniHelpOff = false;
+  // Font of the list views; written only when FontChosen.
+  int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;  // 16 bits
+  int32_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,
+          lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;  // 8 bits
+  Text lfFaceName;  // at most 31 characters; empty: no font chosen
+  bool FontChosen = false;
+  std::string LocalPhoneDir;  // full path of the local phonebook file
+  std::string DbfPath;        // ChangeExtension(LocalPhoneDir, "DBF")
+  std::string BmpDir;
+  std::string MidiDir;
+  // A device path (USB, Bluetooth, a pseudo-terminal) used instead of Port when set.
+  std::string Device;
+};
+
+// The folder of the settings file, ending with "/": $KAVLOR_HOME when set;
+// else the program's own folder when it holds Kavlor.ini and is writable;
+// else $XDG_DATA_HOME/kavlordesk (default ~/.local/share/kavlordesk), created.
+std::string ProgramDir();
+
+// Fills `settings` from ProgramDir + "Kavlor.ini" (the current profile's
+// section; with readProfileList also [User]'s profile name and slots).
+// Sets settings.ProgramDir. A missing file is no error: defaults stay.
+// Returns true when the file was read.
+bool LoadSettings(Settings& settings, const std::string& programDir, bool readProfileList = true);
+// Writes the current profile's settings; false when the file could not be
+// rewritten (the settings stay in memory).
+bool SaveSettings(Settings& settings);
+
+// Up to 8 characters of the profile name usable in a file name.
+Text MakeProfileFileBase(const Text& profileName);
+// The path with the extension of its last component replaced by the first
+// three characters of `extension`.
+std::string ChangeExtension(const std::string& path, const std::string& extension);
+
+// The profile commands' effect on the store. AddProfile: false when the name
+// is empty or all slots are taken (nothing changed); a name already in a slot
+// (ASCII case ignored) switches to that profile instead.
+bool AddProfile(Settings& settings, const Text& name);
+// Saves the current profile, then loads `name`; false when nothing happens
+// (empty name or already current) or the save failed.
+bool SwitchProfile(Settings& settings, const Text& name);
+// Removes every slot holding exactly `name`, its key and its section; false
+// when no slot held it or the file could not be written.
+bool DeleteProfile(Settings& settings, const Text& name);
+
+// The [BTS] key of a cell report: the 4 characters after "LAC=", then "/" and
+// the 4 characters after "CI="; a part is left out when its marker is missing.
+Text BtsKey(const Text& cellReport);
+
+}  // namespace kavlor
