@@ -10,25 +10,36 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual int64_t NowCentis() = 0;
-  // The channel waited up to `ms` for input and got none.
-  virtual void Idle(int ms) { (void)ms; }
+  // How long one poll of the port may wait for input, in milliseconds.
+  virtual int PollMs() const { return 10; }
+  // The channel polled for PollMs() and nothing arrived.
+  virtual void Idle() {}
+  // Waits, for Pause.
+  virtual void Sleep(int ms) = 0;
 };
 
 class SteadyClock final : public Clock {
  public:
   int64_t NowCentis() override;
+  void Sleep(int ms) override;
 };
 
+// Advances `stepCentis` per empty poll; each poll waits `pollMs` of real time
+// so that a peer in another thread (the simulator) can answer.
 class FakeClock final : public Clock {
  public:
-  explicit FakeClock(int64_t stepCentis = 10) : step_(stepCentis) {}
+  explicit FakeClock(int64_t stepCentis = 10, int pollMs = 10)
+      : step_(stepCentis), pollMs_(pollMs) {}
   int64_t NowCentis() override { return now_; }
-  void Idle(int) override { now_ += step_; }
+  int PollMs() const override { return pollMs_; }
+  void Idle() override { now_ += step_; }
+  void Sleep(int ms) override { now_ += ms / 10 + 1; }
   void Advance(int64_t centis) { now_ += centis; }
 
  private:
   int64_t now_ = 0;
   int64_t step_;
+  int pollMs_;
 };
 
 }  // namespace kavlor

@@ -109,8 +109,8 @@ class PhoneLink {
 
  private:
   void ReinitGuard(bool clearErrorText, bool restoreShowErrors);
+  void DrainInput();
   void WriteBytes(std::string_view bytes);
-  bool Cancelled();
 
   std::unique_ptr<SerialPort> port_;
   LinkUi& ui_;
@@ -118,11 +118,34 @@ class PhoneLink {
   ConnectionObserver* observer_ = nullptr;
   LinkTrace* trace_ = nullptr;
   std::string rx_;
+  // The command whose answer is awaited; its own result lines are not
+  // unsolicited.
+  std::string lastCommand_;
   bool inExchange_ = false;
+  bool connecting_ = false;
   bool cancelConnect_ = false;
 };
 
+
 // The first line of an answer as QueryLine extracts it.
 Text FirstAnswerLine(std::string_view answer);
+
+// How an answer ends, judged on its last whole line that is not an
+// unsolicited result code of another command.
+enum class AnswerEnd { Incomplete, Ok, Error, Terminator };
+struct AnswerVerdict {
+  AnswerEnd end = AnswerEnd::Incomplete;
+  Text errorLine;  // the final error line, for AnswerEnd::Error
+};
+AnswerVerdict JudgeAnswer(std::string_view answer, std::string_view command,
+                          std::string_view terminator);
+
+// True for a line that the phone sends unasked (registration and cell
+// reports, RING, caller id, new-message and USSD reports), unless it is the
+// answer to `command` itself.
+bool IsUnsolicited(std::string_view line, std::string_view command);
+
+// The answer without the unsolicited lines.
+std::string RemoveUnsolicited(std::string_view answer, std::string_view command);
 
 }  // namespace kavlor

@@ -34,8 +34,6 @@ class SerialPort {
   virtual int Read(uint8_t* buffer, size_t max, int timeoutMs) = 0;
   // Writes all bytes; false when the device refused them.
   virtual bool Write(const uint8_t* data, size_t count) = 0;
-  // Drops input that arrived unasked.
-  virtual void DiscardInput() = 0;
 };
 
 std::unique_ptr<SerialPort> MakeSystemSerialPort();

@@ -1,0 +1,60 @@
+#include "cli/cli_ui.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <ostream>
+
+#include "storage/code_page_1250.h"
+#include "texts/message_texts.h"
+
+namespace kavlor::cli {
+namespace {
+
+std::atomic<int> interrupts{0};
+
+extern "C" void OnInterrupt(int) {
+  if (interrupts.fetch_add(1) >= 1) {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
+}
+
+}  // namespace
+
+void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+
+bool InterruptRequested() { return interrupts.load() > 0; }
+
+bool TakeInterrupt() { return interrupts.exchange(0) > 0; }
+
+TerminalUi::TerminalUi(std::ostream& err) : err_(err), terminal_(isatty(STDERR_FILENO) != 0) {}
+
+TerminalUi::~TerminalUi() { EndProgress(); }
+
+void TerminalUi::EndProgress() {
+  if (!progressShown_) return;
+  err_ << '\n';
+  progressShown_ = false;
+}
+
+void TerminalUi::ShowError(const Text& text) {
+  EndProgress();
+  err_ << Cp1250ToUtf8(MessageText(37)) << ": " << Cp1250ToUtf8(text) << std::endl;
+}
+
+void TerminalUi::ShowNotice(const Text& text) {
+  EndProgress();
+  err_ << Cp1250ToUtf8(MessageText(98)) << ": " << Cp1250ToUtf8(text) << std::endl;
+}
+
+void TerminalUi::ShowProgress(const Text& text) {
+  if (!terminal_) return;
+  err_ << "\r\x1b[K" << Cp1250ToUtf8(text) << std::flush;
+  progressShown_ = true;
+}
+
+bool TerminalUi::EscapePressed() { return TakeInterrupt(); }
+
+}  // namespace kavlor::cli

@@ -1,0 +1,35 @@
+#pragma once
+// The link's user interface on a terminal: messages in UTF-8 on standard
+// error, progress on one redrawn line when standard error is a terminal,
+// Ctrl-C as the Escape key.
+#include <iosfwd>
+
+#include "link/link_ui.h"
+
+namespace kavlor::cli {
+
+class TerminalUi final : public LinkUi {
+ public:
+  explicit TerminalUi(std::ostream& err);
+  ~TerminalUi() override;
+  void ShowError(const Text& text) override;
+  void ShowNotice(const Text& text) override;
+  void ShowProgress(const Text& text) override;
+  bool EscapePressed() override;
+  // Ends a progress line so that the next output starts on its own line.
+  void EndProgress();
+
+ private:
+  std::ostream& err_;
+  bool progressShown_ = false;
+  bool terminal_ = false;
+};
+
+// The first Ctrl-C is taken as Escape (the job stops after its current item);
+// a second one ends the program at once.
+void InstallInterruptHandler();
+bool InterruptRequested();
+// Reads and clears the pending Ctrl-C.
+bool TakeInterrupt();
+
+}  // namespace kavlor::cli

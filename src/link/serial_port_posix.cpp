@@ -1,0 +1,205 @@
+// The serial-port layer on POSIX: termios on a tty device (a real port, a USB
+// or Bluetooth serial device, or the simulator's pseudo-terminal).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "link/serial_port.h"
+
+namespace kavlor {
+namespace {
+
+// Devices this process has open, so that a second open reports "already open".
+std::mutex openDevicesMutex;
+std::set<std::string> openDevices;
+
+speed_t SpeedConstant(int32_t rate) {
+  switch (rate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return 0;
+  }
+}
+
+int OpenErrorCode(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EACCES:
+    case EPERM:
+      return kOpenUnavailable;
+    case EBUSY:
+      return kOpenBusy;
+    default:
+      return kOpenInvalidDevice;
+  }
+}
+
+class PosixSerialPort final : public SerialPort {
+ public:
+  ~PosixSerialPort() override { Close(); }
+
+  int Open(const std::string& device, int32_t rate) override {
+    Close();
+    char resolved[PATH_MAX];
+    if (realpath(device.c_str(), resolved) == nullptr) return OpenErrorCode(errno);
+    std::string path = resolved;
+    {
+      std::lock_guard lock(openDevicesMutex);
+      if (openDevices.count(path)) return kOpenAlreadyOpen;
+    }
+    speed_t speed = SpeedConstant(rate);
+    if (speed == 0) return kOpenBaudRate;
+
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return OpenErrorCode(errno);
+    if (!isatty(fd)) {
+      ::close(fd);
+      return kOpenInvalidDevice;
+    }
+    // Keeps a second program of ours (or any flock user) off the port.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return kOpenBusy;
+    }
+    // DTR, then RTS. A pseudo-terminal has no modem-control lines (ENOTTY or
+    // EINVAL); that is not a failure.
+    for (int line : {TIOCM_DTR, TIOCM_RTS}) ioctl(fd, TIOCMBIS, &line);
+
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) {
+      ::close(fd);
+      return kOpenDefaults;
+    }
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    cfsetispeed(&settings, speed);
+    cfsetospeed(&settings, speed);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+      ::close(fd);
+      return kOpenBaudRate;
+    }
+    fd_ = fd;
+    path_ = path;
+    std::lock_guard lock(openDevicesMutex);
+    openDevices.insert(path_);
+    return kOpenOk;
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    std::lock_guard lock(openDevicesMutex);
+    openDevices.erase(path_);
+  }
+
+  bool IsOpen() const override { return fd_ >= 0; }
+
+  int Read(uint8_t* buffer, size_t max, int timeoutMs) override {
+    if (fd_ < 0) return -1;
+    pollfd p{fd_, POLLIN, 0};
+    int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0) return errno == EINTR ? 0 : -1;
+    if (ready == 0) return 0;
+    if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return -1;
+    ssize_t n = ::read(fd_, buffer, max);
+    if (n > 0) return static_cast<int>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    return -1;  // EIO: the device went away
+  }
+
+  bool Write(const uint8_t* data, size_t count) override {
+    if (fd_ < 0) return false;
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::write(fd_, data + done, count - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      // The output queue is full: wait for room, but not for ever.
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, 5000) <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
+    }
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+std::string ReadFirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }
+
+std::string DeviceForPortNumber(int port) { return "/dev/ttyS" + std::to_string(port - 1); }
+
+std::vector<SerialDeviceInfo> ListSerialDevices() {
+  namespace fs = std::filesystem;
+  std::vector<SerialDeviceInfo> devices;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/dev/serial/by-id", ec)) {
+    devices.push_back({entry.path().string(), "by-id", entry.path().filename().string()});
+  }
+  const std::pair<const char*, const char*> families[] = {
+      {"ttyUSB", "usb"}, {"ttyACM", "acm"}, {"rfcomm", "bluetooth"}, {"ttyS", "builtin"}};
+  std::vector<SerialDeviceInfo> plain;
+  for (const auto& entry : fs::directory_iterator("/dev", ec)) {
+    std::string name = entry.path().filename().string();
+    for (const auto& [prefix, kind] : families) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      std::string label;
+      if (std::string(kind) == "builtin") {
+        // The kernel creates placeholders for absent 8250 ports: type 0.
+        std::string type = ReadFirstLine(fs::path("/sys/class/tty") / name / "type");
+        if (type.empty() || type == "0") break;
+      } else {
+        label = ReadFirstLine(fs::path("/sys/class/tty") / name / "device/../product");
+      }
+      plain.push_back({entry.path().string(), kind, label});
+      break;
+    }
+  }
+  std::sort(plain.begin(), plain.end(),
+            [](const auto& a, const auto& b) { return a.path < b.path; });
+  devices.insert(devices.end(), plain.begin(), plain.end());
+  return devices;
+}
+
+}  // namespace kavlor
