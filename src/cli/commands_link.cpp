@@ -1,0 +1,136 @@
+// kavlor probe | at | ports: finding the phone and talking to it directly.
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/cli_ui.h"
+#include "cli/json.h"
+#include "link/phone_link.h"
+#include "storage/code_page_1250.h"
+
+namespace kavlor::cli {
+namespace {
+
+const char* YesNo(bool value) { return value ? "ano" : "ne"; }
+
+int Probe(Context& context, std::vector<std::string>& args) {
+  if (!args.empty()) return kExitUsage;
+  PhoneLink* link = context.Link();
+  bool phone = link != nullptr;
+  bool extensions = phone && link->ExtensionsAvailable;
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject()
+        .Key("device").Value(context.DeviceName())
+        .Key("phone").Value(phone)
+        .Key("extensions").Value(extensions)
+        .EndObject()
+        .Finish();
+  } else {
+    context.Out() << "Zařízení: " << context.DeviceName() << '\n'
+                  << "Telefon odpovídá: " << YesNo(phone) << '\n';
+    if (phone) context.Out() << "Rozšířené příkazy: " << YesNo(extensions) << '\n';
+  }
+  if (phone) link->Disconnect();
+  return phone ? kExitOk : kExitFailed;
+}
+
+// A terminal for diagnosing a phone: each line as a command, each answer as
+// it came.
+int At(Context& context, std::vector<std::string>& args) {
+  if (args.empty()) return kExitUsage;
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  bool allOk = true;
+  for (const auto& line : args) {
+    link->RunCommand(Utf8ToCp1250(line));
+    context.Out() << Cp1250ToUtf8(link->Answer());
+    if (!link->Answer().empty() && link->Answer().back() != '\n') context.Out() << '\n';
+    allOk = allOk && link->LastOk;
+  }
+  return allOk ? kExitOk : kExitFailed;
+}
+
+// A quiet, short probe of one device: no retries, no error boxes.
+struct PortReport {
+  bool opened = false;
+  bool phone = false;
+  std::string maker, model;
+};
+
+class SilentUi final : public LinkUi {
+ public:
+  void ShowError(const Text&) override {}
+  void ShowNotice(const Text&) override {}
+  void ShowProgress(const Text&) override {}
+  bool EscapePressed() override { return TakeInterrupt(); }
+};
+
+PortReport ProbeDevice(const std::string& path, int32_t speed) {
+  SilentUi ui;
+  SteadyClock clock;
+  PhoneLink link(MakeSystemSerialPort(), ui, clock);
+  PortReport report;
+  link.ShowErrors = false;
+  link.OpenPort(speed, 0, path);
+  if (link.CommId < 0) return report;
+  report.opened = true;
+  link.PortOpen = true;
+  link.PhoneReady = true;
+  link.ResponseTimeout = 100;
+  link.RunCommand("AT");
+  if (!link.LastOk) return report;
+  report.phone = true;
+  report.maker = link.QueryLine("AT+CGMI");
+  report.model = link.QueryLine("AT+CGMM");
+  return report;
+}
+
+int Ports(Context& context, std::vector<std::string>& args) {
+  bool probe = TakeFlag(args, "--probe");
+  if (!args.empty()) return kExitUsage;
+  int speed = context.Options().speed > 0 ? context.Options().speed : 19200;
+  auto devices = ListSerialDevices();
+  JsonWriter json(context.Out());
+  if (context.Options().json) json.BeginArray();
+  for (const auto& device : devices) {
+    PortReport report;
+    if (probe) report = ProbeDevice(device.path, speed);
+    if (context.Options().json) {
+      json.BeginObject().Key("path").Value(device.path).Key("kind").Value(device.kind);
+      json.Key("label").Value(device.label);
+      if (probe) {
+        json.Key("phone").Value(report.phone);
+        json.Key("maker").Value(Cp1250ToUtf8(report.maker));
+        json.Key("model").Value(Cp1250ToUtf8(report.model));
+      }
+      json.EndObject();
+      continue;
+    }
+    context.Out() << device.path << "  (" << device.kind;
+    if (!device.label.empty()) context.Out() << ", " << device.label;
+    context.Out() << ')';
+    if (probe) {
+      if (report.phone) {
+        context.Out() << "  telefon: " << Cp1250ToUtf8(report.maker) << ' '
+                      << Cp1250ToUtf8(report.model);
+      } else {
+        context.Out() << (report.opened ? "  bez odpovědi" : "  nelze otevřít");
+      }
+    }
+    context.Out() << '\n';
+  }
+  if (context.Options().json) {
+    json.EndArray().Finish();
+  } else if (devices.empty()) {
+    context.Out() << "Žádné sériové zařízení nebylo nalezeno.\n";
+  }
+  return kExitOk;
+}
+
+const Registration probe{{"probe", "probe                 zjistí, zda na portu odpovídá telefon", Probe}};
+const Registration at{{"at", "at PŘÍKAZ...          pošle příkazy AT a vypíše odpovědi", At}};
+const Registration ports{
+    {"ports", "ports [--probe]       sériová zařízení počítače (a které z nich jsou telefon)", Ports}};
+
+}  // namespace
+}  // namespace kavlor::cli

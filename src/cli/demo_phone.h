@@ -1,0 +1,19 @@
+#pragma once
+// `--demo`: a simulated phone of the maker's profile, running in this process
+// on a pseudo-terminal.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace kavlor::cli {
+
+class DemoPhone {
+ public:
+  virtual ~DemoPhone() = default;
+  virtual std::string DevicePath() const = 0;
+};
+
+// nullptr when the simulator could not start (the reason is printed).
+std::unique_ptr<DemoPhone> StartDemoPhone(std::ostream& err);
+
+}  // namespace kavlor::cli
