@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/texts/named_case.h"
+
 namespace kavlor {
 namespace {
 
@@ -40,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberedCase{"Gap100", 100, ""}, NumberedCase{"Gap149", 149, ""},
         NumberedCase{"Gap203", 203, ""}, NumberedCase{"AfterLast", 219, ""},
         NumberedCase{"FarBeyond", 300, ""}, NumberedCase{"Negative", -1, ""}),
-    [](const testing::TestParamInfo<NumberedCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A character the code page lacks would have become '?' on conversion; the
 // questions end in one.
@@ -112,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SmallTableCase{"ConnectionOff",
                                    [](int c) { return ConnectionStateName(c != 0); }, 0,
                                    "Odpojeno"}),
-    [](const testing::TestParamInfo<SmallTableCase>& info) {
-      return std::string(info.param.name);
-    });
+    CaseName());
 
 constexpr WeekdayMask kMonday = WeekdayBit(13);
 constexpr WeekdayMask kTuesday = WeekdayBit(14);
@@ -156,9 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    3},
                     WeekdaySetCase{"ForeignBitBesideMember", WeekdayBit(12) | kFriday, 1,
                                    "p\xE1tek", 5}),
-    [](const testing::TestParamInfo<WeekdaySetCase>& info) {
-      return std::string(info.param.name);
-    });
+    CaseName());
 
 constexpr int kSeparator = 0;
 
@@ -217,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Exportovat kalend\xE1\xF8 ..."},
         MenuCase{"DeviceInfoHasNone", 4, {}, ""}, MenuCase{"UnknownKindHasNone", 7, {}, ""},
         MenuCase{"NegativeKindHasNone", -1, {}, ""}),
-    [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ListContextMenu, ItemTexts) {
   const auto items = ListContextMenuItems(0, true);
