@@ -42,6 +42,7 @@ char UnicodeToCp1250(char32_t codePoint) {
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;  // no such character
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -72,7 +73,11 @@ Text Utf8ToCp1250(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     auto lead = static_cast<unsigned char>(s[i]);
-    size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+    size_t extra = lead < 0x80           ? 0
+                   : (lead >> 5) == 0x6  ? 1
+                   : (lead >> 4) == 0xE  ? 2
+                   : (lead >> 3) == 0x1E ? 3
+                                         : 4;
     bool ok = extra < 4 && i + extra < s.size();
     char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
     for (size_t k = 1; ok && k <= extra; ++k) {
@@ -80,6 +85,9 @@ Text Utf8ToCp1250(std::string_view s) {
       ok = (cont & 0xC0) == 0x80;
       c = (c << 6) | (cont & 0x3F);
     }
+    // An overlong form is malformed too (RFC 3629): it could hide ASCII.
+    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+    if (ok && c < kShortest[extra]) ok = false;
     if (!ok) {
       out += '?';
       ++i;
