@@ -1,1 +1,117 @@
-int main() { return 0; }
+// kavlor-phonesim: the simulated phone on a pseudo-terminal. Prints the
+// device path on its first line and runs until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/phone_sim.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kavlor-phonesim [--profile maker|generic] [--state FILE | --empty]\n"
+    "                       [--latency MS] [--baud N] [--link PATH] [--log FILE]\n"
+    "                       [--replay TRACE] [--save-state FILE]\n"
+    "                       [--silent-after N] [--error-for COMMAND]\n";
+
+std::optional<int> Number(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int Usage(std::string_view problem) {
+  std::cerr << "kavlor-phonesim: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  phonesim::Options options;
+  std::string saveState;
+  bool empty = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (option == "--empty") {
+      empty = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
+    std::string value = argv[++i];
+    std::optional<int> number = Number(value);
+    if (option == "--profile") {
+      if (value == "maker")
+        options.PhoneProfile = phonesim::Profile::kMaker;
+      else if (value == "generic")
+        options.PhoneProfile = phonesim::Profile::kGeneric;
+      else
+        return Usage("unknown profile " + value);
+    } else if (option == "--state") {
+      options.StatePath = value;
+    } else if (option == "--link") {
+      options.LinkPath = value;
+    } else if (option == "--log") {
+      options.LogPath = value;
+    } else if (option == "--replay") {
+      options.ReplayPath = value;
+    } else if (option == "--save-state") {
+      saveState = value;
+    } else if (option == "--error-for") {
+      options.InitialSwitches.ErrorFor = value;
+    } else if (option == "--latency" || option == "--baud" || option == "--silent-after") {
+      if (!number) return Usage(std::string(option) + " needs a number");
+      if (option == "--latency")
+        options.InitialSwitches.LatencyMs = *number;
+      else if (option == "--baud")
+        options.InitialSwitches.Baud = *number;
+      else
+        options.InitialSwitches.SilentAfter = *number;
+    } else {
+      return Usage("unknown option " + std::string(option));
+    }
+  }
+  if (empty && !options.StatePath.empty()) return Usage("--state and --empty exclude each other");
+  if (empty) options.Seeding = phonesim::Seed::kEmpty;
+
+  // Blocked before the phone's thread starts, so only sigwait sees them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  phonesim::PtyPhone phone(options);
+  if (!phone.Start()) {
+    std::cerr << "kavlor-phonesim: " << phone.Error() << "\n";
+    return 1;
+  }
+  std::cout << phone.DevicePath() << std::endl;
+
+  int received = 0;
+  sigwait(&signals, &received);
+
+  int status = 0;
+  if (!saveState.empty()) {
+    std::string error;
+    if (!phone.SaveState(saveState, error)) {
+      std::cerr << "kavlor-phonesim: " << error << "\n";
+      status = 1;
+    }
+  }
+  phone.Stop();
+  return status;
+}

@@ -1,2 +1,152 @@
 #pragma once
-// Placeholder; the simulator's interface lands here.
+// The simulated phone on a pseudo-terminal, for tests, `kavlor --demo` and
+// the kavlor-phonesim program.
+//
+//   phonesim::Options options;                    // maker profile, demo state
+//   options.PhoneProfile = phonesim::Profile::kGeneric;
+//   phonesim::PtyPhone phone(options);
+//   phone.Start();                                // false: phone.Error() says why
+//   open(phone.DevicePath().c_str(), ...);        // the client's end, raw 8N1
+//   phone.Commands();                             // {"ATZ", "ATE0", ...} in order
+//   phone.UnknownCommands();                      // lines it did not know
+//   phone.WaitForCommands(7);                     // a line may still be in the pty
+//   phone.WaitIdle();                             // all input read, all output sent
+//   phone.ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });
+//   phone.WithPhone([](phonesim::Phone& p) { p.Core().Registration = 5; });
+//   phone.SetCell(0x2AF8, 0x0D60);                // "+CREG: ..." after AT+CREG=2
+//   phone.Reboot();                               // settings lost, echo back on
+//   phone.Stop();                                 // also done by the destructor
+//
+// Realism and fault switches (sim/phone.h, Switches): LatencyMs, Baud,
+// CellChangeMs, NoAnswer, SilentAfter, GarbageBytes, ErrorFor, DropPrompt,
+// RebootOn, StallAfterBytes/StallMs, EndlessStream. They may be changed at
+// any time; the phone's own thread picks them up at once.
+// An area's state: phone.WithPhone([](Phone& p) { p.Get<SomeArea>()->...; }).
+// The phone links nothing of the client (src/): keep it that way.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "sim/phone.h"
+
+namespace phonesim {
+
+struct Options {
+  Profile PhoneProfile = Profile::kMaker;
+  Seed Seeding = Seed::kDemo;
+  std::string StatePath;   // load the phone from this state file (instead of Seeding)
+  std::string LinkPath;    // a symbolic link to the device, removed by Stop
+  std::string LogPath;     // every line in and out, unknown commands marked "!!!"
+  std::string ReplayPath;  // answer from this recorded trace
+  Switches InitialSwitches;
+};
+
+struct Stats {
+  uint64_t BytesReceived = 0;
+  uint64_t BytesSent = 0;
+  uint64_t CommandLines = 0;
+};
+
+class PtyPhone {
+ public:
+  explicit PtyPhone(Options options = {});
+  ~PtyPhone();
+  PtyPhone(const PtyPhone&) = delete;
+  PtyPhone& operator=(const PtyPhone&) = delete;
+
+  // Opens the pty (and the link, state file, replay, log) and starts the
+  // phone's thread. False with Error() set when any of it fails.
+  bool Start();
+  // Stops the thread, closes the pty and removes the link. Idempotent.
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+  // The slave device, e.g. "/dev/pts/7"; empty before Start.
+  const std::string& DevicePath() const { return devicePath_; }
+  const std::string& Error() const { return error_; }
+
+  std::vector<std::string> Commands() const;
+  std::vector<std::string> UnknownCommands() const;
+  void ClearCommands();
+  // Waits until at least `count` command lines have arrived.
+  bool WaitForCommands(size_t count, int timeoutMs = 2000);
+  // Waits until the phone has read every byte sent to it and written every
+  // byte it has to send (not while a stall or a stream holds output).
+  bool WaitIdle(int timeoutMs = 2000);
+
+  Switches GetSwitches() const;
+  void SetSwitches(const Switches& switches);
+  template <class F>
+  void ChangeSwitches(F&& change) {
+    {
+      std::lock_guard lock(mutex_);
+      change(phone_.GetSwitches());
+    }
+    Wake();
+  }
+  // Runs `access` on the phone under its lock (state, areas, Core()).
+  template <class F>
+  decltype(auto) WithPhone(F&& access) {
+    struct Waker {
+      PtyPhone* self;
+      ~Waker() { self->Wake(); }
+    } waker{this};
+    std::lock_guard lock(mutex_);
+    return access(phone_);
+  }
+
+  // The phone restarts: settings lost, echo on, output not yet sent dropped.
+  void Reboot();
+  void SetCell(int lac, int cell);
+  void SetRegistration(int status);
+  void SendUnsolicited(std::string_view line);
+  bool SaveState(const std::string& path, std::string& error);
+  Stats GetStats() const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Pending {
+    std::string bytes;
+    Clock::time_point readyAt;
+    bool held = false;  // stalled until the stall switch is cleared
+  };
+
+  void Run();
+  void Wake();
+  void Queue(std::vector<Emission> output, Clock::time_point now);
+  void WriteOutput(Clock::time_point now);
+  int PollTimeoutMs(Clock::time_point now) const;
+  bool IdleLocked() const;
+  void Fail(std::string message);
+
+  Options options_;
+  mutable std::mutex mutex_;
+  std::condition_variable progress_;
+  Phone phone_;
+  std::thread thread_;
+  bool stopping_ = false;
+  int master_ = -1;
+  int slave_ = -1;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  std::string devicePath_;
+  std::string linkPath_;
+  std::string error_;
+  std::ofstream log_;
+  Clock::time_point started_;
+  std::deque<Pending> queue_;
+  bool streaming_ = false;
+  double allowance_ = 0;  // bytes the emulated line may send now
+  Clock::time_point lastWrite_;
+  Clock::time_point nextCellChange_;
+  uint32_t noise_ = 0x2545F491;
+  Stats stats_;
+};
+
+}  // namespace phonesim

@@ -1,0 +1,482 @@
+#include "sim/phone.h"
+
+#include <array>
+#include <cstdio>
+
+#include "sim/command_line.h"
+#include "sim/replay.h"
+
+namespace phonesim {
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kEscape = 27;
+// Longer lines are refused with ERROR, as a phone's line buffer overflows.
+constexpr size_t kMaxLine = 4096;
+// Data after a prompt beyond this is dropped (a PDU or an object part is far
+// smaller).
+constexpr size_t kMaxData = 1 << 20;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Cells of the demo network that Switches::CellChangeMs walks through.
+struct CellId {
+  int lac;
+  int cell;
+};
+constexpr std::array<CellId, 4> kDemoCells{{
+    {0x2AF8, 0x0D57},
+    {0x2AF8, 0x0D58},
+    {0x2AF9, 0x1F02},
+    {0x2AF9, 0x1F03},
+}};
+
+std::string Hex4(int value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+  return buffer;
+}
+
+bool Registered(int status) { return status == 1 || status == 5; }
+
+// A V.250 switch of one digit: "" means 0.
+std::optional<int> SwitchValue(const Command& command, int max) {
+  if (command.Form != CommandForm::kAction) return std::nullopt;
+  if (command.Args.empty()) return 0;
+  if (command.Args.size() != 1 || command.Args[0] - '0' > max) return std::nullopt;
+  return command.Args[0] - '0';
+}
+
+// A decimal number 0..255 of at most three digits; "" is 0.
+std::optional<int> ByteValue(std::string_view digits) {
+  if (digits.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return value;
+}
+
+// The set form of a 0..max mode ("AT+CMEE=", "AT+CMEE=2"); omitted means 0.
+std::optional<int> ModeValue(const Command& command, int max) {
+  Params params(command.Form == CommandForm::kSet ? std::string_view(command.Args)
+                                                 : std::string_view());
+  if (!params.Valid() || params.Count() > 1) return std::nullopt;
+  if (!params.Has(0)) return 0;
+  std::optional<int64_t> mode = params.Number(0);
+  if (!mode || *mode < 0 || *mode > max) return std::nullopt;
+  return static_cast<int>(*mode);
+}
+
+}  // namespace
+
+Profile Exchange::GetProfile() const { return phone_.GetProfile(); }
+
+void Exchange::Line(std::string_view text) {
+  if (phone_.core_.Verbose && reply_.empty()) reply_ += "\r\n";
+  reply_ += text;
+  reply_ += "\r\n";
+}
+
+void Exchange::Raw(std::string_view bytes) { reply_ += bytes; }
+
+Final Exchange::AwaitData(DataHandler next) {
+  next_ = std::move(next);
+  return Final(Final::Kind::kData, 0);
+}
+
+Phone::Phone(Profile profile, Seed seed) : profile_(profile) {
+  RegisterCore(table_);
+  for (auto& area : CreateAreas(*this)) AddArea(std::move(area), seed);
+}
+
+void Phone::AddArea(std::unique_ptr<Area> area, Seed seed) {
+  area->Register(table_);
+  area->SeedState(seed);
+  areas_.push_back(std::move(area));
+}
+
+Phone::~Phone() = default;
+
+void Phone::RegisterCore(CommandTable& table) {
+  auto onOff = [this](bool CoreState::*setting) {
+    return [this, setting](Exchange& x) {
+      std::optional<int> value = SwitchValue(x.Cmd(), 1);
+      if (!value) return Final::Error();
+      core_.*setting = *value == 1;
+      return Final::Ok();
+    };
+  };
+  table.Add("E", onOff(&CoreState::Echo));
+  table.Add("V", onOff(&CoreState::Verbose));
+  table.Add("Q", onOff(&CoreState::Quiet));
+  auto reset = [this](Exchange& x) {
+    if (!SwitchValue(x.Cmd(), 0)) return Final::Error();
+    ResetSettings();
+    return Final::Ok();
+  };
+  table.Add("Z", reset);
+  table.Add("&F", reset);
+  // Circuit, DTR and flow-control options of other clients' set-up strings
+  // have no meaning on this line; they are accepted.
+  for (const char* name : {"&C", "&D", "&K", "&W", "X"})
+    table.Add(name, [](Exchange& x) {
+      return SwitchValue(x.Cmd(), 9) ? Final::Ok() : Final::Error();
+    });
+  // ATSn=v, ATSn? (V.250 6.2): registers are kept, with no effect.
+  table.Add("S", [this](Exchange& x) {
+    std::string_view args = x.Cmd().Args;
+    size_t mark = args.find_first_of("=?");
+    std::optional<int> reg = ByteValue(args.substr(0, mark));
+    if (!reg) return Final::Error();
+    if (args[mark] == '?') {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "%03d", core_.SRegisters[*reg]);
+      x.Line(buffer);
+      return Final::Ok();
+    }
+    std::optional<int> value = ByteValue(args.substr(mark + 1));
+    if (!value) return Final::Error();
+    core_.SRegisters[*reg] = *value;
+    return Final::Ok();
+  });
+
+  // AT+CMEE=<n>: error reports plain (0), numeric (1) or verbose (2).
+  table.Add("+CMEE", [this](Exchange& x) {
+    switch (x.Cmd().Form) {
+      case CommandForm::kQuery: x.Line("+CMEE: " + std::to_string(core_.Cmee)); return Final::Ok();
+      case CommandForm::kTest: x.Line("+CMEE: (0-2)"); return Final::Ok();
+      default: break;
+    }
+    std::optional<int> mode = ModeValue(x.Cmd(), 2);
+    if (!mode) return Final::Cme(kCmeOperationNotSupported);
+    core_.Cmee = *mode;
+    return Final::Ok();
+  });
+
+  // AT+CREG=<n> (TS 27.007 7.2): 1 reports registration changes, 2 also
+  // cell changes, unsolicited.
+  table.Add("+CREG", [this](Exchange& x) {
+    switch (x.Cmd().Form) {
+      case CommandForm::kQuery: {
+        std::string line =
+            "+CREG: " + std::to_string(core_.CregMode) + "," + std::to_string(core_.Registration);
+        if (core_.CregMode == 2 && Registered(core_.Registration))
+          line += ",\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
+        x.Line(line);
+        return Final::Ok();
+      }
+      case CommandForm::kTest: x.Line("+CREG: (0-2)"); return Final::Ok();
+      default: break;
+    }
+    std::optional<int> mode = ModeValue(x.Cmd(), 2);
+    if (!mode) return Final::Cme(kCmeOperationNotSupported);
+    core_.CregMode = *mode;
+    return Final::Ok();
+  });
+
+  // AT^SMGL=?: the message list without marking as read, maker profile only
+  // (the generic profile refuses every ^S command before this). The message
+  // area may register the whole command; this keeps the test form answered.
+  table.Add("^SMGL", CommandForm::kTest, [](Exchange& x) {
+    x.Line("^SMGL: (0-4)");
+    return Final::Ok();
+  });
+}
+
+void Phone::ClearCommands() {
+  commands_.clear();
+  unknown_.clear();
+}
+
+bool Phone::Silent() const {
+  return switches_.NoAnswer ||
+         (switches_.SilentAfter >= 0 && linesReceived_ >= static_cast<size_t>(switches_.SilentAfter));
+}
+
+void Phone::Receive(std::string_view bytes) {
+  for (char c : bytes) {
+    if (replay_)
+      ReceiveReplayByte(c);
+    else if (dataMode_)
+      ReceiveDataByte(c);
+    else
+      ReceiveCommandByte(c);
+  }
+  FlushEcho();
+}
+
+void Phone::Echo(char c) {
+  if (core_.Echo && !Silent()) echo_ += c;
+}
+
+void Phone::FlushEcho() {
+  if (echo_.empty()) return;
+  output_.push_back({Emission::Kind::kEcho, std::move(echo_)});
+  echo_.clear();
+}
+
+void Phone::ReceiveCommandByte(char c) {
+  if (c == kCtrlZ || c == kEscape) return;  // meaningless outside data
+  Echo(c);
+  if (c == '\r') {
+    if (line_.empty() && !lineOverflow_) return;  // a second CR, or CR LF CR
+    std::string line = std::move(line_);
+    bool overflow = lineOverflow_;
+    line_.clear();
+    lineOverflow_ = false;
+    ExecuteLine(line, overflow);
+  } else if (c == '\n') {
+    // LF after CR is harmless, and has no place inside a line
+  } else if (c == 8 || c == 127) {
+    if (!line_.empty()) line_.pop_back();
+  } else if (line_.size() < kMaxLine) {
+    line_ += c;
+  } else {
+    lineOverflow_ = true;
+  }
+}
+
+void Phone::ReceiveDataByte(char c) {
+  if (c == kCtrlZ) {
+    dataMode_ = false;
+    std::string reply;
+    Exchange exchange(*this, dataCommand_, reply);
+    DataHandler next = std::move(dataHandler_);
+    Final result = next(exchange, data_);
+    if (Log) Log("> data " + TraceEscape(data_) + "\\x1A");
+    data_.clear();
+    // A second prompt from one data step is not supported: it ends the command.
+    AppendFinal(result.GetKind() == Final::Kind::kData ? Final::Error() : result, reply);
+    Answer(std::move(reply));
+    return;
+  }
+  if (c == kEscape) {
+    // TS 27.005 3.5.1: Escape cancels the command; nothing is stored or sent.
+    dataMode_ = false;
+    dataHandler_ = nullptr;
+    if (Log) Log("> data cancelled");
+    data_.clear();
+    std::string reply;
+    AppendFinal(Final::Ok(), reply);
+    Answer(std::move(reply));
+    return;
+  }
+  Echo(c);
+  if ((c == '\r' || c == '\n') && data_.empty()) return;
+  if (data_.size() < kMaxData) data_ += c;
+}
+
+void Phone::ReceiveReplayByte(char c) {
+  replayInput_ += c;
+  if (c != '\r' && c != kCtrlZ && c != kEscape) return;
+  std::string unit = NormaliseUnit(replayInput_);
+  replayInput_.clear();
+  if (unit.empty()) return;
+  bool isData = unit.back() == kCtrlZ || unit.back() == kEscape;
+  if (!isData) {
+    commands_.push_back(unit);
+    ++linesReceived_;
+  }
+  if (Log) Log("> " + TraceEscape(unit));
+  if (Silent()) return;
+  std::optional<std::string> reply = replay_->AnswerTo(unit);
+  if (!reply) {
+    Unknown(unit);
+    reply = "\r\nERROR\r\n";
+  }
+  Answer(std::move(*reply));
+}
+
+bool Phone::Matches(const std::string& line, const std::string& prefix) const {
+  if (prefix.empty() || line.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (Upper(line[i]) != Upper(prefix[i])) return false;
+  return true;
+}
+
+void Phone::ExecuteLine(const std::string& received, bool overflow) {
+  bool silent = Silent();
+  ++linesReceived_;
+  commands_.push_back(received);
+  if (Log) Log("> " + TraceEscape(received));
+  if (silent) return;
+  FlushEcho();
+  // V.250 5.2.1: a line starts at "AT"; bytes before it are noise.
+  size_t start = std::string::npos;
+  for (size_t i = 0; i + 1 < received.size(); ++i)
+    if (Upper(received[i]) == 'A' && Upper(received[i + 1]) == 'T') {
+      start = i;
+      break;
+    }
+  if (start == std::string::npos) {
+    Unknown(received);  // a phone ignores a line that is not a command
+    return;
+  }
+  std::string line = received.substr(start);
+  if (Matches(line, switches_.RebootOn)) {
+    if (Log) Log("! reboot");
+    Reboot();
+    return;
+  }
+  std::string reply;
+  if (overflow || Matches(line, switches_.ErrorFor))
+    AppendFinal(Final::Error(), reply);
+  else
+    ExecuteCommands(line, reply);
+  Answer(std::move(reply));
+}
+
+void Phone::ExecuteCommands(const std::string& line, std::string& reply) {
+  std::vector<Command> commands;
+  if (!SplitCommandLine(line, commands)) {
+    Unknown(line);
+    AppendFinal(Final::Error(), reply);
+    return;
+  }
+  for (const Command& command : commands) {
+    Final result = Dispatch(command, reply);
+    if (result.GetKind() == Final::Kind::kData) {
+      // The rest of the line, if any, is lost, as the data follows now.
+      dataMode_ = true;
+      data_.clear();
+      dataCommand_ = command;
+      if (!switches_.DropPrompt) reply += "\r\n> ";
+      return;
+    }
+    if (!result.IsOk()) {
+      AppendFinal(result, reply);
+      return;
+    }
+  }
+  AppendFinal(Final::Ok(), reply);
+}
+
+Final Phone::Dispatch(const Command& command, std::string& reply) {
+  // The generic modem has none of the maker's ^S commands.
+  if (profile_ == Profile::kGeneric && command.Name[0] == '^') return Final::Error();
+  const Handler* handler = table_.Find(command.Name, command.Form);
+  if (!handler) {
+    Unknown(command.Line);
+    return Final::Error();
+  }
+  Exchange exchange(*this, command, reply);
+  Final result = (*handler)(exchange);
+  if (result.GetKind() == Final::Kind::kData) dataHandler_ = exchange.TakeDataHandler();
+  return result;
+}
+
+void Phone::AppendFinal(const Final& result, std::string& reply) const {
+  if (core_.Quiet || result.GetKind() == Final::Kind::kSilent) return;
+  std::string text = "ERROR";
+  int number = 4;  // V.250 numeric result codes: 0 OK, 4 ERROR
+  auto extended = [&](std::string_view prefix, std::string_view verbose) {
+    if (core_.Cmee == 0) return;
+    text = std::string(prefix) + (core_.Cmee == 2 && !verbose.empty()
+                                      ? std::string(verbose)
+                                      : std::to_string(result.Code()));
+    number = -1;
+  };
+  switch (result.GetKind()) {
+    case Final::Kind::kOk:
+      text = "OK";
+      number = 0;
+      break;
+    case Final::Kind::kCme: extended("+CME ERROR: ", CmeErrorText(result.Code())); break;
+    case Final::Kind::kCms: extended("+CMS ERROR: ", CmsErrorText(result.Code())); break;
+    default: break;
+  }
+  if (core_.Verbose)
+    reply += "\r\n" + text + "\r\n";
+  else
+    reply += (number >= 0 ? std::to_string(number) : text) + "\r";
+}
+
+void Phone::Answer(std::string reply) {
+  FlushEcho();
+  if (Log) Log("< " + TraceEscape(reply));
+  if (reply.empty() && !switches_.EndlessStream) return;
+  output_.push_back({Emission::Kind::kAnswer, std::move(reply), switches_.EndlessStream});
+}
+
+void Phone::Unknown(const std::string& line) {
+  unknown_.push_back(line);
+  if (Log) Log("!!! UNKNOWN COMMAND: " + TraceEscape(line));
+}
+
+std::vector<Emission> Phone::TakeOutput() {
+  FlushEcho();
+  std::vector<Emission> output;
+  output.swap(output_);
+  return output;
+}
+
+void CoreState::ResetSettings() {
+  CoreState fresh;
+  fresh.Registration = Registration;
+  fresh.Lac = Lac;
+  fresh.Cell = Cell;
+  *this = std::move(fresh);
+}
+
+void Phone::ResetSettings() {
+  core_.ResetSettings();
+  for (auto& area : areas_) area->Reset();
+}
+
+void Phone::Reboot() {
+  ResetSettings();
+  line_.clear();
+  lineOverflow_ = false;
+  dataMode_ = false;
+  data_.clear();
+  dataHandler_ = nullptr;
+  echo_.clear();
+  output_.clear();
+}
+
+void Phone::SendUnsolicited(std::string_view line) {
+  if (Silent()) return;
+  FlushEcho();
+  std::string bytes = core_.Verbose ? "\r\n" : "";
+  bytes += line;
+  bytes += "\r\n";
+  if (Log) Log("< " + TraceEscape(bytes));
+  output_.push_back({Emission::Kind::kUnsolicited, std::move(bytes)});
+}
+
+void Phone::ReportRegistration() {
+  std::string line = "+CREG: " + std::to_string(core_.Registration);
+  if (core_.CregMode == 2 && Registered(core_.Registration))
+    line += ",\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
+  SendUnsolicited(line);
+}
+
+void Phone::SetCell(int lac, int cell) {
+  if (lac == core_.Lac && cell == core_.Cell) return;
+  core_.Lac = lac;
+  core_.Cell = cell;
+  if (core_.CregMode == 2 && Registered(core_.Registration)) ReportRegistration();
+}
+
+void Phone::SetRegistration(int status) {
+  if (status == core_.Registration) return;
+  core_.Registration = status;
+  if (core_.CregMode != 0) ReportRegistration();
+}
+
+void Phone::NextCell() {
+  cellIndex_ = (cellIndex_ + 1) % kDemoCells.size();
+  SetCell(kDemoCells[cellIndex_].lac, kDemoCells[cellIndex_].cell);
+}
+
+bool Phone::LoadReplay(const std::string& path, std::string& error) {
+  auto replay = std::make_unique<Replay>();
+  if (!replay->Load(path, error)) return false;
+  replay_ = std::move(replay);
+  return true;
+}
+
+}  // namespace phonesim

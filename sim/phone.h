@@ -1,0 +1,161 @@
+#pragma once
+// The simulated phone without its transport: bytes in, bytes out. Command
+// line assembly, the basic commands, dispatch to the areas, the state file.
+// Not thread-safe: PtyPhone guards it with its lock.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/area.h"
+
+namespace phonesim {
+
+class Replay;
+
+// Realism and fault switches; PtyPhone applies the transport ones (latency,
+// rate, garbage, stall, stream), the phone the others.
+struct Switches {
+  // --- realism ---
+  int LatencyMs = 0;    // from a command's CR to the first byte of its answer
+  int Baud = 0;         // the line rate to emulate (baud / 10 bytes a second); 0: no limit
+  int CellChangeMs = 0; // the phone moves to the next cell this often; 0: never
+  // --- faults ---
+  bool NoAnswer = false;  // cable pulled: lines are recorded, nothing is executed or sent
+  int SilentAfter = -1;   // after this many command lines the phone acts as NoAnswer; -1: never
+  size_t GarbageBytes = 0;  // line noise sent before each answer
+  std::string ErrorFor;     // a command line starting with this (any case) answers ERROR
+  bool DropPrompt = false;  // data commands take their data without sending "> "
+  std::string RebootOn;     // a command line starting with this reboots the phone unanswered
+  int StallAfterBytes = -1; // each answer stops after this many bytes ...
+  int StallMs = 0;          // ... for this long; 0: until StallAfterBytes is set back to -1
+  bool EndlessStream = false;  // commands are answered by lines without end, while set
+};
+
+// The phone's own settings and registration (area "phone").
+struct CoreState {
+  // Volatile: back to these on ATZ, AT&F and power-on.
+  bool Echo = true;
+  bool Verbose = true;
+  bool Quiet = false;
+  int Cmee = 0;
+  int CregMode = 0;
+  std::map<int, int> SRegisters;
+  // Stored.
+  int Registration = 1;  // TS 27.007 +CREG <stat>: 1 registered, home network
+  int Lac = 0x2AF8;
+  int Cell = 0x0D57;
+
+  // The volatile settings back to their power-on values.
+  void ResetSettings();
+};
+
+// What the phone sends, in order.
+struct Emission {
+  enum class Kind { kEcho, kAnswer, kUnsolicited };
+  Kind What;
+  std::string Bytes;
+  bool StartsStream = false;  // an answer to be replaced by an endless stream
+};
+
+class Phone {
+ public:
+  Phone(Profile profile, Seed seed);
+  ~Phone();
+  Phone(const Phone&) = delete;
+  Phone& operator=(const Phone&) = delete;
+
+  Profile GetProfile() const { return profile_; }
+  CoreState& Core() { return core_; }
+  Switches& GetSwitches() { return switches_; }
+  const Switches& GetSwitches() const { return switches_; }
+
+  // An area by its class; nullptr when that area is not built in.
+  template <class T>
+  T* Get() {
+    for (auto& area : areas_)
+      if (auto* found = dynamic_cast<T*>(area.get())) return found;
+    return nullptr;
+  }
+
+  // The command handlers: tests and in-process users may add their own.
+  CommandTable& Table() { return table_; }
+  // Adds an area beside those of sim/areas.cpp (a test's own, say).
+  void AddArea(std::unique_ptr<Area> area, Seed seed);
+
+  // Bytes from the client.
+  void Receive(std::string_view bytes);
+  // What the phone has to send since the last call.
+  std::vector<Emission> TakeOutput();
+
+  // Command lines received, in order, without their CR (with NoAnswer too).
+  const std::vector<std::string>& Commands() const { return commands_; }
+  // Lines the phone did not know (answered ERROR, or ignored without "AT").
+  const std::vector<std::string>& UnknownCommands() const { return unknown_; }
+  void ClearCommands();
+  // Every command line received since power-on (ClearCommands keeps it).
+  size_t LinesReceived() const { return linesReceived_; }
+
+  // Power-on: volatile settings lost, echo back on, a half-received line and
+  // pending data dropped.
+  void Reboot();
+  // The phone moves to a cell; reported unsolicited after AT+CREG=1/2.
+  void SetCell(int lac, int cell);
+  void SetRegistration(int status);
+  // The next cell of the demo network (for Switches::CellChangeMs).
+  void NextCell();
+  // Sends an unsolicited line ("RING", "+CMTI: \"SM\",3") now.
+  void SendUnsolicited(std::string_view line);
+
+  // Answers from a recorded trace instead of the command interpreter.
+  bool LoadReplay(const std::string& path, std::string& error);
+
+  bool SaveState(const std::string& path, std::string& error) const;
+  bool LoadState(const std::string& path, std::string& error);
+
+  // A line for the log (set by PtyPhone; empty: no log).
+  std::function<void(std::string_view)> Log;
+
+ private:
+  friend class Exchange;
+  bool Silent() const;
+  void Echo(char c);
+  void FlushEcho();
+  void ResetSettings();
+  void ReceiveCommandByte(char c);
+  void ReceiveDataByte(char c);
+  void ReceiveReplayByte(char c);
+  void ExecuteLine(const std::string& received, bool overflow);
+  void ExecuteCommands(const std::string& line, std::string& reply);
+  Final Dispatch(const Command& command, std::string& reply);
+  void AppendFinal(const Final& result, std::string& reply) const;
+  void Answer(std::string reply);
+  void Unknown(const std::string& line);
+  void ReportRegistration();
+  void RegisterCore(CommandTable& table);
+  bool Matches(const std::string& line, const std::string& prefix) const;
+
+  Profile profile_;
+  CoreState core_;
+  Switches switches_;
+  std::vector<std::unique_ptr<Area>> areas_;
+  CommandTable table_;
+  std::vector<Emission> output_;
+  std::vector<std::string> commands_;
+  std::vector<std::string> unknown_;
+  std::string echo_;
+  std::string line_;
+  std::string replayInput_;
+  bool lineOverflow_ = false;
+  bool dataMode_ = false;
+  std::string data_;
+  DataHandler dataHandler_;
+  Command dataCommand_;
+  size_t cellIndex_ = 0;
+  size_t linesReceived_ = 0;
+  std::unique_ptr<Replay> replay_;
+};
+
+}  // namespace phonesim
