@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "link/phone_link.h"
 #include "storage/code_page_1250.h"
 #include "unit/exact_bytes.h"
 
@@ -170,6 +171,62 @@ TEST(ParseRangeTest, ReadsRanges) {
   EXPECT_EQ(ParseRange("x"), (Range{0, 0}));
   EXPECT_EQ(ParseRange("1-"), (Range{1, 0}));
   EXPECT_EQ(ParseRange("a-5"), (Range{0, 5}));
+}
+
+// A port that answers "AT+CSQ" with a signal line and everything else with OK.
+class ScriptedPort final : public SerialPort {
+ public:
+  int Open(const std::string&, int32_t) override {
+    open_ = true;
+    return kOpenOk;
+  }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  int Read(uint8_t* buffer, size_t max, int) override {
+    size_t count = std::min(max, pending_.size());
+    std::copy_n(pending_.begin(), count, buffer);
+    pending_.erase(0, count);
+    return static_cast<int>(count);
+  }
+  bool Write(const uint8_t* data, size_t count) override {
+    command_.append(reinterpret_cast<const char*>(data), count);
+    if (!command_.empty() && command_.back() == '\r') {
+      pending_ += command_ == "AT+CSQ\r" ? "\r\n+CSQ: 17,99\r\n\r\nOK\r\n" : "\r\nOK\r\n";
+      command_.clear();
+    }
+    return true;
+  }
+
+ private:
+  bool open_ = false;
+  std::string command_;
+  std::string pending_;
+};
+
+class SilentUi final : public LinkUi {
+ public:
+  void ShowError(const Text&) override {}
+  void ShowNotice(const Text&) override {}
+  void ShowProgress(const Text&) override {}
+};
+
+TEST(AnswerWalkerTest, WalksTheLinksAnswerOnlyWhilePhoneReady) {
+  SilentUi ui;
+  FakeClock clock(10, 0);
+  PhoneLink link(std::make_unique<ScriptedPort>(), ui, clock);
+  link.Connect(19200, 1, "scripted");
+  ASSERT_TRUE(link.PhoneReady);
+  link.RunCommand("AT+CSQ");
+  int position = 0;
+  EXPECT_EQ(NextLine(link, position), " 17,99");
+  position = 0;
+  EXPECT_EQ(NextGroup(link, position), "");
+
+  link.PhoneReady = false;
+  position = 0;
+  EXPECT_FALSE(link.Answer().empty());
+  EXPECT_EQ(NextLine(link, position), "");
+  EXPECT_EQ(position, 0);
 }
 
 }  // namespace
