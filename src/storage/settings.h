@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "texts/text.h"
 
@@ -112,6 +114,18 @@ bool SwitchProfile(Settings& settings, const Text& name);
 // Removes every slot holding exactly `name`, its key and its section; false
 // when no slot held it or the file could not be written.
 bool DeleteProfile(Settings& settings, const Text& name);
+
+// The keys of the profile section in the order SaveSettings writes them,
+// each with its value as the file holds it.
+struct SettingText {
+  std::string Key;
+  Text Value;
+};
+std::vector<SettingText> SettingsTexts(const Settings& settings);
+// Sets one key of the profile section from a value text, with the reading
+// rules of the file (integers cut to their width, texts to their length).
+// False for an unknown key or a value that does not convert.
+bool SetSettingText(Settings& settings, std::string_view key, std::string_view value);
 
 // The [BTS] key of a cell report: the 4 characters after "LAC=", then "/" and
 // the 4 characters after "CI="; a part is left out when its marker is missing.

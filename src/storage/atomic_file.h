@@ -1,0 +1,47 @@
+#pragma once
+// Files the program rewrites are written to a temporary file in the same
+// folder, flushed to disk and renamed over the old file, so an interrupted
+// save (a crash, a full disk, a power cut) leaves the old file whole.
+#include <string>
+#include <string_view>
+
+namespace kavlor {
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();  // abandons an uncommitted file
+
+  // Creates the temporary file beside `path` (a symbolic link is followed,
+  // so the file it names is the one replaced). False on failure.
+  bool Create(const std::string& path);
+  int Fd() const { return fd_; }
+  // Writes all of `data` at the current position; false on a short write.
+  bool Write(std::string_view data);
+  // Flushes, closes and renames over the target; false (target untouched)
+  // when any step fails.
+  bool Commit();
+  // Closes and removes the temporary file.
+  void Abandon();
+  // errno of the failed step, 0 if none.
+  int Error() const { return error_; }
+
+ private:
+  bool Fail();
+
+  int fd_ = -1;
+  std::string target_;
+  std::string temp_;
+  int error_ = 0;
+};
+
+// The whole of `content` as the new file `path`; false when it failed and
+// `path` is as it was.
+bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& content);
+
+}  // namespace kavlor
