@@ -71,10 +71,13 @@ Text NextField(std::string_view line, int& position, FieldMode mode) {
   if (position < 1) position = 1;
   Text field;
   bool quoted = false;
+  // The local phonebook file holds code page 1250 as written: no GSM
+  // conversion and no escapes there.
+  const bool asWritten = mode == FieldMode::Semicolons;
   while (position <= size) {
     char ch = line[static_cast<size_t>(position - 1)];
     ++position;
-    if (ch == '\\') {
+    if (ch == '\\' && !asWritten) {
       // An escape: the next two characters are a hexadecimal GSM code; a
       // backslash among them starts the escape again. An escape cut short
       // by the end of the line adds nothing.
@@ -93,7 +96,7 @@ Text NextField(std::string_view line, int& position, FieldMode mode) {
     }
     if (!quoted && (ch == ',' || (ch == ';' && mode == FieldMode::Semicolons))) break;
     if (ch == '"') quoted = !quoted;
-    field += static_cast<char>(GsmToAnsi(static_cast<unsigned char>(ch)));
+    field += asWritten ? ch : static_cast<char>(GsmToAnsi(static_cast<unsigned char>(ch)));
   }
   field = Trim(field);
   if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {

@@ -27,7 +27,9 @@ Text NextGroup(const PhoneLink& link, int& position);
 // --- walking a line; positions count from 1 ---
 enum class FieldMode {
   Commas,      // fields end at a comma outside quotes
-  Semicolons,  // ... or at a semicolon outside quotes (the local phonebook file)
+  // ... or at a semicolon outside quotes; characters are taken as written,
+  // without escapes or GSM conversion (the local phonebook file).
+  Semicolons,
 };
 // The next field: "\XX" escapes read as a hexadecimal GSM code, every
 // character converted from the GSM alphabet, trimmed and unquoted. The
