@@ -2,9 +2,11 @@
 // python3-gammu) decodes what we encode and encodes what we decode. It runs
 // as a subprocess through tests/data/interop/gammu_pdu.py.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,7 +37,11 @@ std::vector<std::string> Split(const std::string& line, char separator) {
 
 // Runs the requests through the script; one answer line per request.
 std::vector<std::string> RunGammu(const std::vector<std::string>& requests) {
-  const std::string input = testing::TempDir() + "gammu_requests.txt";
+  // One file per process: the tests run in parallel.
+  std::string input = testing::TempDir() + "gammu_requests_XXXXXX";
+  const int fd = mkstemp(input.data());
+  if (fd < 0) return {};
+  close(fd);
   {
     std::ofstream out(input);
     for (const std::string& r : requests) out << r << '\n';
@@ -55,6 +61,7 @@ std::vector<std::string> RunGammu(const std::vector<std::string>& requests) {
     }
   }
   pclose(pipe);
+  std::remove(input.c_str());
   return answers;
 }
 
