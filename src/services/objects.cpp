@@ -1,0 +1,222 @@
+#include "services/objects.h"
+
+#include <algorithm>
+
+#include "link/answer_parser.h"
+#include "link/phone_link.h"
+#include "storage/conversion.h"
+#include "storage/utilities.h"
+#include "texts/message_texts.h"
+
+namespace kavlor {
+
+namespace {
+
+constexpr int kReadTimeout = 1000;   // 10 s for an object read
+constexpr int kWriteTimeout = 1500;  // 15 s for each part of a write
+constexpr int kWriteAttempts = 3;
+constexpr char kCtrlZ = 26;
+
+int RangeIndex(int type) {
+  switch (type) {
+    case kObjectBmp: return 0;
+    case kObjectMid: return 1;
+    case kObjectVcs: return 2;
+    case kObjectVcf: return 3;
+    default: return -1;
+  }
+}
+
+// A range the phone reported, kept within int16 slot numbers and
+// kMaxObjectSlots slots.
+SlotRange SaneRange(std::pair<int32_t, int32_t> range) {
+  const int32_t low = std::clamp<int32_t>(range.first, 0, INT16_MAX);
+  int32_t high = std::clamp<int32_t>(range.second, -1, INT16_MAX);
+  high = std::min<int32_t>(high, low + kMaxObjectSlots - 1);
+  return {static_cast<int16_t>(low), static_cast<int16_t>(high)};
+}
+
+bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+
+Text PartProgress(int part, int parts) { return IntToText(part) + "/" + IntToText(parts); }
+
+// Restores the link's response time-out when a scope ends.
+class TimeoutScope {
+ public:
+  TimeoutScope(PhoneLink& link, int timeout) : link_(link), saved_(link.ResponseTimeout) {
+    link.ResponseTimeout = timeout;
+  }
+  ~TimeoutScope() { link_.ResponseTimeout = saved_; }
+  TimeoutScope(const TimeoutScope&) = delete;
+  TimeoutScope& operator=(const TimeoutScope&) = delete;
+
+ private:
+  PhoneLink& link_;
+  int saved_;
+};
+
+}  // namespace
+
+std::string_view ObjectTypeCode(int type) {
+  switch (type) {
+    case kObjectBmp: return "BMP";
+    case kObjectMid: return "MID";
+    case kObjectVcs: return "VCS";
+    case kObjectVcf: return "VCF";
+    default: return {};
+  }
+}
+
+int ObjectTypeOfCode(std::string_view code) {
+  Text upper = UpperCaseAscii(code);
+  for (int type : {kObjectBmp, kObjectMid, kObjectVcs, kObjectVcf})
+    if (upper == ObjectTypeCode(type)) return type;
+  return -1;
+}
+
+uint8_t ObjectTypeBit(int type) {
+  return RangeIndex(type) < 0 ? 0 : static_cast<uint8_t>(1u << type);
+}
+
+bool ObjectCatalogue::Offers(int type) const {
+  const uint8_t bit = ObjectTypeBit(type);
+  return bit != 0 && (Types & bit) != 0;
+}
+
+SlotRange ObjectCatalogue::Range(int type) const {
+  const int index = RangeIndex(type);
+  return index < 0 ? SlotRange{} : Ranges[static_cast<size_t>(index)];
+}
+
+SlotRange& ObjectCatalogue::RangeOf(int type) { return Ranges[static_cast<size_t>(RangeIndex(type))]; }
+
+size_t ObjectPartCount(size_t length) { return length / (kObjectPartBytes + 1) + 1; }
+
+void PhoneObjects::QueryObjectTypes() {
+  // AT^SBNR=? answers one group per type: ("bmp",(0-3)),("mid",(0-9)),...
+  if (link_.ExtensionsAvailable) link_.RunCommand("AT^SBNR=?");
+  Catalogue = ObjectCatalogue();
+  if (!link_.ExtensionsAvailable) return;
+  int position = 0;
+  while (true) {
+    Text group = UpperCaseAscii(NextGroup(link_, position));
+    if (group.empty()) break;
+    SlotRange range;
+    size_t open = group.find('(');
+    size_t close = group.find(')');
+    if (open != Text::npos && close != Text::npos && close > open)
+      range = SaneRange(ParseRange(std::string_view(group).substr(open + 1, close - open - 1)));
+    for (int type : {kObjectBmp, kObjectMid, kObjectVcs, kObjectVcf}) {
+      if (group.find(ObjectTypeCode(type)) == Text::npos) continue;
+      Catalogue.Types |= ObjectTypeBit(type);
+      Catalogue.RangeOf(type) = range;
+    }
+  }
+}
+
+bool PhoneObjects::TypeCheck(int type) {
+  if (type >= 0 && type < kObjectTypeLimit && Catalogue.Offers(type)) return true;
+  QueryObjectTypes();
+  return type >= 0 && type < kObjectTypeLimit && Catalogue.Offers(type);
+}
+
+int PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capacity) {
+  data.clear();
+  if (!TypeCheck(type) || !link_.ExtensionsAvailable) return 0;
+  TimeoutScope timeout(link_, kReadTimeout);
+  // AT^SBNR="MID",2 answers ^SBNR: "mid",2,<part>,<parts> and a line of
+  // hexadecimal data per part.
+  link_.RunCommand("AT^SBNR=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot));
+  const std::string_view answer = link_.Answer();
+  int position = 0;
+  bool complete = false;
+  bool fits = true;
+  while (true) {
+    Text header = NextLine(link_, position);
+    while (position < static_cast<int>(answer.size()) && IsLineEnd(answer[position])) ++position;
+    int field = 1;
+    NextField(header, field);
+    NextNumber(header, field);
+    const int part = NextNumber(header, field);
+    const int parts = NextNumber(header, field);
+    if (type == kObjectBmp || type == kObjectMid) link_.ShowProgress(PartProgress(part, parts));
+    if (parts <= 0) {
+      // An empty slot: a header without parts and a final OK.
+      complete = link_.LastOk && data.empty();
+      break;
+    }
+    size_t end = position;
+    while (end < answer.size() && !IsLineEnd(answer[end])) ++end;
+    const bool lineEnded = end < answer.size();
+    for (size_t at = position; at < end; at += 2) {
+      if (data.size() >= capacity) {
+        fits = false;
+        break;
+      }
+      data += static_cast<char>(HexTextToByte(answer.substr(at, std::min<size_t>(2, end - at))));
+    }
+    position = static_cast<int>(end);
+    if (part == parts) {
+      complete = lineEnded && link_.LastOk;
+      break;
+    }
+    if (!link_.LastOk || !lineEnded || !fits) break;
+  }
+  if (!complete || !fits) {
+    data.clear();
+    return kObjectReadFailed;
+  }
+  return static_cast<int>(data.size());
+}
+
+bool PhoneObjects::WriteAttempt(int type, std::string_view base, std::string_view data) {
+  const bool showsProgress = type == kObjectBmp || type == kObjectMid;
+  const int parts = static_cast<int>(ObjectPartCount(data.size()));
+  // A business card is deleted first: the phone does not overwrite a card.
+  if (type == kObjectVcf) link_.RunCommand(Text(base) + ",0");
+  size_t offset = 0;
+  for (int part = 1; part <= parts; ++part) {
+    if (showsProgress) link_.ShowProgress(PartProgress(part, parts));
+    // AT^SBNW="MID",2,1,4 answers the prompt "> " for the part's data.
+    link_.Terminator = "> ";
+    link_.RunCommand(Text(base) + "," + IntToText(part) + "," + IntToText(parts) + "\r");
+    link_.Terminator.clear();
+    if (!link_.LastOk) return false;
+    // The last part takes all the rest, however long: TxBuffer grows.
+    const size_t count = part < parts ? kObjectPartBytes : data.size() - offset;
+    std::string hex;
+    hex.reserve(count * 2 + 1);
+    for (size_t i = 0; i < count; ++i) hex += ByteToHex(static_cast<uint8_t>(data[offset + i]));
+    hex += kCtrlZ;
+    offset += count;
+    link_.TxBuffer = hex;
+    const bool showErrors = link_.ShowErrors;
+    if (type == kObjectVcf) link_.ShowErrors = false;
+    link_.WriteBufferAndAwait(link_.TxBuffer.size());
+    link_.ShowErrors = showErrors;
+    if (!link_.LastOk) return false;
+  }
+  return true;
+}
+
+size_t PhoneObjects::WriteObject(int type, int slot, std::string_view data) {
+  if (!link_.ExtensionsAvailable || !TypeCheck(type)) return 0;
+  TimeoutScope timeout(link_, kWriteTimeout);
+  const Text base = "AT^SBNW=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot);
+  if (data.empty()) {
+    // AT^SBNW="BMP",3,0 deletes the slot's object.
+    link_.RunCommand(base + ",0");
+    link_.ReinitPending = true;
+    return 0;
+  }
+  for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
+    if (WriteAttempt(type, base, data)) return data.size();
+    link_.ReinitPending = true;
+    ++FailedWrites;
+  }
+  link_.ShowError(MessageText(5) + " ID=" + IntToText(slot));
+  link_.LastOk = false;
+  return 0;
+}
+
+}  // namespace kavlor

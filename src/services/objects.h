@@ -1,0 +1,94 @@
+#pragma once
+// Whole files in the phone's numbered object slots: operator logos (BMP),
+// melodies (MID), calendar entries (VCS) and business cards (VCF), moved as
+// hexadecimal text in parts by the maker's AT^SBNR / AT^SBNW commands.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "texts/text.h"
+
+namespace kavlor {
+
+class PhoneLink;
+
+// Object types (the numbers the program uses) and their type bits.
+inline constexpr int kObjectBmp = 0;
+inline constexpr int kObjectMid = 1;
+inline constexpr int kObjectVcs = 2;
+inline constexpr int kObjectVcf = 4;
+inline constexpr int kObjectTypeLimit = 8;  // a type of 8 or more is refused
+
+// "BMP", "MID", "VCS", "VCF"; empty for another type.
+std::string_view ObjectTypeCode(int type);
+// The type of a code in any letter case; -1 when none.
+int ObjectTypeOfCode(std::string_view code);
+// 1, 2, 4, 16 for the valid types; 0 otherwise.
+uint8_t ObjectTypeBit(int type);
+
+// Callers' buffer sizes.
+inline constexpr size_t kObjectCapacity = 20000;    // logos, melodies, cards
+inline constexpr size_t kCalendarCapacity = 15000;  // calendar entries
+
+// Bytes of data in each part of a write but the last, which takes the rest.
+inline constexpr size_t kObjectPartBytes = 119;
+// A slot range never spans more slots than this, whatever the phone answers:
+// a bulk read of an absurd range would run for hours.
+inline constexpr int kMaxObjectSlots = 1000;
+
+// ReadObject's result for a read that did not complete.
+inline constexpr int kObjectReadFailed = -1;
+
+struct SlotRange {
+  int16_t Low = 0;
+  int16_t High = 0;
+  bool operator==(const SlotRange&) const = default;
+};
+
+struct ObjectCatalogue {
+  uint8_t Types = 0;  // the type bits the phone offers
+  // Slot ranges of BMP, MID, VCS and VCF, in that order.
+  std::array<SlotRange, 4> Ranges{};
+
+  bool Offers(int type) const;
+  // The range of a type; an empty range (0, 0) for another type.
+  SlotRange Range(int type) const;
+  SlotRange& RangeOf(int type);
+};
+
+class PhoneObjects {
+ public:
+  explicit PhoneObjects(PhoneLink& link) : link_(link) {}
+
+  PhoneLink& Link() { return link_; }
+
+  ObjectCatalogue Catalogue;
+  // Object writes that failed an attempt; the phonebook writer resets it
+  // before its batch.
+  int FailedWrites = 0;
+
+  // AT^SBNR=? : the types and slot ranges the phone offers.
+  void QueryObjectTypes();
+  // True when the phone offers the type (asking it once if not known yet).
+  bool TypeCheck(int type);
+  // Reads the object of a slot into `data`. Returns its length, 0 for an
+  // empty slot, kObjectReadFailed when the read broke off, the phone refused
+  // or the object is larger than `capacity`; `data` then holds nothing.
+  int ReadObject(int type, int slot, std::string& data, size_t capacity);
+  // Writes an object in parts; an empty `data` deletes the slot's object.
+  // Returns the length written, 0 when nothing was written (deleting, no
+  // extensions, a type the phone lacks, or three failed attempts).
+  size_t WriteObject(int type, int slot, std::string_view data);
+
+ private:
+  bool WriteAttempt(int type, std::string_view base, std::string_view data);
+
+  PhoneLink& link_;
+};
+
+// Number of parts a write of `length` bytes takes.
+size_t ObjectPartCount(size_t length);
+
+}  // namespace kavlor
