@@ -1,0 +1,108 @@
+// What the program writes, an independent reader (python3-vobject, installed
+// by scripts/setup) reads with the same values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "storage/code_page_1250.h"
+#include "storage/vcalendar.h"
+#include "storage/vcard.h"
+
+namespace kavlor {
+namespace {
+
+std::string ReadWithVobject(const std::string& bytes) {
+  auto path = std::filesystem::temp_directory_path() /
+              ("kavlor_vobject_" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::string command = "/usr/bin/python3 '" KAVLOR_TEST_DATA "/interop/vobject_dump.py' '" +
+                        path.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+  }
+  std::filesystem::remove(path);
+  return output;
+}
+
+TEST(VobjectInterop, ReadsOurVCardsWithTheSameValues) {
+  Contact c;
+  c.Rev = "20021015T090000";
+  c.Category = "VIP";
+  c.Name = Utf8ToCp1250("Šťastný;Jiří");
+  c.Address = Utf8ToCp1250(";;Hlavní 12;Brno;;60200;Česká republika");
+  c.Company = Utf8ToCp1250("Kůň=Vůz\r\ns.r.o.");
+  c.TelHome = "+420000000002";
+  c.TelCell = "*31#+420000000001";
+  c.TelFax = "+420000000004";
+  c.Email = "jiri@example.cz";
+  c.Url = "http://example.cz/";
+  c.Birthday = "19800512";
+  Contact second;
+  second.Name = Utf8ToCp1250("Novák;Jan");
+  second.TelWork = "+420000000003";
+  std::string file;
+  WriteVCard(c, file);
+  WriteVCard(second, file);
+  EXPECT_EQ(ReadWithVobject(file),
+            "BEGIN=VCARD\n"
+            "VERSION=1.0\n"
+            "REV=20021015T090000\n"
+            "CATEGORIES=VIP\n"
+            "N=Šťastný;Jiří\n"
+            "ADR=;;Hlavní 12;Brno;;60200;Česká republika\n"
+            "ORG=Kůň=Vůz\\ns.r.o.\n"
+            "TEL;HOME=+420000000002\n"
+            "TEL;CELL=*31#+420000000001\n"
+            "TEL;FAX=+420000000004\n"
+            "EMAIL;INTERNET=jiri@example.cz\n"
+            "URL=http://example.cz/\n"
+            "BDAY=19800512\n"
+            "END=VCARD\n"
+            "BEGIN=VCARD\n"
+            "VERSION=1.0\n"
+            "REV=\n"
+            "N=Novák;Jan\n"
+            "TEL;WORK=+420000000003\n"
+            "END=VCARD\n");
+}
+
+TEST(VobjectInterop, ReadsOurVCalendarWithTheSameValues) {
+  CalendarList list;
+  CalendarEntry e;
+  e.Kind = kValueVevent;
+  e.Category = kValueMeeting;
+  e.Start = "20021015T090000";
+  e.End = "20021015T100000";
+  e.Repetition = kValueWeekly;
+  e.Weekdays = WeekdayBit(13) | WeekdayBit(17);
+  e.Alarm = true;
+  e.Description = Utf8ToCp1250("Porada v Brně\r\n2. patro");
+  e.Index = 1;
+  list.PhoneHasRichRules = true;
+  list.Insert(e);
+  std::string file;
+  WriteVCalendar(1, file, list);
+  EXPECT_EQ(ReadWithVobject(file),
+            "BEGIN=VCALENDAR\n"
+            "VERSION=1.0\n"
+            "BEGIN=VEVENT\n"
+            "CATEGORIES=MEETING\n"
+            "DALARM=20021015T090000\n"
+            "AALARM=20021015T090000\n"
+            "DTSTART=20021015T090000\n"
+            "DTEND=20021015T100000\n"
+            "RRULE=W1 MO FR\n"
+            "DESCRIPTION=Porada v Brně\\n2. patro\n"
+            "END=VEVENT\n"
+            "END=VCALENDAR\n");
+}
+
+}  // namespace
+}  // namespace kavlor
