@@ -41,7 +41,8 @@ class AtomicFile {
 // `path` is as it was.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& content);
+// Reads a whole file: 0, or the errno of the failed open or read
+// (ENOENT: there is no such file).
+int ReadWholeFile(const std::string& path, std::string& content);
 
 }  // namespace kavlor

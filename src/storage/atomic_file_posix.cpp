@@ -110,24 +110,25 @@ bool WriteFileAtomically(const std::string& path, std::string_view content) {
   return file.Create(path) && file.Write(content) && file.Commit();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
+int ReadWholeFile(const std::string& path, std::string& content) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   std::string data;
   char buffer[65536];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       close(fd);
-      return false;
+      return error;
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
   content = std::move(data);
-  return true;
+  return 0;
 }
 
 }  // namespace kavlor

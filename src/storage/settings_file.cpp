@@ -80,10 +80,10 @@ SettingsFile::SettingsFile() { sections_.push_back(Section{kSystemSection, {}, {
 bool SettingsFile::Open(const std::string& path, bool noComments) {
   path_ = path;
   std::string content;
-  if (!ReadWholeFile(path, content)) {
+  if (const int error = ReadWholeFile(path, content); error != 0) {
     sections_.assign(1, Section{kSystemSection, {}, {}});
     changed_ = false;
-    result_ = errno != 0 ? errno : 2;
+    result_ = error;
     return false;
   }
   Parse(content, noComments);
