@@ -3,15 +3,21 @@
 namespace phonesim {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return (Upper(c) >= 'A' && Upper(c) <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool IsLetter(char c) {
+  return (Upper(c) >= 'A' && Upper(c) <= 'Z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // An extended command's name: "+" or "^" and letters, digits and the few
 // marks TS 27.007 allows ("!%-./:_").
 bool IsNameChar(char c) {
-  return IsLetter(c) || IsDigit(c) || c == '!' || c == '%' || c == '-' || c == '.' ||
-         c == '/' || c == ':' || c == '_';
+  return IsLetter(c) || IsDigit(c) || c == '!' || c == '%' || c == '-' || c == '.' || c == '/' ||
+         c == ':' || c == '_';
 }
 
 // The end of an extended command's arguments: the next ";" outside quotes.

@@ -2,6 +2,7 @@
 // device path on its first line and runs until SIGINT or SIGTERM.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
       empty = true;
       continue;
     }
+    static constexpr std::string_view kValued[] = {
+        "--profile",    "--state",     "--link",    "--log",  "--replay",
+        "--save-state", "--error-for", "--latency", "--baud", "--silent-after"};
+    if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued))
+      return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
     std::string value = argv[++i];
     std::optional<int> number = Number(value);
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
       saveState = value;
     } else if (option == "--error-for") {
       options.InitialSwitches.ErrorFor = value;
-    } else if (option == "--latency" || option == "--baud" || option == "--silent-after") {
+    } else {
       if (!number) return Usage(std::string(option) + " needs a number");
       if (option == "--latency")
         options.InitialSwitches.LatencyMs = *number;
@@ -80,8 +86,6 @@ int main(int argc, char** argv) {
         options.InitialSwitches.Baud = *number;
       else
         options.InitialSwitches.SilentAfter = *number;
-    } else {
-      return Usage("unknown option " + std::string(option));
     }
   }
   if (empty && !options.StatePath.empty()) return Usage("--state and --empty exclude each other");

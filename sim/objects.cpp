@@ -4,6 +4,8 @@
 namespace phonesim {
 
 // Not built yet: the phone answers none of these commands.
-std::unique_ptr<Area> MakeObjectsArea(Phone&) { return nullptr; }
+std::unique_ptr<Area> MakeObjectsArea(Phone&) {
+  return nullptr;
+}
 
 }  // namespace phonesim

@@ -17,7 +17,9 @@ constexpr size_t kMaxLine = 4096;
 // smaller).
 constexpr size_t kMaxData = 1 << 20;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Cells of the demo network that Switches::CellChangeMs walks through.
 struct CellId {
@@ -37,7 +39,9 @@ std::string Hex4(int value) {
   return buffer;
 }
 
-bool Registered(int status) { return status == 1 || status == 5; }
+bool Registered(int status) {
+  return status == 1 || status == 5;
+}
 
 // A V.250 switch of one digit: "" means 0.
 std::optional<int> SwitchValue(const Command& command, int max) {
@@ -62,7 +66,7 @@ std::optional<int> ByteValue(std::string_view digits) {
 // The set form of a 0..max mode ("AT+CMEE=", "AT+CMEE=2"); omitted means 0.
 std::optional<int> ModeValue(const Command& command, int max) {
   Params params(command.Form == CommandForm::kSet ? std::string_view(command.Args)
-                                                 : std::string_view());
+                                                  : std::string_view());
   if (!params.Valid() || params.Count() > 1) return std::nullopt;
   if (!params.Has(0)) return 0;
   std::optional<int64_t> mode = params.Number(0);
@@ -72,7 +76,9 @@ std::optional<int> ModeValue(const Command& command, int max) {
 
 }  // namespace
 
-Profile Exchange::GetProfile() const { return phone_.GetProfile(); }
+Profile Exchange::GetProfile() const {
+  return phone_.GetProfile();
+}
 
 void Exchange::Line(std::string_view text) {
   if (phone_.core_.Verbose && reply_.empty()) reply_ += "\r\n";
@@ -80,7 +86,9 @@ void Exchange::Line(std::string_view text) {
   reply_ += "\r\n";
 }
 
-void Exchange::Raw(std::string_view bytes) { reply_ += bytes; }
+void Exchange::Raw(std::string_view bytes) {
+  reply_ += bytes;
+}
 
 Final Exchange::AwaitData(DataHandler next) {
   next_ = std::move(next);
@@ -122,9 +130,8 @@ void Phone::RegisterCore(CommandTable& table) {
   // Circuit, DTR and flow-control options of other clients' set-up strings
   // have no meaning on this line; they are accepted.
   for (const char* name : {"&C", "&D", "&K", "&W", "X"})
-    table.Add(name, [](Exchange& x) {
-      return SwitchValue(x.Cmd(), 9) ? Final::Ok() : Final::Error();
-    });
+    table.Add(name,
+              [](Exchange& x) { return SwitchValue(x.Cmd(), 9) ? Final::Ok() : Final::Error(); });
   // ATSn=v, ATSn? (V.250 6.2): registers are kept, with no effect.
   table.Add("S", [this](Exchange& x) {
     std::string_view args = x.Cmd().Args;
@@ -146,9 +153,14 @@ void Phone::RegisterCore(CommandTable& table) {
   // AT+CMEE=<n>: error reports plain (0), numeric (1) or verbose (2).
   table.Add("+CMEE", [this](Exchange& x) {
     switch (x.Cmd().Form) {
-      case CommandForm::kQuery: x.Line("+CMEE: " + std::to_string(core_.Cmee)); return Final::Ok();
-      case CommandForm::kTest: x.Line("+CMEE: (0-2)"); return Final::Ok();
-      default: break;
+      case CommandForm::kQuery:
+        x.Line("+CMEE: " + std::to_string(core_.Cmee));
+        return Final::Ok();
+      case CommandForm::kTest:
+        x.Line("+CMEE: (0-2)");
+        return Final::Ok();
+      default:
+        break;
     }
     std::optional<int> mode = ModeValue(x.Cmd(), 2);
     if (!mode) return Final::Cme(kCmeOperationNotSupported);
@@ -168,8 +180,11 @@ void Phone::RegisterCore(CommandTable& table) {
         x.Line(line);
         return Final::Ok();
       }
-      case CommandForm::kTest: x.Line("+CREG: (0-2)"); return Final::Ok();
-      default: break;
+      case CommandForm::kTest:
+        x.Line("+CREG: (0-2)");
+        return Final::Ok();
+      default:
+        break;
     }
     std::optional<int> mode = ModeValue(x.Cmd(), 2);
     if (!mode) return Final::Cme(kCmeOperationNotSupported);
@@ -192,8 +207,8 @@ void Phone::ClearCommands() {
 }
 
 bool Phone::Silent() const {
-  return switches_.NoAnswer ||
-         (switches_.SilentAfter >= 0 && linesReceived_ >= static_cast<size_t>(switches_.SilentAfter));
+  return switches_.NoAnswer || (switches_.SilentAfter >= 0 &&
+                                linesReceived_ >= static_cast<size_t>(switches_.SilentAfter));
 }
 
 void Phone::Receive(std::string_view bytes) {
@@ -374,9 +389,9 @@ void Phone::AppendFinal(const Final& result, std::string& reply) const {
   int number = 4;  // V.250 numeric result codes: 0 OK, 4 ERROR
   auto extended = [&](std::string_view prefix, std::string_view verbose) {
     if (core_.Cmee == 0) return;
-    text = std::string(prefix) + (core_.Cmee == 2 && !verbose.empty()
-                                      ? std::string(verbose)
-                                      : std::to_string(result.Code()));
+    text =
+        std::string(prefix) + (core_.Cmee == 2 && !verbose.empty() ? std::string(verbose)
+                                                                   : std::to_string(result.Code()));
     number = -1;
   };
   switch (result.GetKind()) {
@@ -384,9 +399,14 @@ void Phone::AppendFinal(const Final& result, std::string& reply) const {
       text = "OK";
       number = 0;
       break;
-    case Final::Kind::kCme: extended("+CME ERROR: ", CmeErrorText(result.Code())); break;
-    case Final::Kind::kCms: extended("+CMS ERROR: ", CmsErrorText(result.Code())); break;
-    default: break;
+    case Final::Kind::kCme:
+      extended("+CME ERROR: ", CmeErrorText(result.Code()));
+      break;
+    case Final::Kind::kCms:
+      extended("+CMS ERROR: ", CmsErrorText(result.Code()));
+      break;
+    default:
+      break;
   }
   if (core_.Verbose)
     reply += "\r\n" + text + "\r\n";

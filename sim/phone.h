@@ -19,18 +19,18 @@ class Replay;
 // rate, garbage, stall, stream), the phone the others.
 struct Switches {
   // --- realism ---
-  int LatencyMs = 0;    // from a command's CR to the first byte of its answer
-  int Baud = 0;         // the line rate to emulate (baud / 10 bytes a second); 0: no limit
-  int CellChangeMs = 0; // the phone moves to the next cell this often; 0: never
+  int LatencyMs = 0;     // from a command's CR to the first byte of its answer
+  int Baud = 0;          // the line rate to emulate (baud / 10 bytes a second); 0: no limit
+  int CellChangeMs = 0;  // the phone moves to the next cell this often; 0: never
   // --- faults ---
-  bool NoAnswer = false;  // cable pulled: lines are recorded, nothing is executed or sent
-  int SilentAfter = -1;   // after this many command lines the phone acts as NoAnswer; -1: never
-  size_t GarbageBytes = 0;  // line noise sent before each answer
-  std::string ErrorFor;     // a command line starting with this (any case) answers ERROR
-  bool DropPrompt = false;  // data commands take their data without sending "> "
-  std::string RebootOn;     // a command line starting with this reboots the phone unanswered
-  int StallAfterBytes = -1; // each answer stops after this many bytes ...
-  int StallMs = 0;          // ... for this long; 0: until StallAfterBytes is set back to -1
+  bool NoAnswer = false;     // cable pulled: lines are recorded, nothing is executed or sent
+  int SilentAfter = -1;      // after this many command lines the phone acts as NoAnswer; -1: never
+  size_t GarbageBytes = 0;   // line noise sent before each answer
+  std::string ErrorFor;      // a command line starting with this (any case) answers ERROR
+  bool DropPrompt = false;   // data commands take their data without sending "> "
+  std::string RebootOn;      // a command line starting with this reboots the phone unanswered
+  int StallAfterBytes = -1;  // each answer stops after this many bytes ...
+  int StallMs = 0;           // ... for this long; 0: until StallAfterBytes is set back to -1
   bool EndlessStream = false;  // commands are answered by lines without end, while set
 };
 

@@ -35,7 +35,9 @@ PtyPhone::PtyPhone(Options options)
   phone_.GetSwitches() = options_.InitialSwitches;
 }
 
-PtyPhone::~PtyPhone() { Stop(); }
+PtyPhone::~PtyPhone() {
+  Stop();
+}
 
 void PtyPhone::Fail(std::string message) {
   error_ = std::move(message);
@@ -171,6 +173,12 @@ bool PtyPhone::WaitForCommands(size_t count, int timeoutMs) {
                             [&] { return phone_.Commands().size() >= count; });
 }
 
+bool PtyPhone::WaitForBytes(uint64_t total, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return progress_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return stats_.BytesReceived >= total; });
+}
+
 bool PtyPhone::IdleLocked() const {
   int pending = 0;
   if (master_ >= 0 && ioctl(master_, FIONREAD, &pending) != 0) pending = 0;
@@ -248,7 +256,8 @@ void PtyPhone::Queue(std::vector<Emission> output, Clock::time_point now) {
       bytes += (c == '\r' || c == '\n') ? '\x7F' : c;
     }
     bytes += emission.Bytes;
-    if (switches.StallAfterBytes >= 0 && bytes.size() > static_cast<size_t>(switches.StallAfterBytes)) {
+    if (switches.StallAfterBytes >= 0 &&
+        bytes.size() > static_cast<size_t>(switches.StallAfterBytes)) {
       auto cut = static_cast<size_t>(switches.StallAfterBytes);
       queue_.push_back({bytes.substr(0, cut), ready});
       queue_.push_back({bytes.substr(cut), ready + std::chrono::milliseconds(switches.StallMs),
@@ -299,7 +308,8 @@ int PtyPhone::PollTimeoutMs(Clock::time_point now) const {
   if (!queue_.empty() && !queue_.front().held) timeout = untilMs(queue_.front().readyAt);
   if (switches.Baud > 0 && (!queue_.empty() || streaming_)) {
     double rate = switches.Baud / 10.0;
-    if (allowance_ < 1) timeout = std::min(timeout, static_cast<int>((1 - allowance_) / rate * 1000) + 1);
+    if (allowance_ < 1)
+      timeout = std::min(timeout, static_cast<int>((1 - allowance_) / rate * 1000) + 1);
   }
   if (nextCellChange_ != Clock::time_point::max())
     timeout = std::min(timeout, untilMs(nextCellChange_));

@@ -76,6 +76,8 @@ class PtyPhone {
   void ClearCommands();
   // Waits until at least `count` command lines have arrived.
   bool WaitForCommands(size_t count, int timeoutMs = 2000);
+  // Waits until the phone has read `total` bytes since Start.
+  bool WaitForBytes(uint64_t total, int timeoutMs = 2000);
   // Waits until the phone has read every byte sent to it and written every
   // byte it has to send (not while a stall or a stream holds output).
   bool WaitIdle(int timeoutMs = 2000);

@@ -14,7 +14,9 @@ int HexValue(char c) {
   return -1;
 }
 
-bool IsUnitEnd(char c) { return c == '\r' || c == 26 || c == 27; }
+bool IsUnitEnd(char c) {
+  return c == '\r' || c == 26 || c == 27;
+}
 
 // A recorded unit with "****" matches a received unit with any text in its
 // place (up to the next comma or the end).
@@ -69,10 +71,18 @@ std::optional<std::string> TraceUnescape(std::string_view text) {
     }
     if (++i >= text.size()) return std::nullopt;
     switch (text[i]) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       case 'x': {
         if (i + 2 >= text.size()) return std::nullopt;
         int high = HexValue(text[i + 1]);
@@ -82,7 +92,8 @@ std::optional<std::string> TraceUnescape(std::string_view text) {
         i += 2;
         break;
       }
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
   }
   return out;

@@ -21,7 +21,9 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
@@ -138,7 +140,9 @@ std::string EscapeString(std::string_view bytes) {
   return out;
 }
 
-std::string Quoted(std::string_view bytes) { return '"' + EscapeString(bytes) + '"'; }
+std::string Quoted(std::string_view bytes) {
+  return '"' + EscapeString(bytes) + '"';
+}
 
 std::string ToHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
