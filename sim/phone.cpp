@@ -150,47 +150,34 @@ void Phone::RegisterCore(CommandTable& table) {
     return Final::Ok();
   });
 
-  // AT+CMEE=<n>: error reports plain (0), numeric (1) or verbose (2).
-  table.Add("+CMEE", [this](Exchange& x) {
-    switch (x.Cmd().Form) {
-      case CommandForm::kQuery:
-        x.Line("+CMEE: " + std::to_string(core_.Cmee));
-        return Final::Ok();
-      case CommandForm::kTest:
-        x.Line("+CMEE: (0-2)");
-        return Final::Ok();
-      default:
-        break;
-    }
-    std::optional<int> mode = ModeValue(x.Cmd(), 2);
-    if (!mode) return Final::Cme(kCmeOperationNotSupported);
-    core_.Cmee = *mode;
-    return Final::Ok();
-  });
-
-  // AT+CREG=<n> (TS 27.007 7.2): 1 reports registration changes, 2 also
-  // cell changes, unsolicited.
-  table.Add("+CREG", [this](Exchange& x) {
-    switch (x.Cmd().Form) {
-      case CommandForm::kQuery: {
-        std::string line =
-            "+CREG: " + std::to_string(core_.CregMode) + "," + std::to_string(core_.Registration);
-        if (core_.CregMode == 2 && Registered(core_.Registration))
-          line += ",\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
-        x.Line(line);
-        return Final::Ok();
+  // A mode 0..2 of the phone: AT+X=<n>, AT+X? and AT+X=? (TS 27.007 5.1).
+  auto mode = [this](std::string name, int CoreState::*setting,
+                     std::function<std::string()> query) {
+    return [this, name, setting, query](Exchange& x) {
+      switch (x.Cmd().Form) {
+        case CommandForm::kQuery:
+          x.Line(name + ": " + query());
+          return Final::Ok();
+        case CommandForm::kTest:
+          x.Line(name + ": (0-2)");
+          return Final::Ok();
+        default:
+          break;
       }
-      case CommandForm::kTest:
-        x.Line("+CREG: (0-2)");
-        return Final::Ok();
-      default:
-        break;
-    }
-    std::optional<int> mode = ModeValue(x.Cmd(), 2);
-    if (!mode) return Final::Cme(kCmeOperationNotSupported);
-    core_.CregMode = *mode;
-    return Final::Ok();
-  });
+      std::optional<int> value = ModeValue(x.Cmd(), 2);
+      if (!value) return Final::Cme(kCmeOperationNotSupported);
+      core_.*setting = *value;
+      return Final::Ok();
+    };
+  };
+  // AT+CMEE=<n>: error reports plain (0), numeric (1) or verbose (2).
+  table.Add("+CMEE",
+            mode("+CMEE", &CoreState::Cmee, [this] { return std::to_string(core_.Cmee); }));
+  // AT+CREG=<n> (TS 27.007 7.2): 1 reports registration changes, 2 also
+  // cell changes, unsolicited; the query answers <n>,<stat>[,<lac>,<ci>].
+  table.Add("+CREG", mode("+CREG", &CoreState::CregMode, [this] {
+              return std::to_string(core_.CregMode) + "," + RegistrationText();
+            }));
 
   // AT^SMGL=?: the message list without marking as read, maker profile only
   // (the generic profile refuses every ^S command before this). The message
@@ -467,11 +454,15 @@ void Phone::SendUnsolicited(std::string_view line) {
   output_.push_back({Emission::Kind::kUnsolicited, std::move(bytes)});
 }
 
-void Phone::ReportRegistration() {
-  std::string line = "+CREG: " + std::to_string(core_.Registration);
+std::string Phone::RegistrationText() const {
+  std::string text = std::to_string(core_.Registration);
   if (core_.CregMode == 2 && Registered(core_.Registration))
-    line += ",\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
-  SendUnsolicited(line);
+    text += ",\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
+  return text;
+}
+
+void Phone::ReportRegistration() {
+  SendUnsolicited("+CREG: " + RegistrationText());
 }
 
 void Phone::SetCell(int lac, int cell) {

@@ -133,6 +133,8 @@ class Phone {
   void AppendFinal(const Final& result, std::string& reply) const;
   void Answer(std::string reply);
   void Unknown(const std::string& line);
+  // <stat>[,<lac>,<ci>] of +CREG in the current mode.
+  std::string RegistrationText() const;
   void ReportRegistration();
   void RegisterCore(CommandTable& table);
   bool Matches(const std::string& line, const std::string& prefix) const;
