@@ -21,6 +21,7 @@ struct Key {
   size_t MaxLength = 0;   // texts: 0 for no limit
   TextDefault Fallback = TextDefault::Current;
   bool Font = false;      // written only when a font has been chosen
+  bool Path = false;      // a file or device path: the file system's bytes, not code page 1250
 };
 
 // The profile section, in the order SaveSettings writes it.
@@ -88,10 +89,10 @@ const Key kKeys[] = {
     {"lfQuality", &Settings::lfQuality, 8, 0, {}, true},
     {"lfPitchAndFamily", &Settings::lfPitchAndFamily, 8, 0, {}, true},
     {"lfFaceName", &Settings::lfFaceName, 0, 31, TextDefault::Empty},
-    {"LocalPhoneDir", &Settings::LocalPhoneDir, 0, 0, TextDefault::LocalPhone},
-    {"BmpDir", &Settings::BmpDir, 0, 0, TextDefault::ProgramDir},
-    {"MidiDir", &Settings::MidiDir, 0, 0, TextDefault::ProgramDir},
-    {"Device", &Settings::Device},
+    {"LocalPhoneDir", &Settings::LocalPhoneDir, 0, 0, TextDefault::LocalPhone, false, true},
+    {"BmpDir", &Settings::BmpDir, 0, 0, TextDefault::ProgramDir, false, true},
+    {"MidiDir", &Settings::MidiDir, 0, 0, TextDefault::ProgramDir, false, true},
+    {"Device", &Settings::Device, 0, 0, TextDefault::Current, false, true},
 };
 
 int32_t FitWidth(int32_t value, int bits) {
@@ -215,7 +216,7 @@ std::vector<SettingText> SettingsTexts(const Settings& settings) {
     } else {
       value = settings.*std::get<TextField>(key.Field);
     }
-    texts.push_back({key.Name, value});
+    texts.push_back({key.Name, value, key.Path});
   }
   return texts;
 }

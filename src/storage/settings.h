@@ -76,6 +76,7 @@ struct Settings {
           lfClipPrecision = 0, lfQuality = 0, lfPitchAndFamily = 0;  // 8 bits
   Text lfFaceName;  // at most 31 characters; empty: no font chosen
   bool FontChosen = false;
+  // Paths hold the file system's bytes as they are (UTF-8 on Linux).
   std::string LocalPhoneDir;  // full path of the local phonebook file
   std::string DbfPath;        // ChangeExtension(LocalPhoneDir, "DBF")
   std::string BmpDir;
@@ -120,6 +121,7 @@ bool DeleteProfile(Settings& settings, const Text& name);
 struct SettingText {
   std::string Key;
   Text Value;
+  bool IsPath = false;  // the file system's bytes rather than code page 1250
 };
 std::vector<SettingText> SettingsTexts(const Settings& settings);
 // Sets one key of the profile section from a value text, with the reading

@@ -1,0 +1,235 @@
+// kavlor local | settings | profile: the local phonebook, the settings of
+// the current profile and the profiles, all in ProgramDir.
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/cli_ui.h"
+#include "cli/json.h"
+#include "storage/code_page_1250.h"
+#include "storage/local_phonebook.h"
+#include "storage/settings.h"
+#include "storage/utilities.h"
+#include "texts/message_texts.h"
+
+namespace kavlor::cli {
+namespace {
+
+constexpr int kCannotCreateText = 33;
+
+Settings LoadedSettings() {
+  Settings settings;
+  LoadSettings(settings, ProgramDir(), true);
+  return settings;
+}
+
+std::string Utf8(const Text& text) { return Cp1250ToUtf8(text); }
+
+// Reports a table that exists but could not be read; its contacts are missing.
+void WarnAboutContacts(Context& context, const LocalPhonebook& book) {
+  if (book.Contacts.Error() == 0) return;
+  context.Err() << "Tabulku kontaktů nelze číst (chyba " << book.Contacts.Error()
+                << "): " << book.Contacts.Path() << '\n';
+}
+
+int ListLocal(Context& context, const Settings& settings) {
+  const LocalPhonebook book = LoadLocalPhonebook(settings.LocalPhoneDir);
+  if (book.LoadFailed) {
+    context.Err() << "Soubor nelze číst: " << book.FileName << '\n';
+    return kExitFailed;
+  }
+  WarnAboutContacts(context, book);
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject().Key("file").Value(book.FileName).Key("entries").BeginArray();
+    for (const PhonebookEntry& entry : book.Entries) {
+      json.BeginObject()
+          .Key("memory").Value(std::string(MemoryCode(entry.Memory)))
+          .Key("index").Value(static_cast<int>(entry.Index))
+          .Key("name").Value(Utf8(entry.Name))
+          .Key("number").Value(Utf8(entry.Number))
+          .Key("vip").Value(entry.Vip)
+          .Key("type").Value(static_cast<int>(entry.NumberType))
+          .EndObject();
+    }
+    json.EndArray().EndObject().Finish();
+    return kExitOk;
+  }
+  for (const PhonebookEntry& entry : book.Entries) {
+    context.Out() << MemoryCode(entry.Memory) << '\t' << entry.Index << '\t' << Utf8(entry.Name)
+                  << '\t' << Utf8(entry.Number) << '\t' << entry.NumberType
+                  << (entry.Vip ? "\t!" : "") << '\n';
+  }
+  return kExitOk;
+}
+
+// The import: the file's entries join the list, which is saved and read again.
+int ImportLocal(Context& context, const Settings& settings, const std::string& file) {
+  LocalPhonebook book = LoadLocalPhonebook(settings.LocalPhoneDir);
+  WarnAboutContacts(context, book);
+  const size_t before = book.Entries.size();
+  if (!ReadLocalPhonebookFile(book, file)) {
+    context.Err() << "Soubor nelze číst: " << file << '\n';
+    return kExitFailed;
+  }
+  const size_t added = book.Entries.size() - before;
+  TerminalUi ui(context.Err());
+  if (!SaveLocalPhonebook(book, &ui)) return kExitFailed;
+  const LocalPhonebook reloaded = LoadLocalPhonebook(settings.LocalPhoneDir);
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject()
+        .Key("added").Value(static_cast<int64_t>(added))
+        .Key("entries").Value(static_cast<int64_t>(reloaded.Entries.size()))
+        .EndObject()
+        .Finish();
+  } else {
+    context.Out() << "Přidáno položek: " << added << ", celkem " << reloaded.Entries.size()
+                  << '\n';
+  }
+  return kExitOk;
+}
+
+int Local(Context& context, std::vector<std::string>& args) {
+  const Settings settings = LoadedSettings();
+  if (args.size() == 1 && args[0] == "list") return ListLocal(context, settings);
+  if (args.size() == 2 && args[0] == "import") return ImportLocal(context, settings, args[1]);
+  return kExitUsage;
+}
+
+std::string Shown(const SettingText& setting) {
+  return setting.IsPath ? setting.Value : Utf8(setting.Value);
+}
+
+bool Save(Context& context, Settings& settings) {
+  if (SaveSettings(settings)) return true;
+  context.Err() << Utf8(MessageText(kCannotCreateText)) << ": " << settings.ProgramDir
+                << kSettingsFileName << '\n';
+  return false;
+}
+
+int SettingsCommand(Context& context, std::vector<std::string>& args) {
+  if (args.size() > 2) return kExitUsage;
+  Settings settings = LoadedSettings();
+  const std::vector<SettingText> all = SettingsTexts(settings);
+  if (args.empty()) {
+    if (context.Options().json) {
+      JsonWriter json(context.Out());
+      json.BeginObject().Key("profile").Value(Utf8(settings.CurrentProfile));
+      json.Key("settings").BeginObject();
+      for (const SettingText& setting : all) json.Key(setting.Key).Value(Shown(setting));
+      json.EndObject().EndObject().Finish();
+    } else {
+      for (const SettingText& setting : all) {
+        context.Out() << setting.Key << '=' << Shown(setting) << '\n';
+      }
+    }
+    return kExitOk;
+  }
+  const auto found = std::find_if(all.begin(), all.end(), [&](const SettingText& setting) {
+    return UpperCaseAscii(setting.Key) == UpperCaseAscii(args[0]);
+  });
+  if (found == all.end()) {
+    context.Err() << "Neznámé nastavení: " << args[0] << '\n';
+    return kExitUsage;
+  }
+  if (args.size() == 1) {
+    if (context.Options().json) {
+      JsonWriter json(context.Out());
+      json.BeginObject().Key(found->Key).Value(Shown(*found)).EndObject().Finish();
+    } else {
+      context.Out() << Shown(*found) << '\n';
+    }
+    return kExitOk;
+  }
+  const std::string value = found->IsPath ? args[1] : Utf8ToCp1250(args[1]);
+  if (!SetSettingText(settings, found->Key, value)) {
+    context.Err() << "Chybná hodnota pro " << found->Key << ": " << args[1] << '\n';
+    return kExitUsage;
+  }
+  return Save(context, settings) ? kExitOk : kExitFailed;
+}
+
+// The default profile, then the user profiles.
+std::vector<Text> ProfileNames(const Settings& settings) {
+  std::vector<Text> names{kDefaultProfile};
+  for (int slot = 1; slot <= kProfileSlotCount; ++slot) {
+    const Text& name = settings.ProfileSlots[static_cast<size_t>(slot)];
+    if (!Trim(name).empty()) names.push_back(name);
+  }
+  return names;
+}
+
+// The listed profile a typed name means: the same name, else one that
+// differs only in ASCII case.
+std::optional<Text> ListedProfile(const Settings& settings, const Text& typed) {
+  std::optional<Text> folded;
+  for (const Text& name : ProfileNames(settings)) {
+    if (name == typed) return name;
+    if (UpperCaseAscii(name) == UpperCaseAscii(typed)) folded = name;
+  }
+  return folded;
+}
+
+int ListProfiles(Context& context, const Settings& settings) {
+  const std::vector<Text> names = ProfileNames(settings);
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject().Key("current").Value(Utf8(settings.CurrentProfile)).Key("profiles");
+    json.BeginArray();
+    for (const Text& name : names) json.Value(Utf8(name));
+    json.EndArray().EndObject().Finish();
+    return kExitOk;
+  }
+  for (const Text& name : names) {
+    context.Out() << (name == settings.CurrentProfile ? "* " : "  ") << Utf8(name) << '\n';
+  }
+  return kExitOk;
+}
+
+int Profile(Context& context, std::vector<std::string>& args) {
+  Settings settings = LoadedSettings();
+  if (args.empty() || (args.size() == 1 && args[0] == "list")) {
+    return ListProfiles(context, settings);
+  }
+  if (args.size() != 2) return kExitUsage;
+  const std::string& verb = args[0];
+  const Text name = Utf8ToCp1250(args[1]);
+  if (verb == "new") {
+    if (Trim(name).empty()) return kExitUsage;
+    if (!AddProfile(settings, name)) {
+      context.Err() << "Všech " << kProfileSlotCount << " profilů je obsazeno\n";
+      return kExitFailed;
+    }
+    // As at the end of a session: the profile is current at the next start.
+    return Save(context, settings) ? kExitOk : kExitFailed;
+  }
+  if (verb != "switch" && verb != "delete") return kExitUsage;
+  const std::optional<Text> listed = ListedProfile(settings, name);
+  if (!listed) {
+    context.Err() << "Profil neexistuje: " << args[1] << '\n';
+    return kExitFailed;
+  }
+  if (verb == "switch") {
+    if (*listed == settings.CurrentProfile) return kExitOk;
+    if (!SwitchProfile(settings, *listed)) {
+      context.Err() << Utf8(MessageText(kCannotCreateText)) << '\n';
+      return kExitFailed;
+    }
+    return Save(context, settings) ? kExitOk : kExitFailed;
+  }
+  if (*listed == kDefaultProfile || *listed == settings.CurrentProfile) {
+    context.Err() << "Výchozí ani aktuální profil nelze smazat\n";
+    return kExitFailed;
+  }
+  return DeleteProfile(settings, *listed) ? kExitOk : kExitFailed;
+}
+
+const Registration kLocal{{"local", "local list [--json] | local import SOUBOR", Local}};
+const Registration kSettings{{"settings", "settings [KLÍČ [HODNOTA]]", SettingsCommand}};
+const Registration kProfile{
+    {"profile", "profile [list | new JMÉNO | switch JMÉNO | delete JMÉNO]", Profile}};
+
+}  // namespace
+}  // namespace kavlor::cli

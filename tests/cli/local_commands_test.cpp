@@ -1,0 +1,170 @@
+// kavlor local | settings | profile as a program, each run with its own
+// ProgramDir (KAVLOR_HOME).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/code_page_1250.h"
+#include "storage/contacts_db.h"
+#include "unit/storage/temp_folder.h"
+
+extern char** environ;
+
+namespace kavlor {
+namespace {
+
+const std::string kKavlor = std::string(KAVLOR_BIN_DIR) + "/src/cli/kavlor";
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+class LocalCommands : public ::testing::Test {
+ protected:
+  Outcome Kavlor(std::vector<std::string> args) {
+    args.insert(args.begin(), kKavlor);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment{"KAVLOR_HOME=" + home_.Path()};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::string(*variable).rfind("KAVLOR_HOME=", 0) != 0) environment.emplace_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string out = output_ / "out";
+    const std::string err = output_ / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Outcome run;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, kKavlor.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = testing::ReadFile(out);
+    run.err = testing::ReadFile(err);
+    return run;
+  }
+
+  std::string Home(const std::string& name) const { return home_ / name; }
+
+  testing::TempFolder home_;
+  testing::TempFolder output_;
+};
+
+TEST_F(LocalCommands, SettingsOnAFreshProgramDir) {
+  const Outcome all = Kavlor({"settings"});
+  ASSERT_EQ(all.exit, 0) << all.err;
+  EXPECT_EQ(all.out.rfind("Port=1\nSpeed=19200\n", 0), 0u) << all.out;
+  EXPECT_NE(all.out.find("\nLocalPhoneDir=" + Home("KAVLORDE.csv") + "\n"), std::string::npos);
+  EXPECT_NE(all.out.find("\nDevice=\n"), std::string::npos);
+
+  EXPECT_EQ(Kavlor({"settings", "port", "3"}).exit, 0);
+  EXPECT_EQ(Kavlor({"settings", "Port"}).out, "3\n");
+  EXPECT_NE(testing::ReadFile(Home("Kavlor.ini")).find("[KavlorDesk] \r\nPort=3 \r\n"),
+            std::string::npos);
+  EXPECT_EQ(Kavlor({"settings", "Device", "/dev/ttyUSB0"}).exit, 0);
+  EXPECT_EQ(Kavlor({"--json", "settings", "Device"}).out, "{\"Device\":\"/dev/ttyUSB0\"}\n");
+
+  EXPECT_EQ(Kavlor({"settings", "NoSuchKey"}).exit, 2);
+  EXPECT_EQ(Kavlor({"settings", "Speed", "fast"}).exit, 2);
+  EXPECT_EQ(Kavlor({"settings", "Speed"}).out, "19200\n");
+}
+
+TEST_F(LocalCommands, ProfilesNewSwitchDelete) {
+  EXPECT_EQ(Kavlor({"profile"}).out, "* KavlorDesk\n");
+  ASSERT_EQ(Kavlor({"settings", "Speed", "38400"}).exit, 0);
+  ASSERT_EQ(Kavlor({"profile", "new", "  Práce 2 "}).exit, 0);
+  EXPECT_EQ(Kavlor({"profile", "list"}).out, "  KavlorDesk\n* Práce 2\n");
+  // The new profile starts as a copy, with its own local phonebook file.
+  EXPECT_EQ(Kavlor({"settings", "Speed"}).out, "38400\n");
+  EXPECT_EQ(Kavlor({"settings", "LocalPhoneDir"}).out, Home("PRCE_2.CSV") + "\n");
+  ASSERT_EQ(Kavlor({"settings", "Speed", "9600"}).exit, 0);
+
+  EXPECT_EQ(Kavlor({"profile", "switch", "kavlordesk"}).exit, 0);
+  EXPECT_EQ(Kavlor({"settings", "Speed"}).out, "38400\n");
+  EXPECT_EQ(Kavlor({"profile", "new", "PRáCE 2"}).exit, 0);  // ASCII case only: a switch
+  EXPECT_EQ(Kavlor({"settings", "Speed"}).out, "9600\n");
+  EXPECT_EQ(Kavlor({"--json", "profile"}).out,
+            "{\"current\":\"Práce 2\",\"profiles\":[\"KavlorDesk\",\"Práce 2\"]}\n");
+
+  EXPECT_EQ(Kavlor({"profile", "delete", "Práce 2"}).exit, 1);  // the current one
+  EXPECT_EQ(Kavlor({"profile", "delete", "KavlorDesk"}).exit, 1);
+  EXPECT_EQ(Kavlor({"profile", "switch", "Nikdo"}).exit, 1);
+  ASSERT_EQ(Kavlor({"profile", "switch", "KavlorDesk"}).exit, 0);
+  ASSERT_EQ(Kavlor({"profile", "delete", "Práce 2"}).exit, 0);
+  EXPECT_EQ(Kavlor({"profile"}).out, "* KavlorDesk\n");
+  const std::string ini = testing::ReadFile(Home("Kavlor.ini"));
+  EXPECT_EQ(ini.find("Profile1"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find(Utf8ToCp1250("[Práce 2]")), std::string::npos) << ini;
+
+  EXPECT_EQ(Kavlor({"profile", "new", " "}).exit, 2);
+  EXPECT_EQ(Kavlor({"profile", "rename", "x"}).exit, 2);
+}
+
+TEST_F(LocalCommands, SeventeenthProfileIsRefused) {
+  for (int n = 1; n <= 16; ++n) ASSERT_EQ(Kavlor({"profile", "new", "P" + std::to_string(n)}).exit, 0);
+  const Outcome full = Kavlor({"profile", "new", "Another"});
+  EXPECT_EQ(full.exit, 1);
+  EXPECT_NE(full.err.find("16"), std::string::npos);
+  EXPECT_EQ(Kavlor({"settings", "LocalPhoneDir"}).out, Home("P16.CSV") + "\n");
+}
+
+TEST_F(LocalCommands, LocalListAndImport) {
+  const Outcome empty = Kavlor({"local", "list"});
+  ASSERT_EQ(empty.exit, 0) << empty.err;
+  EXPECT_EQ(empty.out, "");
+
+  // A contact in the table shows as memory AD.
+  ContactList contacts = OpenContactList(Home("KAVLORDE.DBF"), false);
+  Contact card;
+  card.Index = 2;
+  card.DisplayName = Utf8ToCp1250("Žofie");
+  card.TelCell = "+420777";
+  contacts.Insert(card);
+  ASSERT_TRUE(SaveContacts(contacts));
+
+  const std::string import = output_ / "import.csv";
+  testing::WriteFile(import, Utf8ToCp1250("\"SM\",1,\"Jan Novák\",\"'+420601\",\"!\",145\r\n"
+                                          "\"me\";4;\"Eva\";\"'602\";\" \";129\r\n"));
+  const Outcome imported = Kavlor({"local", "import", import});
+  ASSERT_EQ(imported.exit, 0) << imported.err;
+  EXPECT_EQ(imported.out, "Přidáno položek: 2, celkem 3\n");
+  EXPECT_EQ(testing::ReadFile(Home("KAVLORDE.csv")),
+            Utf8ToCp1250("\"ME\",4,\"Eva\",\"'602\",\" \",129\r\n"
+                         "\"SM\",1,\"Jan Novák\",\"'+420601\",\"!\",145\r\n"));
+
+  EXPECT_EQ(Kavlor({"local", "list"}).out,
+            "ME\t4\tEva\t602\t129\nSM\t1\tJan Novák\t+420601\t145\t!\nAD\t2\tŽofie\t+420777\t0\n");
+  EXPECT_EQ(Kavlor({"local", "list", "--json"}).out,
+            "{\"file\":\"" + Home("KAVLORDE.csv") +
+                "\",\"entries\":["
+                "{\"memory\":\"ME\",\"index\":4,\"name\":\"Eva\",\"number\":\"602\",\"vip\":false,"
+                "\"type\":129},"
+                "{\"memory\":\"SM\",\"index\":1,\"name\":\"Jan Novák\",\"number\":\"+420601\","
+                "\"vip\":true,\"type\":145},"
+                "{\"memory\":\"AD\",\"index\":2,\"name\":\"Žofie\",\"number\":\"+420777\","
+                "\"vip\":false,\"type\":0}]}\n");
+
+  EXPECT_EQ(Kavlor({"local", "import", output_ / "none.csv"}).exit, 1);
+  EXPECT_EQ(Kavlor({"local"}).exit, 2);
+}
+
+}  // namespace
+}  // namespace kavlor
