@@ -1,0 +1,97 @@
+#pragma once
+// Short messages in the phone's memories (3GPP TS 27.005, PDU mode): reading
+// them all, joining the parts of concatenated messages, deleting, storing and
+// sending, long texts split into concatenated parts.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/pdu.h"
+#include "texts/text.h"
+
+namespace kavlor {
+
+class PhoneLink;
+
+// "SM" for memory 0, "ME" for memory 1; empty otherwise.
+std::string_view SmsMemoryCode(int memory);
+// The memory of "SM" or "ME"; -1 for anything else.
+int SmsMemoryOfCode(std::string_view code);
+
+// The SMS list: records ordered by memory, status, time stamp and index.
+class SmsList {
+ public:
+  // Inserts in order; a record with the key of one already there is dropped.
+  void Insert(ReceivedMessage message);
+  void Erase(size_t position);
+  void Clear() { items_.clear(); }
+  size_t Size() const { return items_.size(); }
+  bool Empty() const { return items_.empty(); }
+  ReceivedMessage& operator[](size_t position) { return items_[position]; }
+  const ReceivedMessage& operator[](size_t position) const { return items_[position]; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<ReceivedMessage> items_;
+};
+
+// Builds the list anew from every memory the phone offers ("ME", then "SM"),
+// and joins the parts of concatenated messages.
+void ReadAllSms(PhoneLink& link, SmsList& list);
+// Reads one memory into the list: AT^SMGL=4 with the maker's extensions
+// (listing without marking as read), AT+CMGL=4 without.
+void ListSmsMemory(PhoneLink& link, SmsList& list, int memory);
+// Joins the parts of each concatenated message into its lowest part present:
+// parts belong together when reference, sender and part count agree. The
+// head gets the whole text and every part in part order; the others leave.
+void JoinConcatenated(SmsList& list);
+
+// Deletes one message from the phone; true when the phone confirmed it.
+bool DeleteSms(PhoneLink& link, int memory, int index);
+// Deletes every part of the list's message at `position`, each once in its
+// own memory. The record leaves the list when all its parts are gone; parts
+// the phone refused stay recorded. True when everything was deleted.
+bool DeleteMessage(PhoneLink& link, SmsList& list, size_t position);
+
+struct SmsOptions {
+  bool StatusReport = false;
+  bool EightBit = false;  // 8-bit data (not offered to the user)
+  bool Flash = false;
+  bool Unicode = false;  // UCS2, for letters the GSM alphabet lacks
+  int32_t ValidityMinutes = 0;
+};
+
+// One part as the phone receives it.
+struct EncodedPart {
+  std::string Hex;     // service centre and TPDU, upper-case hexadecimal
+  int TpduLength = 0;  // the length given in AT+CMGS / AT+CMGW
+};
+
+// A reference for the parts of one concatenated message, 0..65534.
+uint16_t RandomSmsReference();
+// The parts a message is sent as; empty when the text or an address does not
+// fit (then nothing may be sent). Numbers are trimmed first.
+std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, const Text& centre,
+                                        const SmsOptions& options, uint16_t reference);
+// Sends (AT+CMGS) or stores (AT+CMGW) a message, part by part; stops at the
+// first part that fails. True when every part was accepted.
+bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
+                    const Text& centre, const SmsOptions& options);
+
+// --- how the message view and the export show a message ---
+
+// " 8b", " disp", " potv" as they apply, and " EMS" for a concatenated
+// message when `withConcatenation` is set.
+Text MessageFlagsText(const ReceivedMessage& message, bool withConcatenation);
+// " SM " or " ME " followed by the flags with " EMS" (at most 30 characters).
+Text MessageStateText(const ReceivedMessage& message);
+// "REC_UNREAD", "REC_READ", "STO_UNSENT", "STO_SENT"; empty for other values.
+std::string_view MessageStatusName(int status);
+// One line of the messages export, ending in CR LF. The text is the whole
+// joined text, written as it is.
+Text MessageExportLine(const ReceivedMessage& message, const Text& name);
+
+}  // namespace kavlor
