@@ -105,7 +105,7 @@ TEST(SimMessages, DeletingByIndexAndByFlag) {
   Sim sim;
   EXPECT_EQ(sim.Ask("AT+CMGD=2"), "\r\nOK\r\n");
   EXPECT_EQ(sim.Ask("AT+CMGD=2"), "\r\n+CMS ERROR: 321\r\n");
-  EXPECT_EQ(sim.Ask("AT+CPMS=ME"), "\r\n+CPMS: 3,100,8,30,8,30\r\n\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPMS=ME"), "\r\n+CPMS: 3,100,7,30,7,30\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.Ask("AT+CMGD=1,2"), "\r\nOK\r\n");  // read and sent go, unsent stays
   ASSERT_EQ(sim.Area().Me.Messages.size(), 1u);
   EXPECT_EQ(sim.Area().Me.Messages.begin()->second.Status, kStoUnsent);
