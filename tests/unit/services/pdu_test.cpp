@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <string>
 
 #include "storage/conversion.h"
+#include "unit/exact_bytes.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {
@@ -33,9 +33,8 @@ ReceivedMessage Decode(const std::string& hex, int hexLength = -1) {
     const int centre = static_cast<int>(HexTextToByte(hex.substr(0, 2)));
     hexLength = static_cast<int>(hex.size()) - 2 * (centre + 1);
   }
-  auto copy = std::make_unique<char[]>(hex.size());
-  std::copy(hex.begin(), hex.end(), copy.get());
-  return NewReceived(1, 7, kSmsMemoryME, std::string_view(copy.get(), hex.size()), hexLength);
+  const ExactBytes copy(hex);
+  return NewReceived(1, 7, kSmsMemoryME, copy.View(), hexLength);
 }
 
 // A deliver from +420601234567 stamped 15.10.2002 9:05:00, around the
