@@ -1,0 +1,299 @@
+// The channel and the connection over a real pty against the simulator.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "integration/sim_fixture.h"
+
+namespace kavlor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kProbe = {"ATZ"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class LinkTest : public SimLinkTest {
+ protected:
+  // A phone that answers from a recorded trace: the initialisation, then
+  // `steps` ("> " lines sent, "< " lines received, escaped as in --trace).
+  bool StartRecordedPhone(const std::string& steps) {
+    fs::path dir = fs::temp_directory_path() / ("kavlor-link-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    tracePath_ = (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".trace")).string();
+    std::ofstream trace(tracePath_);
+    trace << "> ATZ\\r\n< \\r\\nOK\\r\\n\n";
+    for (const auto& command : InitialisationCommands()) trace << "> " << command << "\\r\n< \\r\\nOK\\r\\n\n";
+    trace << steps;
+    trace.close();
+    phonesim::Options options;
+    options.ReplayPath = tracePath_;
+    return StartPhone(std::move(options));
+  }
+  void TearDown() override {
+    SimLinkTest::TearDown();
+    if (!tracePath_.empty()) fs::remove(tracePath_);
+  }
+  std::string tracePath_;
+};
+
+TEST_F(LinkTest, ConnectsWithOneProbeAndTheInitialisation) {
+  for (auto profile : {phonesim::Profile::kMaker, phonesim::Profile::kGeneric}) {
+    SCOPED_TRACE(profile == phonesim::Profile::kMaker ? "maker" : "generic");
+    ASSERT_TRUE(StartPhone(profile));
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(link().Connected);
+    EXPECT_EQ(link().ExtensionsAvailable, profile == phonesim::Profile::kMaker);
+    EXPECT_EQ(phone().Commands(), Concat(kProbe, InitialisationCommands()));
+    EXPECT_TRUE(ui.Errors.empty());
+    EXPECT_TRUE(link().ErrorText.empty());
+    TearDown();
+  }
+}
+
+TEST_F(LinkTest, AnswerEndings) {
+  ASSERT_TRUE(StartRecordedPhone(
+      "> AT+CSQ\\r\n< \\r\\n+CSQ: 17,99\\r\\n\\r\\nOK\\r\\n\n"
+      "> AT+CPBW=1\\r\n< \\r\\n+CME ERROR: 21\\r\\n\n"
+      "> AT+CPBW=2\\r\n< \\r\\n+CME ERROR: operation not supported\\r\\n\n"
+      "> AT+CPBR=1\\r\n< \\r\\n+CPBR: 1,\"5\",129,\"BOOK\"\\r\\n\n"
+      "< \\r\\nOK\\r\\n\n"));
+  ASSERT_TRUE(Connect());
+
+  EXPECT_EQ(link().QueryLine("AT+CSQ"), "17,99");
+  EXPECT_TRUE(link().LastOk);
+
+  ui.Errors.clear();
+  link().RunCommand("AT+CPBW=1");
+  EXPECT_FALSE(link().LastOk);
+  EXPECT_EQ(link().ErrorText, "+CME ERROR: 21");
+  EXPECT_TRUE(link().ReinitPending);
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Chyba při provádění příkazu"});
+
+  // Longer than the last 30 characters: still the phone's error, not a
+  // time-out.
+  ui.Errors.clear();
+  link().RunCommand("AT+CPBW=2");
+  EXPECT_FALSE(link().LastOk);
+  EXPECT_FALSE(link().TimedOut);
+  EXPECT_EQ(link().ErrorText, "+CME ERROR: operation not supported");
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Chyba při provádění příkazu"});
+
+  // A data line ending in OK does not end the wait; the final OK does.
+  link().RunCommand("AT+CPBR=1");
+  EXPECT_TRUE(link().LastOk);
+  EXPECT_EQ(link().Answer(), "\r\n+CPBR: 1,\"5\",129,\"BOOK\"\r\n\r\nOK\r\n");
+}
+
+TEST_F(LinkTest, SilenceTimesOutAndTheNextCommandReinitialises) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });
+  link().TimeoutSeen = false;
+  int64_t before = clock.NowCentis();
+  link().RunCommand("AT+CSQ");
+  EXPECT_TRUE(link().TimedOut);
+  EXPECT_FALSE(link().LastOk);
+  EXPECT_TRUE(link().TimeoutSeen);
+  EXPECT_TRUE(link().ReinitPending);
+  EXPECT_GT(clock.NowCentis() - before, kDefaultResponseTimeout);
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Timeout"});
+
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = false; });
+  phone().ClearCommands();
+  ui.Errors.clear();
+  EXPECT_EQ(link().QueryLine("AT+CGMI").empty(), false);
+  EXPECT_TRUE(link().LastOk);
+  EXPECT_FALSE(link().ReinitPending);
+  EXPECT_EQ(phone().Commands(),
+            Concat(Concat(kProbe, InitialisationCommands()), {"AT+CGMI"}));
+  EXPECT_TRUE(ui.Errors.empty()) << "the re-initialisation is silent";
+}
+
+TEST_F(LinkTest, EndlessStreamOverflows) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.EndlessStream = true; });
+  link().RunCommand("AT+CPBR=1");
+  EXPECT_TRUE(link().Overflow);
+  EXPECT_FALSE(link().TimedOut);
+  EXPECT_FALSE(link().LastOk);
+  EXPECT_TRUE(link().ReinitPending);
+  EXPECT_LE(static_cast<size_t>(link().RxCount()), kMaxAnswerBytes);
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Málo místa pro příjem dat"});
+}
+
+TEST_F(LinkTest, QuietErrorsShowNothingButAnErrorStillReinitialises) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  link().QuietErrors = true;
+  link().RunCommand("AT+KAVLORUNKNOWN");
+  EXPECT_FALSE(link().LastOk);
+  EXPECT_TRUE(link().ReinitPending);
+  EXPECT_TRUE(ui.Errors.empty());
+  EXPECT_EQ(phone().UnknownCommands(), std::vector<std::string>{"AT+KAVLORUNKNOWN"});
+}
+
+TEST_F(LinkTest, TerminatorEndsTheWaitAtTheDataPrompt) {
+  ASSERT_TRUE(StartRecordedPhone(
+      "> AT+CMGS=20\\r\n< \\r\\n> \n"
+      "> 0011\\x1A\n< \\r\\n+CMGS: 146\\r\\n\\r\\nOK\\r\\n\n"));
+  ASSERT_TRUE(Connect());
+  link().Terminator = "> ";
+  link().RunCommand("AT+CMGS=20");
+  EXPECT_TRUE(link().LastOk);
+  EXPECT_EQ(link().Answer(), "\r\n> ");
+  link().Terminator.clear();
+  link().WriteText("0011\x1A");
+  link().AwaitResponse();
+  EXPECT_TRUE(link().LastOk);
+  EXPECT_EQ(FirstAnswerLine(link().Answer()), "146");
+}
+
+TEST_F(LinkTest, UnsolicitedReportsDoNotBecomeTheNextAnswer) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  // A cell change reported between two commands (AT+CREG=2 is on).
+  phone().SetCell(0x2AF8, 0x0D60);
+  phone().SendUnsolicited("RING");
+  ASSERT_TRUE(phone().WaitIdle());
+  link().RunCommand("AT+CGMI");
+  EXPECT_TRUE(link().LastOk);
+  EXPECT_EQ(link().Answer().find("+CREG"), std::string_view::npos);
+  EXPECT_EQ(link().Answer().find("RING"), std::string_view::npos);
+  // The registration query keeps its own answer.
+  std::string registration = link().QueryLine("AT+CREG?");
+  EXPECT_EQ(registration.rfind("2,", 0), 0u) << registration;
+}
+
+TEST_F(LinkTest, EchoingPhoneIsStillUnderstood) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  // A reboot turns echo back on and forgets the initialisation.
+  phone().Reboot();
+  link().RunCommand("AT+CGMI");
+  EXPECT_TRUE(link().LastOk);
+  EXPECT_NE(link().Answer().find("AT+CGMI"), std::string_view::npos);
+}
+
+TEST_F(LinkTest, NoPhoneTakesTenProbesAndSeventyThreeTimeouts) {
+  phonesim::Options options;
+  options.InitialSwitches.NoAnswer = true;
+  ASSERT_TRUE(StartPhone(std::move(options)));
+  // Fast silence: a fake second per empty 1 ms poll.
+  FakeClock fast(100, 1);
+  PhoneLink silent(MakeSystemSerialPort(), ui, fast);
+  silent.Device = phone().DevicePath();
+  EXPECT_FALSE(silent.EnsureConnected());
+  EXPECT_TRUE(silent.ConnectFailed);
+  EXPECT_FALSE(silent.PortOpen);
+  // From the second attempt on, each probe follows a re-initialisation.
+  std::vector<std::string> expected = kProbe;
+  for (int attempt = 2; attempt <= 10; ++attempt) {
+    expected = Concat(Concat(expected, {"ATZ"}), InitialisationCommands());
+    expected.push_back("ATZ");
+  }
+  ASSERT_EQ(expected.size(), 73u);
+  ASSERT_TRUE(phone().WaitForCommands(expected.size()));
+  EXPECT_EQ(phone().Commands(), expected);
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Modem nebyl nalezen"});
+  // A failed attempt is not repeated until the user asks.
+  EXPECT_FALSE(silent.EnsureConnected());
+  EXPECT_EQ(phone().Commands().size(), 73u);
+}
+
+TEST_F(LinkTest, EscapeCancelsTheSearchForAPhone) {
+  phonesim::Options options;
+  options.InitialSwitches.NoAnswer = true;
+  ASSERT_TRUE(StartPhone(std::move(options)));
+  ui.PressEscapeAfterYields(3);
+  EXPECT_FALSE(Connect());
+  EXPECT_LE(phone().Commands().size(), 2u);
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Modem nebyl nalezen"});
+}
+
+TEST_F(LinkTest, ToggleConnection) {
+  ASSERT_TRUE(StartPhone());
+  link().ToggleConnection();
+  EXPECT_TRUE(link().Connected);
+  link().ToggleConnection();
+  EXPECT_FALSE(link().Connected);
+  EXPECT_FALSE(link().PortOpen);
+  link().ToggleConnection();
+  EXPECT_TRUE(link().Connected);
+}
+
+TEST_F(LinkTest, PortOpenFailuresSayWhy) {
+  ASSERT_TRUE(StartPhone());
+  struct Case {
+    std::string device;
+    std::string text;
+  };
+  fs::path regular = fs::temp_directory_path() / ("kavlor-not-a-tty-" + std::to_string(getpid()));
+  std::ofstream(regular) << "x";
+  std::vector<Case> cases = {
+      {"/dev/kavlor-no-such-device", "Port není k dispozici"},
+      {regular.string(), "The device identifier is invalid or unsupported."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    ui.Errors.clear();
+    PhoneLink other(MakeSystemSerialPort(), ui, clock);
+    other.Device = c.device;
+    EXPECT_FALSE(other.EnsureConnected());
+    EXPECT_EQ(ui.Errors, std::vector<std::string>{c.text});
+  }
+  fs::remove(regular);
+
+  // Open here already, then held by another program.
+  ASSERT_TRUE(Connect());
+  ui.Errors.clear();
+  PhoneLink second(MakeSystemSerialPort(), ui, clock);
+  second.Device = phone().DevicePath();
+  EXPECT_FALSE(second.EnsureConnected());
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Port je již otevřen"});
+  link().Disconnect();
+
+  int fd = open(phone().DevicePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Another program holding the port.
+    flock(fd, LOCK_EX);
+    sleep(30);
+    _exit(0);
+  }
+  close(fd);
+  usleep(200 * 1000);
+  ui.Errors.clear();
+  PhoneLink third(MakeSystemSerialPort(), ui, clock);
+  third.Device = phone().DevicePath();
+  EXPECT_FALSE(third.EnsureConnected());
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Port používá jiný program"});
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+TEST_F(LinkTest, PulledCableEndsTheWaitAtOnce) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  phone().Stop();
+  int64_t before = clock.NowCentis();
+  link().RunCommand("AT+CGMI");
+  EXPECT_TRUE(link().TimedOut);
+  EXPECT_LT(clock.NowCentis() - before, kDefaultResponseTimeout);
+  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Timeout"});
+}
+
+}  // namespace
+}  // namespace kavlor::testing
