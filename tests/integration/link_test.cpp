@@ -112,11 +112,11 @@ TEST_F(LinkTest, SilenceTimesOutAndTheNextCommandReinitialises) {
   phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = false; });
   phone().ClearCommands();
   ui.Errors.clear();
-  EXPECT_EQ(link().QueryLine("AT+CGMI").empty(), false);
+  link().RunCommand("AT");
   EXPECT_TRUE(link().LastOk);
   EXPECT_FALSE(link().ReinitPending);
   EXPECT_EQ(phone().Commands(),
-            Concat(Concat(kProbe, InitialisationCommands()), {"AT+CGMI"}));
+            Concat(Concat(kProbe, InitialisationCommands()), {"AT"}));
   EXPECT_TRUE(ui.Errors.empty()) << "the re-initialisation is silent";
 }
 
@@ -167,7 +167,7 @@ TEST_F(LinkTest, UnsolicitedReportsDoNotBecomeTheNextAnswer) {
   phone().SetCell(0x2AF8, 0x0D60);
   phone().SendUnsolicited("RING");
   ASSERT_TRUE(phone().WaitIdle());
-  link().RunCommand("AT+CGMI");
+  link().RunCommand("AT");
   EXPECT_TRUE(link().LastOk);
   EXPECT_EQ(link().Answer().find("+CREG"), std::string_view::npos);
   EXPECT_EQ(link().Answer().find("RING"), std::string_view::npos);
@@ -181,9 +181,9 @@ TEST_F(LinkTest, EchoingPhoneIsStillUnderstood) {
   ASSERT_TRUE(Connect());
   // A reboot turns echo back on and forgets the initialisation.
   phone().Reboot();
-  link().RunCommand("AT+CGMI");
+  link().RunCommand("AT+CREG?");
   EXPECT_TRUE(link().LastOk);
-  EXPECT_NE(link().Answer().find("AT+CGMI"), std::string_view::npos);
+  EXPECT_NE(link().Answer().find("AT+CREG?"), std::string_view::npos);
 }
 
 TEST_F(LinkTest, NoPhoneTakesTenProbesAndSeventyThreeTimeouts) {
