@@ -2,11 +2,30 @@
 
 #include <ostream>
 
+#include "sim/phone_sim.h"
+
 namespace kavlor::cli {
+namespace {
+
+class SimulatedPhone final : public DemoPhone {
+ public:
+  std::string DevicePath() const override { return phone_.DevicePath(); }
+  bool Start(std::ostream& err) {
+    if (phone_.Start()) return true;
+    err << "Simulovaný telefon nelze spustit: " << phone_.Error() << '\n';
+    return false;
+  }
+
+ private:
+  phonesim::PtyPhone phone_;
+};
+
+}  // namespace
 
 std::unique_ptr<DemoPhone> StartDemoPhone(std::ostream& err) {
-  err << "Simulovaný telefon zatím není k dispozici.\n";
-  return nullptr;
+  auto phone = std::make_unique<SimulatedPhone>();
+  if (!phone->Start(err)) return nullptr;
+  return phone;
 }
 
 }  // namespace kavlor::cli
