@@ -324,8 +324,10 @@ void Phone::ExecuteLine(const std::string& received, bool overflow) {
     return;
   }
   std::string reply;
-  if (overflow || Matches(line, switches_.ErrorFor))
+  if (overflow)
     AppendFinal(Final::Error(), reply);
+  else if (Matches(line, switches_.ErrorFor))
+    AppendFinal(switches_.ErrorForCme ? Final::Cme(switches_.ErrorForCme) : Final::Error(), reply);
   else
     ExecuteCommands(line, reply);
   Answer(std::move(reply));

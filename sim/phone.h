@@ -26,7 +26,8 @@ struct Switches {
   bool NoAnswer = false;     // cable pulled: lines are recorded, nothing is executed or sent
   int SilentAfter = -1;      // after this many command lines the phone acts as NoAnswer; -1: never
   size_t GarbageBytes = 0;   // line noise sent before each answer
-  std::string ErrorFor;      // a command line starting with this (any case) answers ERROR
+  std::string ErrorFor;      // a command line starting with this (any case) answers ERROR ...
+  int ErrorForCme = 0;       // ... or +CME ERROR: <this code> in the AT+CMEE mode, when not 0
   bool DropPrompt = false;   // data commands take their data without sending "> "
   std::string RebootOn;      // a command line starting with this reboots the phone unanswered
   int StallAfterBytes = -1;  // each answer stops after this many bytes ...

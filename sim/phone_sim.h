@@ -10,7 +10,9 @@
 //   phone.Commands();                             // {"ATZ", "ATE0", ...} in order
 //   phone.UnknownCommands();                      // lines it did not know
 //   phone.WaitForCommands(7);                     // a line may still be in the pty
-//   phone.WaitIdle();                             // all input read, all output sent
+//   phone.WaitForBytes(n);                        // the phone has read n bytes in all
+//   phone.WaitIdle();                             // (after WaitForCommands) all sent
+//   phone.GetStats();                             // bytes each way, command lines
 //   phone.ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });
 //   phone.WithPhone([](phonesim::Phone& p) { p.Core().Registration = 5; });
 //   phone.SetCell(0x2AF8, 0x0D60);                // "+CREG: ..." after AT+CREG=2
@@ -18,10 +20,14 @@
 //   phone.Stop();                                 // also done by the destructor
 //
 // Realism and fault switches (sim/phone.h, Switches): LatencyMs, Baud,
-// CellChangeMs, NoAnswer, SilentAfter, GarbageBytes, ErrorFor, DropPrompt,
-// RebootOn, StallAfterBytes/StallMs, EndlessStream. They may be changed at
-// any time; the phone's own thread picks them up at once.
+// CellChangeMs, NoAnswer, SilentAfter, GarbageBytes, ErrorFor/ErrorForCme,
+// DropPrompt, RebootOn, StallAfterBytes/StallMs, EndlessStream. They may be
+// changed at any time; the phone's own thread picks them up at once.
 // An area's state: phone.WithPhone([](Phone& p) { p.Get<SomeArea>()->...; }).
+// A test's own command (a long answer, an error after a long line):
+//   phone.WithPhone([](Phone& p) { p.Table().Add("+KTEST", [](Exchange& x) {
+//     x.Line(std::string(40, 'x')); return Final::Cme(kCmeNotFound); }); });
+// WithPhone and ChangeSwitches lock the phone: never call them from a handler.
 // The phone links nothing of the client (src/): keep it that way.
 #include <chrono>
 #include <condition_variable>
@@ -79,7 +85,9 @@ class PtyPhone {
   // Waits until the phone has read `total` bytes since Start.
   bool WaitForBytes(uint64_t total, int timeoutMs = 2000);
   // Waits until the phone has read every byte sent to it and written every
-  // byte it has to send (not while a stall or a stream holds output).
+  // byte it has to send (not while a stall or a stream holds output). Bytes
+  // the client has just written may not have reached the phone's end of the
+  // pty yet: wait for their command line (WaitForCommands) first.
   bool WaitIdle(int timeoutMs = 2000);
 
   Switches GetSwitches() const;

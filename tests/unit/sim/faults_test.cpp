@@ -46,6 +46,9 @@ TEST(SimFaults, ErrorForAChosenCommandOnly) {
   sim.Set([](Switches& s) { s.ErrorFor = "at+creg?"; });
   EXPECT_EQ(sim.Ask("AT+CREG?"), "\r\nERROR\r\n");
   EXPECT_EQ(sim.Ask("AT+CREG=?"), "\r\n+CREG: (0-2)\r\n\r\nOK\r\n");
+  sim.Set([](Switches& s) { s.ErrorForCme = kCmeSimPinRequired; });
+  sim.Ask("AT+CMEE=2");
+  EXPECT_EQ(sim.Ask("AT+CREG?"), "\r\n+CME ERROR: SIM PIN required\r\n");
   EXPECT_TRUE(sim.phone.UnknownCommands().empty());
 }
 
