@@ -116,6 +116,9 @@ struct MemoryStatus {
   bool Read = false;  // the memory's list has been filled
   int Used = 0;       // used positions, as last reported
   int Total = 0;      // the memory's size, as last reported
+  // Positions 1..SeenUpTo were read from the phone into the list; a list that
+  // was cut short or did not come from the phone has not seen the rest.
+  int SeenUpTo = 0;
 };
 
 struct PhoneMemories {

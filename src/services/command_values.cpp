@@ -1,0 +1,62 @@
+#include "services/command_values.h"
+
+#include "storage/code_page_1250.h"
+#include "storage/conversion.h"
+
+namespace kavlor {
+
+std::optional<Text> CommandNumber(std::string_view number, NumberUse use) {
+  Text out;
+  for (char c : number) {
+    if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#') {
+      out += c;
+    } else if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.' || c == '(' ||
+               c == ')') {
+      continue;
+    } else if (use == NumberUse::Dialled && (c == 'p' || c == 'P' || c == 'w' || c == 'W')) {
+      out += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+bool IsDigitCode(std::string_view code) {
+  if (code.empty()) return false;
+  for (char c : code) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+Text GsmFieldText(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Text out;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    unsigned char gsm = AnsiToGsm(byte);
+    if (gsm == '?' && byte != '?') {
+      // No GSM code: try the letter without its accent.
+      const Text base = RemoveDiacritics(std::string_view(&c, 1));
+      const auto folded = static_cast<unsigned char>(base[0]);
+      if (folded < 0x80) gsm = AnsiToGsm(folded);
+    }
+    if (gsm < 0x20 || gsm == '"' || gsm == '\\') {
+      out += '\\';
+      out += kHex[gsm >> 4];
+      out += kHex[gsm & 0x0F];
+    } else {
+      out += static_cast<char>(gsm);
+    }
+  }
+  return out;
+}
+
+Text BadNumberText(std::string_view number) {
+  return Utf8ToCp1250("Číslo obsahuje nepovolený znak: ") + Text(number);
+}
+
+Text BadCodeText() { return Utf8ToCp1250("Kód smí obsahovat pouze číslice"); }
+
+}  // namespace kavlor

@@ -1,0 +1,121 @@
+#include "services/phone_settings.h"
+
+#include <string>
+#include <tuple>
+
+#include "link/answer_parser.h"
+#include "link/phone_link.h"
+#include "services/phone_answers.h"
+#include "texts/message_texts.h"
+
+namespace kavlor {
+
+namespace {
+
+Text TwoDigits(int value) {
+  value %= 100;
+  if (value < 0) value += 100;
+  return Text(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+}
+
+// The first field of the first answer line as a number; 0 when absent.
+int FirstNumber(PhoneLink& link, std::string_view command) {
+  const Text line = link.QueryLine(command);
+  int position = 1;
+  return NextNumber(line, position);
+}
+
+// The setters report whether the phone accepted the value.
+bool SetValue(PhoneLink& link, std::string_view command, int value) {
+  link.QueryLine(std::string(command) + std::to_string(value));
+  return AnswerHasOk(link);
+}
+
+}  // namespace
+
+Text ClockText(int year, int month, int day, int hour, int minute, int second) {
+  return TwoDigits(year) + "/" + TwoDigits(month) + "/" + TwoDigits(day) + "," + TwoDigits(hour) +
+         ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+}
+
+bool SetClock(PhoneLink& link, int year, int month, int day, int hour, int minute, int second) {
+  // AT+CCLK="yy/MM/dd,hh:mm:ss"
+  link.QueryLine("AT+CCLK=\"" + ClockText(year, month, day, hour, minute, second) + "\"");
+  return AnswerHasOk(link);
+}
+
+int QueryLanguage(PhoneLink& link) {
+  if (!link.ExtensionsAvailable) return 0;
+  // AT^SLNG? -> ^SLNG: <code>
+  return FirstNumber(link, "AT^SLNG?");
+}
+
+bool SetLanguage(PhoneLink& link, int code) {
+  // AT^SLNG=<code>: sent whatever the extension flag says, as the language
+  // dialog does; a phone without it refuses.
+  link.QueryLine("AT^SLNG=" + std::to_string(code));
+  if (AnswerHasOk(link)) return true;
+  link.ShowError(MessageText(11));
+  return false;
+}
+
+bool SwitchOff(PhoneLink& link) {
+  if (!link.ExtensionsAvailable) return false;
+  link.QueryLine("AT^SMSO");
+  return AnswerHasOk(link);
+}
+
+RingRanges QueryRingRanges(PhoneLink& link) {
+  RingRanges ranges;
+  int position = 0;
+  if (link.ExtensionsAvailable) {
+    // AT^SRTC=? -> ^SRTC: (<type range>),(<volume range>)
+    link.RunCommand("AT^SRTC=?");
+    const auto [typeLow, typeHigh] = ParseRange(NextGroup(link, position));
+    const auto [volumeLow, volumeHigh] = ParseRange(NextGroup(link, position));
+    ranges = {typeLow, typeHigh, volumeLow, volumeHigh};
+  } else {
+    // AT+CRSL=? -> +CRSL: (<volume range>)
+    link.RunCommand("AT+CRSL=?");
+    std::tie(ranges.VolumeLow, ranges.VolumeHigh) = ParseRange(NextGroup(link, position));
+  }
+  return ranges;
+}
+
+RingSetting QueryRing(PhoneLink& link) {
+  RingSetting ring;
+  if (link.ExtensionsAvailable) {
+    // AT^SRTC? -> ^SRTC: <type>,<volume>,<ringing>
+    const Text line = link.QueryLine("AT^SRTC?");
+    int position = 1;
+    ring.Type = NextNumber(line, position);
+    ring.Volume = NextNumber(line, position);
+    ring.Ringing = NextNumber(line, position) != 0;
+  } else {
+    // AT+CRSL? -> +CRSL: <volume>
+    ring.Volume = FirstNumber(link, "AT+CRSL?");
+  }
+  return ring;
+}
+
+bool SetRing(PhoneLink& link, int type, int volume) {
+  // AT^SRTC=<type>,<volume>; a plain phone sets only AT+CRSL=<volume>.
+  if (!link.ExtensionsAvailable) return SetValue(link, "AT+CRSL=", volume);
+  return SetValue(link, "AT^SRTC=" + std::to_string(type) + ",", volume);
+}
+
+bool RingTest(PhoneLink& link) {
+  if (!link.ExtensionsAvailable) return false;
+  // AT^SRTC without parameters plays the ring melody.
+  link.QueryLine("AT^SRTC");
+  return AnswerHasOk(link);
+}
+
+int QueryVibration(PhoneLink& link) { return FirstNumber(link, "AT+CVIB?"); }
+bool SetVibration(PhoneLink& link, int value) { return SetValue(link, "AT+CVIB=", value); }
+int QueryMute(PhoneLink& link) { return FirstNumber(link, "AT+CMUT?"); }
+bool SetMute(PhoneLink& link, int value) { return SetValue(link, "AT+CMUT=", value); }
+int QueryAlertMode(PhoneLink& link) { return FirstNumber(link, "AT+CALM?"); }
+bool SetAlertMode(PhoneLink& link, int value) { return SetValue(link, "AT+CALM=", value); }
+
+}  // namespace kavlor

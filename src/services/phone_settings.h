@@ -1,0 +1,49 @@
+#pragma once
+// Small settings of the phone: its clock, the language of its menus,
+// switching it off, and the ring settings (melody, volume, test, vibration,
+// mute, alert mode). With the maker's extension commands the ring melody and
+// its test are available; a plain GSM phone offers only the volume.
+#include "texts/text.h"
+
+namespace kavlor {
+
+class PhoneLink;
+
+// AT+CCLK="yy/MM/dd,hh:mm:ss"; each value is taken modulo 100.
+bool SetClock(PhoneLink& link, int year, int month, int day, int hour, int minute, int second);
+// The clock text of SetClock: "04/03/07,09:05:00".
+Text ClockText(int year, int month, int day, int hour, int minute, int second);
+
+// 0 without the extension commands.
+int QueryLanguage(PhoneLink& link);
+// Shows "Jazyk není podporován" when the phone refuses; false then.
+bool SetLanguage(PhoneLink& link, int code);
+
+bool SwitchOff(PhoneLink& link);
+
+struct RingRanges {
+  int TypeLow = 0;
+  int TypeHigh = 0;
+  int VolumeLow = 0;
+  int VolumeHigh = 0;
+};
+RingRanges QueryRingRanges(PhoneLink& link);
+
+struct RingSetting {
+  int Type = 0;
+  int Volume = 0;
+  bool Ringing = false;
+};
+RingSetting QueryRing(PhoneLink& link);
+// Without the extension commands only the volume is sent.
+bool SetRing(PhoneLink& link, int type, int volume);
+bool RingTest(PhoneLink& link);
+
+int QueryVibration(PhoneLink& link);
+bool SetVibration(PhoneLink& link, int value);
+int QueryMute(PhoneLink& link);
+bool SetMute(PhoneLink& link, int value);
+int QueryAlertMode(PhoneLink& link);
+bool SetAlertMode(PhoneLink& link, int value);
+
+}  // namespace kavlor

@@ -1,0 +1,336 @@
+#include "services/phonebook.h"
+
+#include <algorithm>
+#include <string>
+
+#include "link/answer_parser.h"
+#include "link/phone_link.h"
+#include "services/command_values.h"
+#include "services/phone_answers.h"
+#include "texts/message_texts.h"
+
+namespace kavlor {
+
+namespace {
+
+Text Cut(Text text, size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
+
+// "SM 12/150" while reading.
+Text ReadProgress(int memory, int read, int used) {
+  return Cut(Text(MemoryCode(memory)) + " " + std::to_string(read) + "/" + std::to_string(used),
+             15);
+}
+
+// "SM 12/150-3" while writing.
+Text WriteProgress(int memory, int index, int total, int written) {
+  return Cut(Text(MemoryCode(memory)) + " " + std::to_string(index) + "/" +
+                 std::to_string(total) + "-" + std::to_string(written),
+             20);
+}
+
+// "Nelze zapsat položku: Jan/5"
+void ShowNotWritten(PhoneLink& link, const PhonebookEntry& entry) {
+  link.ShowError(MessageText(5) + " " + entry.Name + "/" + std::to_string(entry.Index));
+}
+
+bool InRange(const PhonebookWriteOptions& options, int index) {
+  return !options.RangeOn || (options.IndexMin <= index && index <= options.IndexMax);
+}
+
+// Whether the entry at this position of the list is one the send would write.
+bool WantsWrite(const PhonebookEntry& entry, const PhonebookWriteOptions& options) {
+  return (entry.Changed || !options.OnlyChanged) && InRange(options, entry.Index);
+}
+
+// Reports the entries of the memory that the send would write but that have
+// no place: an index outside 1..total, or a second entry for one index.
+int ReportUnplaceable(PhoneLink& link, const EntryList& list, int memory, int total,
+                      const PhonebookWriteOptions& options) {
+  int count = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const PhonebookEntry& entry = list[i];
+    if (entry.Memory != memory || !WantsWrite(entry, options)) continue;
+    if (entry.Index < 1 || entry.Index > total ||
+        list.FindEntry(memory, entry.Index) != static_cast<int>(i)) {
+      ShowNotWritten(link, entry);
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+bool SelectMemory(PhoneLink& link, int memory) {
+  const std::string_view code = MemoryCode(memory);
+  if (code.empty()) return false;
+  // AT+CPBS="<code>"
+  link.QueryLine("AT+CPBS=\"" + std::string(code) + "\"");
+  return AnswerHasOk(link);
+}
+
+MemoryReport QueryMemoryStatus(PhoneLink& link) {
+  // AT+CPBS? -> +CPBS: "<code>",<used>,<total>
+  const Text line = link.QueryLine("AT+CPBS?");
+  MemoryReport report;
+  for (int m = 0; m < kMemoryCount; ++m) {
+    if (line.find(MemoryCode(m)) != Text::npos) {
+      report.Memory = m;
+      break;
+    }
+  }
+  if (report.Memory < 0) return report;
+  int position = 1;
+  NextField(line, position);
+  report.Used = std::clamp(NextNumber(line, position), 0, kMaxPhoneIndex);
+  report.Total = std::clamp(NextNumber(line, position), 0, kMaxPhoneIndex);
+  return report;
+}
+
+MemorySet QuerySupportedMemories(PhoneLink& link) {
+  // AT+CPBS=? -> +CPBS: ("FD","SM","ME",...)
+  const Text line = link.QueryLine("AT+CPBS=?");
+  MemorySet set = 0;
+  for (int m = 0; m < kMemoryCount; ++m) {
+    if (line.find(MemoryCode(m)) != Text::npos) set = WithMemory(set, m);
+  }
+  return set;
+}
+
+std::optional<PhonebookEntry> ReadEntry(PhoneLink& link, int memory, int index) {
+  // AT+CPBR=<index> -> +CPBR: <index>,"<number>",<type>,"<name>"; an empty
+  // position answers only OK.
+  const Text line = link.QueryLine("AT+CPBR=" + std::to_string(index));
+  if (line.empty()) return std::nullopt;
+  PhonebookEntry entry;
+  int position = 1;
+  entry.Index = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
+  entry.Number = Cut(NextField(line, position), kMaxEntryText);
+  entry.NumberType = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
+  Text name = NextField(line, position);
+  if (entry.Number.empty()) return std::nullopt;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (!name.empty() && name.back() == '!') {
+    name.pop_back();
+    entry.Vip = true;
+  }
+  entry.Name = Cut(std::move(name), kMaxEntryText);
+  entry.Memory = static_cast<uint8_t>(memory);
+  return entry;
+}
+
+bool WriteEntry(PhoneLink& link, const PhonebookEntry& entry) {
+  const auto number = CommandNumber(entry.Number, NumberUse::Stored);
+  if (!number) {
+    link.ShowError(BadNumberText(entry.Number));
+    return false;
+  }
+  // AT+CPBW=<index>,"<number>",,"<name>[!]": the type is left to the phone.
+  std::string command = "AT+CPBW=" + std::to_string(entry.Index) + ",\"" + *number + "\",,\"" +
+                        GsmFieldText(entry.Name) + (entry.Vip ? "!" : "") + "\"";
+  link.QuietErrors = true;
+  link.QueryLine(command);
+  link.QuietErrors = false;
+  if (AnswerHasOk(link)) return true;
+  ShowNotWritten(link, entry);
+  return false;
+}
+
+bool DeleteEntry(PhoneLink& link, int index) {
+  // AT+CPBW=<index>: a position without number and name is empty.
+  link.QueryLine("AT+CPBW=" + std::to_string(index));
+  return AnswerHasOk(link);
+}
+
+int ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory, PhoneMemories& memories) {
+  MemoryStatus& status = memories.Status[static_cast<size_t>(memory)];
+  link.TimeoutSeen = false;
+  status.Read = true;
+  link.ResetBreak();
+  SelectMemory(link, memory);
+  const MemoryReport report = QueryMemoryStatus(link);
+  int read = 0;
+  link.ShowProgress(ReadProgress(memory, read, report.Used));
+  if (report.Memory != memory) return 0;
+  // Positions after a complete read are empty by the used count.
+  int seenUpTo = report.Total;
+  for (int index = 1; index <= report.Total; ++index) {
+    link.ShowProgress(ReadProgress(memory, read, report.Used));
+    if (auto entry = ReadEntry(link, memory, index)) {
+      list.Insert(std::move(*entry));
+      ++read;
+    }
+    if (link.TimeoutSeen) {
+      seenUpTo = index - 1;
+      break;
+    }
+    if (read >= report.Used) break;
+    if (link.BreakPressed()) {
+      seenUpTo = index;
+      break;
+    }
+  }
+  status.Used = report.Used;
+  status.Total = report.Total;
+  status.SeenUpTo = seenUpTo;
+  return read;
+}
+
+PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int memory,
+                                          const PhonebookWriteOptions& options,
+                                          PhoneMemories& memories) {
+  MemoryStatus& status = memories.Status[static_cast<size_t>(memory)];
+  PhonebookWriteReport result;
+  link.TimeoutSeen = false;
+  link.ResetBreak();
+  if (!SelectMemory(link, memory)) link.ShowError(MessageText(12));
+  const MemoryReport report = QueryMemoryStatus(link);
+  // A memory the phone does not take is a failed send, not an empty one.
+  if (report.Memory != memory) return result;
+  result.Ok = true;
+  result.NotWritten = ReportUnplaceable(link, list, memory, report.Total, options);
+  if (result.NotWritten > 0) result.Ok = false;
+  const int seenUpTo = status.Read ? status.SeenUpTo : 0;
+  bool complete = false;
+  for (int index = 1; index <= report.Total; ++index) {
+    link.ShowProgress(WriteProgress(memory, index, report.Total, result.Written));
+    const int position = list.FindEntry(memory, index);
+    if (position >= 0) {
+      PhonebookEntry& entry = list.At(static_cast<size_t>(position));
+      if (WantsWrite(entry, options)) {
+        if (!CommandNumber(entry.Number, NumberUse::Stored)) {
+          // A number that cannot go on the line: report it, send the rest.
+          link.ShowError(BadNumberText(entry.Number));
+          ++result.NotWritten;
+          result.Ok = false;
+        } else {
+          ++result.Written;
+          link.ShowProgress(WriteProgress(memory, index, report.Total, result.Written));
+          if (!WriteEntry(link, entry)) {
+            result.Ok = false;
+            break;
+          }
+          entry.Changed = false;
+        }
+      }
+    } else if ((!options.OnlyChanged || index <= report.Used) && InRange(options, index)) {
+      if (index > seenUpTo && !options.DeleteUnseen) {
+        ++result.Unseen;
+      } else {
+        if (!DeleteEntry(link, index)) {
+          result.Ok = false;
+          break;
+        }
+        ++result.Deleted;
+      }
+    }
+    if (link.TimeoutSeen) {
+      result.Ok = false;
+      break;
+    }
+    if (index == report.Total) {
+      complete = true;
+    } else if (link.BreakPressed()) {
+      result.Ok = false;
+      break;
+    }
+  }
+  if (report.Total == 0) complete = true;
+  // A full mirror leaves the phone as the list says.
+  if (complete && !options.OnlyChanged && !options.RangeOn && result.Unseen == 0 &&
+      status.Read) {
+    status.SeenUpTo = report.Total;
+  }
+  if (result.Deleted > 0) {
+    const MemoryReport after = QueryMemoryStatus(link);
+    if (after.Memory == memory) status.Used = after.Used;
+  }
+  return result;
+}
+
+bool WriteOneEntry(PhoneLink& link, const PhonebookEntry& entry) {
+  if (!SelectMemory(link, entry.Memory)) return false;
+  if (QueryMemoryStatus(link).Memory != entry.Memory) return false;
+  return WriteEntry(link, entry);
+}
+
+bool DeleteOneEntry(PhoneLink& link, int memory, int index) {
+  SelectMemory(link, memory);
+  const MemoryReport report = QueryMemoryStatus(link);
+  if (report.Memory != memory || index > report.Total) return false;
+  return DeleteEntry(link, index);
+}
+
+Text NameForNumber(const Text& number, const EntryList* phonePhonebook,
+                   const EntryList* localPhonebook) {
+  for (char c : number) {
+    if (c != '#' && c != '+' && (c < '0' || c > '9')) return number;
+  }
+  if (number.empty()) return MessageText(101);
+  for (const EntryList* list : {phonePhonebook, localPhonebook}) {
+    if (list == nullptr) continue;
+    for (const PhonebookEntry& entry : *list) {
+      const size_t n = std::min(number.size(), entry.Number.size());
+      if (n >= 4 && std::equal(number.end() - static_cast<long>(n), number.end(),
+                               entry.Number.end() - static_cast<long>(n))) {
+        return entry.Name;
+      }
+    }
+  }
+  return number;
+}
+
+void AddCountryPrefix(EntryList& list, const Text& countryCode) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    PhonebookEntry& entry = list.At(i);
+    Text& number = entry.Number;
+    if (number.size() <= 8 || number[0] == '#' || number[0] == '*' || number[0] == '+') continue;
+    entry.Changed = true;
+    if (number.starts_with("00")) {
+      number = "+" + number.substr(2);
+    } else {
+      number = countryCode + (number[0] == '0' ? number.substr(1) : number);
+    }
+    number = Cut(std::move(number), kMaxEntryText);
+  }
+  list.Resort();
+}
+
+std::array<int, kMemoryCount> CopyPhoneListTo(const EntryList& phonePhonebook,
+                                              EntryList& target) {
+  target.Clear();
+  std::array<int, kMemoryCount> counts{};
+  for (PhonebookEntry entry : phonePhonebook) {
+    entry.Changed = false;
+    if (entry.Memory < kMemoryCount) ++counts[entry.Memory];
+    target.Insert(std::move(entry));
+  }
+  return counts;
+}
+
+void CopyLocalListTo(const EntryList& localPhonebook, EntryList& target, PhoneMemories& memories) {
+  target.Clear();
+  for (MemoryStatus& status : memories.Status) status = MemoryStatus();
+  for (const PhonebookEntry& entry : localPhonebook) {
+    if (entry.Memory < kMemoryCount) {
+      ++memories.Status[entry.Memory].Used;
+      memories.SupportedMemories = WithMemory(memories.SupportedMemories, entry.Memory);
+    }
+    target.Insert(entry);
+  }
+  for (int m = kMemoryFD; m <= kMemoryON; ++m) memories.Status[static_cast<size_t>(m)].Read = true;
+}
+
+std::vector<int> PhonebookViewMemories(bool noLoadOn, bool noLoadFd) {
+  std::vector<int> memories;
+  if (!noLoadOn) memories.push_back(kMemoryON);
+  memories.push_back(kMemoryME);
+  if (!noLoadFd) memories.push_back(kMemoryFD);
+  memories.push_back(kMemorySM);
+  return memories;
+}
+
+}  // namespace kavlor

@@ -1,0 +1,85 @@
+#pragma once
+// The phone's phonebook memories over the link (3GPP TS 27.007 +CPBS, +CPBR,
+// +CPBW): select a memory, ask its size, read, write and delete positions,
+// and move whole entry lists between the program and the phone.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "services/phonebook_entry.h"
+#include "texts/text.h"
+
+namespace kavlor {
+
+class PhoneLink;
+
+// Indices are 16-bit; a phone that reports a larger memory is read up to here.
+inline constexpr int kMaxPhoneIndex = 32767;
+
+// The answer of AT+CPBS?: the memory the phone reports, its used and total
+// positions. Memory is -1 when the answer names none.
+struct MemoryReport {
+  int Memory = -1;
+  int Used = 0;
+  int Total = 0;
+};
+
+bool SelectMemory(PhoneLink& link, int memory);
+MemoryReport QueryMemoryStatus(PhoneLink& link);
+MemorySet QuerySupportedMemories(PhoneLink& link);
+// Nothing for an empty position.
+std::optional<PhonebookEntry> ReadEntry(PhoneLink& link, int memory, int index);
+bool WriteEntry(PhoneLink& link, const PhonebookEntry& entry);
+bool DeleteEntry(PhoneLink& link, int index);
+
+// Reads one memory into the list; gives the number of entries read.
+int ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory, PhoneMemories& memories);
+
+struct PhonebookWriteOptions {
+  bool OnlyChanged = true;
+  // The range switch of the send dialog, with IndexMin and IndexMax.
+  bool RangeOn = false;
+  int32_t IndexMin = 0;
+  int32_t IndexMax = 10000;
+  // The user agreed to delete phone positions that the list never saw.
+  bool DeleteUnseen = false;
+};
+
+struct PhonebookWriteReport {
+  bool Ok = false;      // every write and deletion asked for was done
+  int Written = 0;
+  int Deleted = 0;
+  int NotWritten = 0;   // entries that cannot be placed (reported)
+  int Unseen = 0;       // positions kept because the list never saw them
+};
+
+// Writes a list's entries of one memory back to the phone; positions without
+// an entry are deleted (with OnlyChanged only up to the used count).
+PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int memory,
+                                          const PhonebookWriteOptions& options,
+                                          PhoneMemories& memories);
+bool WriteOneEntry(PhoneLink& link, const PhonebookEntry& entry);
+bool DeleteOneEntry(PhoneLink& link, int memory, int index);
+
+// The name stored for a number (the phone phonebook first, then the local
+// one; at least four trailing characters must agree), or the number itself.
+Text NameForNumber(const Text& number, const EntryList* phonePhonebook,
+                   const EntryList* localPhonebook);
+// Puts the international prefix in front of national numbers.
+void AddCountryPrefix(EntryList& list, const Text& countryCode);
+
+// Empties the target and copies the phone phonebook into it; the copies per
+// memory.
+std::array<int, kMemoryCount> CopyPhoneListTo(const EntryList& phonePhonebook, EntryList& target);
+// Empties the target, copies the local phonebook into it and marks memories
+// FD, SM, ME, AD and ON as read, so that the copy stands for the phone.
+void CopyLocalListTo(const EntryList& localPhonebook, EntryList& target, PhoneMemories& memories);
+
+// The memories the phone phonebook view reads through this unit, in order
+// (the business cards of AD come from the cards unit).
+std::vector<int> PhonebookViewMemories(bool noLoadOn, bool noLoadFd);
+// The memories of the call-list view, in order.
+inline constexpr std::array<int, 4> kCallListMemories{kMemoryMC, kMemoryRC, kMemoryDC, kMemoryLD};
+
+}  // namespace kavlor

@@ -1,0 +1,204 @@
+#include "services/security.h"
+
+#include <array>
+#include <string>
+
+#include "link/answer_parser.h"
+#include "link/phone_link.h"
+#include "services/command_values.h"
+#include "services/phone_answers.h"
+#include "texts/message_texts.h"
+
+namespace kavlor {
+
+namespace {
+
+constexpr std::array<std::string_view, kLockFacilityCount> kFacilities{
+    "CS", "PS", "SC", "FD", "AO", "OI", "OX", "AI", "IR", "AB", "AG", "AC"};
+
+// Lock and forwarding commands wait at most 5 s; a call set-up 8 s.
+constexpr int kServiceTimeout = 500;
+constexpr int kDialTimeout = 800;
+
+// The highest PIN state whose name occurs in the text, or 0. From 6 down,
+// since "SIM PIN2" and "PH-SIM PIN" contain "SIM PIN".
+int PinStateIn(std::string_view text) {
+  for (int state = kSimPuk2; state >= kSimPin; --state) {
+    if (text.find(PinKindName(state)) != std::string_view::npos) return state;
+  }
+  return kPinNone;
+}
+
+// Clears QuietErrors when the exchange ends.
+class QuietScope {
+ public:
+  explicit QuietScope(PhoneLink& link) : link_(link) { link.QuietErrors = true; }
+  ~QuietScope() { link_.QuietErrors = false; }
+  QuietScope(const QuietScope&) = delete;
+  QuietScope& operator=(const QuietScope&) = delete;
+
+ private:
+  PhoneLink& link_;
+};
+
+std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+
+}  // namespace
+
+char CallClassDigit(int callClass) {
+  switch (callClass) {
+    case 1:
+      return '2';
+    case 2:
+      return '4';
+    default:
+      return '1';
+  }
+}
+
+std::string_view LockFacilityCode(int facility) {
+  return facility >= 0 && facility < kLockFacilityCount ? kFacilities[static_cast<size_t>(facility)]
+                                                        : std::string_view();
+}
+
+int LockFacilityOfCode(std::string_view code) {
+  if (code.size() != 2) return -1;
+  std::string upper(code);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (int f = 0; f < kLockFacilityCount; ++f) {
+    if (kFacilities[static_cast<size_t>(f)] == upper) return f;
+  }
+  return -1;
+}
+
+Text LockPasswordHint(int facility) {
+  switch (facility) {
+    case 1:
+      return " (PH PIN)";
+    case 2:
+      return " (SIM PIN)";
+    case 3:
+      return " (SIM PIN2)";
+    default:
+      return {};
+  }
+}
+
+int QueryPinState(PhoneLink& link) {
+  if (const int state = PinStateIn(link.ErrorText); state != kPinNone) return state;
+  // AT+CPIN? -> +CPIN: READY | SIM PIN | SIM PUK | PH-SIM PIN | ...
+  return PinStateIn(link.QueryLine("AT+CPIN?"));
+}
+
+bool EnterPin(PhoneLink& link, std::string_view pin, std::string_view newPin) {
+  if (!IsDigitCode(pin) || (!newPin.empty() && !IsDigitCode(newPin))) {
+    link.ShowError(BadCodeText());
+    return false;
+  }
+  // AT+CPIN="<pin>" or AT+CPIN="<puk>","<new pin>": two values, each quoted.
+  std::string command = "AT+CPIN=" + Quoted(pin);
+  if (!newPin.empty()) command += "," + Quoted(newPin);
+  link.QueryLine(command);
+  return AnswerHasOk(link);
+}
+
+bool QueryLock(PhoneLink& link, int facility, int callClass) {
+  const std::string_view code = LockFacilityCode(facility);
+  if (code.empty()) return false;
+  TimeoutScope timeout(link, kServiceTimeout);
+  Text line;
+  {
+    QuietScope quiet(link);
+    // AT+CLCK="<fac>",2,,<class> -> +CLCK: <status>
+    line = link.QueryLine("AT+CLCK=" + Quoted(code) + ",2,," + CallClassDigit(callClass));
+  }
+  int position = 1;
+  return NextNumber(line, position) == 1;
+}
+
+bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_view password) {
+  const std::string_view code = LockFacilityCode(facility);
+  if (code.empty()) return false;
+  if (!password.empty() && !IsDigitCode(password)) {
+    link.ShowError(BadCodeText());
+    return false;
+  }
+  // The class goes only with the barrings.
+  std::string classPart;
+  if (facility > 3) classPart = std::string(",") + CallClassDigit(callClass);
+  // AT+CLCK="<fac>",<mode>,"<passwd>"[,<class>] or, without a password,
+  // AT+CLCK="<fac>",<mode>[,,<class>]
+  std::string command = "AT+CLCK=" + Quoted(code) + "," + (on ? "1" : "0") + ",";
+  if (!password.empty()) {
+    command += Quoted(password) + classPart;
+  } else {
+    command += classPart;
+    if (command.back() == ',') command.pop_back();
+  }
+  TimeoutScope timeout(link, kServiceTimeout);
+  Text line;
+  {
+    QuietScope quiet(link);
+    line = link.QueryLine(command);
+  }
+  return link.PhoneReady && line.find("ERROR") == Text::npos;
+}
+
+ForwardState QueryForward(PhoneLink& link, int reason, int callClass) {
+  TimeoutScope timeout(link, kServiceTimeout);
+  // AT+CCFC=<reason>,2,,,<class> -> +CCFC: <status>,<class>,"<number>",<type>,<time>
+  const Text line = link.QueryLine("AT+CCFC=" + std::to_string(reason) + ",2,,," +
+                                   CallClassDigit(callClass));
+  ForwardState state;
+  int position = 1;
+  state.Active = NextNumber(line, position) == 1;
+  NextNumber(line, position);
+  state.Number = NextField(line, position);
+  NextNumber(line, position);
+  state.Time = NextNumber(line, position);
+  return state;
+}
+
+bool SetForward(PhoneLink& link, int reason, int callClass, int mode, std::string_view number,
+                int time) {
+  const auto clean = CommandNumber(number, NumberUse::Stored);
+  if (!clean) {
+    link.ShowError(BadNumberText(number));
+    return false;
+  }
+  TimeoutScope timeout(link, kServiceTimeout);
+  // AT+CCFC=<reason>,<mode>,<number>,,<class>,<time>
+  const Text line = link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," +
+                                   std::to_string(mode) + "," + *clean + ",," +
+                                   CallClassDigit(callClass) + "," + std::to_string(time));
+  return link.PhoneReady && line.find("ERROR") == Text::npos;
+}
+
+bool Dial(PhoneLink& link, std::string_view number) {
+  const auto clean = CommandNumber(number, NumberUse::Dialled);
+  if (!clean) {
+    link.ShowError(BadNumberText(number));
+    return false;
+  }
+  if (clean->empty()) return false;
+  TimeoutScope timeout(link, kDialTimeout);
+  // ATD<number>; a voice call
+  link.QueryLine("ATD" + *clean + ";");
+  return AnswerEndsOk(link);
+}
+
+bool HangUp(PhoneLink& link) {
+  link.QueryLine("AT+CHUP");
+  return AnswerEndsOk(link);
+}
+
+bool DeleteDialledNumbers(PhoneLink& link) {
+  if (!link.ExtensionsAvailable) return true;
+  // AT^SDLD: the phone forgets its dialled numbers.
+  link.QueryLine("AT^SDLD");
+  return AnswerHasOk(link);
+}
+
+}  // namespace kavlor
