@@ -1,0 +1,36 @@
+#pragma once
+// Helpers shared by the phone commands of `kavlor` (info, phonebook, calls,
+// codes, locks, forwarding, phone settings).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.h"
+#include "texts/text.h"
+
+namespace kavlor {
+class PhoneLink;
+struct Settings;
+}  // namespace kavlor
+
+namespace kavlor::cli {
+
+// A line typed without echo: on the terminal when standard input is one,
+// otherwise the next line of standard input. Nothing at the end of input or
+// on Ctrl-C. The value is never shown, logged or kept.
+std::optional<std::string> ReadSecret(Context& context, std::string_view prompt);
+
+enum class CodeEntry { Accepted, Refused, NoInput };
+// Asks for the code of a PIN state (1..6; a PUK and a new PIN for the PUK
+// states) and enters it; a refusal is reported as "Chybný PIN" or "Chybný PUK".
+CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState);
+
+// The settings of the current profile.
+Settings LoadCliSettings();
+
+// "--class voice|data|fax" taken out of args: 0..2 (voice when absent), -1
+// for another value.
+int TakeCallClass(std::vector<std::string>& args);
+
+}  // namespace kavlor::cli

@@ -1,0 +1,94 @@
+// What the phone commands ask of the user: codes typed without echo, the
+// settings, the call class.
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "cli/commands_phone.h"
+#include "link/phone_link.h"
+#include "services/command_values.h"
+#include "services/security.h"
+#include "storage/code_page_1250.h"
+#include "storage/settings.h"
+#include "texts/message_texts.h"
+
+namespace kavlor::cli {
+namespace {
+
+// The terminal's settings while echo is off, for the interrupt handler.
+termios savedTerminal{};
+void (*previousHandler)(int) = SIG_DFL;
+
+// Ctrl-C while a code is typed: echo back on, then the usual interrupt.
+extern "C" void RestoreEchoAndStop(int signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+bool ReadLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSecret(Context& context, std::string_view prompt) {
+  std::string line;
+  if (isatty(STDIN_FILENO) == 0) {
+    if (!ReadLine(context.In(), line)) return std::nullopt;
+    return line;
+  }
+  context.Err() << prompt << std::flush;
+  termios quiet{};
+  if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return std::nullopt;
+  quiet = savedTerminal;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  previousHandler = std::signal(SIGINT, RestoreEchoAndStop);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  const bool read = ReadLine(std::cin, line);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  std::signal(SIGINT, previousHandler);
+  context.Err() << '\n';
+  if (!read) return std::nullopt;
+  return line;
+}
+
+CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
+  const std::string name = Cp1250ToUtf8(PinKindName(pinState));
+  const auto code = ReadSecret(context, "Zadejte " + name + ": ");
+  if (!code) return CodeEntry::NoInput;
+  std::optional<std::string> newPin;
+  if (PinStateWantsPuk(pinState)) {
+    // "Nový SIM PIN"
+    newPin = ReadSecret(context, Cp1250ToUtf8(MessageText(13) + PinKindName(PinOfPuk(pinState))) +
+                                     ": ");
+    if (!newPin) return CodeEntry::NoInput;
+    if (newPin->empty()) {
+      link.ShowError(BadCodeText());
+      return CodeEntry::Refused;
+    }
+  }
+  if (EnterPin(link, *code, newPin ? *newPin : std::string())) return CodeEntry::Accepted;
+  link.ShowError(MessageText(PinStateWantsPuk(pinState) ? 32 : 31));
+  return CodeEntry::Refused;
+}
+
+Settings LoadCliSettings() {
+  Settings settings;
+  LoadSettings(settings, ProgramDir(), false);
+  return settings;
+}
+
+int TakeCallClass(std::vector<std::string>& args) {
+  const std::string value = TakeValue(args, "--class");
+  if (value.empty() || value == "voice") return 0;
+  if (value == "data") return 1;
+  if (value == "fax") return 2;
+  return -1;
+}
+
+}  // namespace kavlor::cli

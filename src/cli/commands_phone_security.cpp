@@ -1,0 +1,175 @@
+// kavlor pin | lock | forward: the codes the phone waits for, its locks and
+// call barrings, call forwarding.
+#include <ostream>
+#include <utility>
+
+#include "cli/cli.h"
+#include "cli/commands_phone.h"
+#include "cli/json.h"
+#include "link/phone_link.h"
+#include "services/security.h"
+#include "storage/code_page_1250.h"
+#include "storage/utilities.h"
+#include "texts/message_texts.h"
+
+namespace kavlor::cli {
+namespace {
+
+int Pin(Context& context, std::vector<std::string>& args) {
+  const bool enter = TakeFlag(args, "--enter");
+  if (!args.empty()) return kExitUsage;
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  int state = QueryPinState(*link);
+  if (enter && state != kPinNone) {
+    const CodeEntry entry = AskAndEnterCode(context, *link, state);
+    if (entry != CodeEntry::Accepted) return kExitFailed;
+    link->ErrorText.clear();
+    state = QueryPinState(*link);
+  }
+  const std::string name = Cp1250ToUtf8(PinKindName(state));
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject().Key("state").Value(state).Key("name").Value(name).EndObject().Finish();
+  } else if (state == kPinNone) {
+    context.Out() << "Telefon nečeká na žádný kód.\n";
+  } else {
+    context.Out() << "Telefon čeká na: " << name << '\n';
+  }
+  return kExitOk;
+}
+
+// The lock dialog's check boxes, facilities 0..8.
+constexpr const char* kLockLabels[] = {
+    "Zamknutí klávesnice",
+    "Blokování telefónu na danou SIM",
+    "Požadován PIN kód po zapnutí",
+    "Možno volat pouze na pevná čísla ze SIM",
+    "Blokování všech odchozích hovorů",
+    "Blokování všech odchozích mezinárodních hovorů",
+    "Blokování všech odch. mezin. hovorů mimo vlastní zemi",
+    "Blokování všech příchozích hovorů",
+    "Blokování všech příchozích hovorů při roamingu",
+};
+constexpr int kShownLocks = 9;
+
+int Lock(Context& context, std::vector<std::string>& args) {
+  const int callClass = TakeCallClass(args);
+  if (callClass < 0 || (args.size() != 0 && args.size() != 2)) return kExitUsage;
+  int facility = -1;
+  bool on = false;
+  if (args.size() == 2) {
+    facility = LockFacilityOfCode(args[0]);
+    if (facility < 0 || (args[1] != "on" && args[1] != "off")) return kExitUsage;
+    on = args[1] == "on";
+  }
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  if (facility >= 0) {
+    std::string password;
+    if (facility != 0) {
+      // "Zadejte kód (SIM PIN)"
+      const auto typed = ReadSecret(
+          context, Cp1250ToUtf8(MessageText(112) + LockPasswordHint(facility)) + ": ");
+      if (!typed) return kExitFailed;
+      password = *typed;
+    }
+    if (SetLock(*link, facility, callClass, on, password)) return kExitOk;
+    // The phone's real state after the refusal, read after a fresh set-up.
+    link->ReinitPending = true;
+    const bool now = QueryLock(*link, facility, callClass);
+    link->ShowError(MessageText(26));
+    context.Err() << LockFacilityCode(facility) << ": " << (now ? "zapnuto" : "vypnuto") << '\n';
+    return kExitFailed;
+  }
+  JsonWriter json(context.Out());
+  if (context.Options().json) json.BeginArray();
+  for (int f = 0; f < kShownLocks; ++f) {
+    const bool locked = QueryLock(*link, f, callClass);
+    if (context.Options().json) {
+      json.BeginObject()
+          .Key("facility").Value(LockFacilityCode(f))
+          .Key("label").Value(kLockLabels[f])
+          .Key("on").Value(locked)
+          .EndObject();
+    } else {
+      context.Out() << LockFacilityCode(f) << "  " << (locked ? "[x] " : "[ ] ") << kLockLabels[f]
+                    << '\n';
+    }
+  }
+  if (context.Options().json) json.EndArray().Finish();
+  return kExitOk;
+}
+
+constexpr const char* kReasonWords[] = {"always", "busy", "noreply", "unreachable"};
+constexpr int kReasonTexts[] = {119, 120, 121, 122};  // "Vždy" .. "Jsem nedostupný"
+
+void PrintForward(Context& context, JsonWriter& json, int reason, const ForwardState& state) {
+  const std::string label = Cp1250ToUtf8(MessageText(kReasonTexts[reason]));
+  if (context.Options().json) {
+    json.BeginObject()
+        .Key("reason").Value(kReasonWords[reason])
+        .Key("label").Value(label)
+        .Key("active").Value(state.Active)
+        .Key("number").Value(Cp1250ToUtf8(state.Number))
+        .Key("time").Value(state.Time)
+        .EndObject();
+  } else {
+    context.Out() << kReasonWords[reason] << "  " << (state.Active ? "[x] " : "[ ] ") << label;
+    if (!state.Number.empty()) context.Out() << "  " << Cp1250ToUtf8(state.Number);
+    context.Out() << '\n';
+  }
+}
+
+int Forward(Context& context, std::vector<std::string>& args) {
+  const int callClass = TakeCallClass(args);
+  if (callClass < 0 || args.size() == 1 || args.size() > 3) return kExitUsage;
+  int reason = -1;
+  int mode = -1;
+  if (args.size() >= 2) {
+    for (int r = 0; r < kForwardReasonCount; ++r) {
+      if (args[0] == kReasonWords[r] || args[0] == std::to_string(r)) reason = r;
+    }
+    // The modes of the buttons: 3 register, 4 erase, 1 enable, 0 disable.
+    static const std::pair<const char*, int> kModes[] = {
+        {"register", 3}, {"erase", 4}, {"enable", 1}, {"disable", 0},
+        {"3", 3},        {"4", 4},     {"1", 1},      {"0", 0}};
+    for (const auto& [word, digit] : kModes) {
+      if (args[1] == word) mode = digit;
+    }
+    if (reason < 0 || mode < 0) return kExitUsage;
+  }
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  JsonWriter json(context.Out());
+  if (reason >= 0) {
+    const ForwardState before = QueryForward(*link, reason, callClass);
+    const Text number = args.size() == 3 ? Utf8ToCp1250(args[2]) : before.Number;
+    // The time matters for "no reply" only.
+    const bool ok = SetForward(*link, reason, callClass, mode, number, reason == 2 ? before.Time : 0);
+    if (!ok) link->ShowError(MessageText(26));
+    PrintForward(context, json, reason, QueryForward(*link, reason, callClass));
+    if (context.Options().json) json.Finish();
+    return ok ? kExitOk : kExitFailed;
+  }
+  if (context.Options().json) json.BeginArray();
+  for (int r = 0; r < kForwardReasonCount; ++r) {
+    PrintForward(context, json, r, QueryForward(*link, r, callClass));
+  }
+  if (context.Options().json) json.EndArray().Finish();
+  return kExitOk;
+}
+
+const Registration pin{
+    {"pin", "pin [--enter]         na jaký kód telefon čeká (a zadá ho)", Pin}};
+const Registration lock{{"lock",
+                         "lock [--class voice|data|fax] [ZÁMEK on|off]  zámky a blokace",
+                         Lock}};
+const Registration forward{{"forward",
+                            "forward [--class voice|data|fax] [DŮVOD REŽIM [ČÍSLO]]  "
+                            "přesměrování (always|busy|noreply|unreachable; "
+                            "register|erase|enable|disable)",
+                            Forward}};
+
+}  // namespace
+}  // namespace kavlor::cli
