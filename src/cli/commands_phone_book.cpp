@@ -164,7 +164,7 @@ int Write(Context& context, std::vector<std::string>& args) {
   }
   if (memory < 0 || args.size() != 1) return kExitUsage;
   std::string content;
-  if (!ReadWholeFile(args[0], content)) {
+  if (ReadWholeFile(args[0], content) != 0) {
     context.Err() << "Soubor nelze přečíst: " << args[0] << '\n';
     return kExitFailed;
   }

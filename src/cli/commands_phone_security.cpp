@@ -102,10 +102,11 @@ int Lock(Context& context, std::vector<std::string>& args) {
 }
 
 constexpr const char* kReasonWords[] = {"always", "busy", "noreply", "unreachable"};
-constexpr int kReasonTexts[] = {119, 120, 121, 122};  // "Vždy" .. "Jsem nedostupný"
+// The forwarding dialog's check boxes, reasons 0..3.
+constexpr const char* kReasonLabels[] = {"Vždy", "Obsazeno", "Neodpovídám", "Jsem nedostupný"};
 
 void PrintForward(Context& context, JsonWriter& json, int reason, const ForwardState& state) {
-  const std::string label = Cp1250ToUtf8(MessageText(kReasonTexts[reason]));
+  const std::string label = kReasonLabels[reason];
   if (context.Options().json) {
     json.BeginObject()
         .Key("reason").Value(kReasonWords[reason])

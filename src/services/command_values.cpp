@@ -42,7 +42,8 @@ Text GsmFieldText(std::string_view name) {
       const auto folded = static_cast<unsigned char>(base[0]);
       if (folded < 0x80) gsm = AnsiToGsm(folded);
     }
-    if (gsm < 0x20 || gsm == '"' || gsm == '\\') {
+    // DEL (GSM 7F) is also the line-editing character of many modems.
+    if (gsm < 0x20 || gsm == 0x7F || gsm == '"' || gsm == '\\') {
       out += '\\';
       out += kHex[gsm >> 4];
       out += kHex[gsm & 0x0F];

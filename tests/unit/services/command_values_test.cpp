@@ -80,15 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
     Names, GsmFieldTextTest,
     testing::Values(
         NameCase{"Ascii", "Jan Novak", "Jan Novak", "Jan Novak"},
-        NameCase{"LettersOfTheAlphabet", "Horáková Éva", "Hor\x7Fkov\x7F \\1Fva", "Horáková Éva"},
-        NameCase{"FoldsCzechLetters", "Čech Šťěpán", "Cech Step\x7Fn", "Cech Stepán"},
+        NameCase{"LettersOfTheAlphabet", "Horáková Éva", "Hor\\7Fkov\\7F \\1Fva", "Horáková Éva"},
+        NameCase{"FoldsCzechLetters", "Čech Šťěpán", "Cech Step\\7Fn", "Cech Stepán"},
         NameCase{"NoBaseLetterGivesQuestionMark", "a€b", "a?b", "a?b"},
         NameCase{"QuoteEscaped", "Hotel \"Praha\"", "Hotel \\22Praha\\22", "Hotel \"Praha\""},
         NameCase{"BackslashEscaped", "a\\b", "a\\5Cb", "aÖb"},
         NameCase{"AtSignAndUnderscore", "@Firma_1", "\\00Firma\\111", "@Firma_1"},
         NameCase{"ControlCodesEscaped", "a\rb\nc\x1A" "d\x1B" "e", "a\\0Db\\0Ac\\1Ad\\1Be",
                  "a b c¶dłe"},
-        NameCase{"CommaStaysInsideQuotes", "Novák, Jan", "Nov\x7Fk, Jan", "Novák, Jan"}),
+        NameCase{"CommaStaysInsideQuotes", "Novák, Jan", "Nov\\7Fk, Jan", "Novák, Jan"}),
     CaseName());
 
 }  // namespace
