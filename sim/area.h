@@ -84,6 +84,10 @@ class Params {
 std::string EscapeString(std::string_view bytes);
 // EscapeString in double quotes.
 std::string Quoted(std::string_view bytes);
+// The text with a..z in upper case.
+std::string UpperAscii(std::string_view text);
+// A word of 1..9 decimal digits (a state-file value); nullopt otherwise.
+std::optional<int> DecimalWord(std::string_view word);
 // Upper-case hexadecimal, two digits per byte.
 std::string ToHex(std::string_view bytes);
 // Hex digits (either case, even count) to bytes; nullopt on anything else.

@@ -10,8 +10,9 @@ namespace phonesim {
 namespace {
 
 // The menu languages of the maker's phone.
-constexpr int kLanguages[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 32, 104, 105, 107, 108};
-constexpr int kRingTypes = 7;  // melodies 0..7
+constexpr int kLanguages[] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   9,
+                              10, 11, 12, 13, 14, 32, 104, 105, 107, 108};
+constexpr int kRingTypes = 7;    // melodies 0..7
 constexpr int kRingVolumes = 5;  // volumes 0..5
 
 bool TwoDigits(std::string_view text, size_t at, int low, int high) {
@@ -31,18 +32,7 @@ bool ValidClock(std::string_view text) {
   if (!TwoDigits(text, 0, 0, 99) || !TwoDigits(text, 3, 1, 12) || !TwoDigits(text, 6, 1, 31) ||
       !TwoDigits(text, 9, 0, 23) || !TwoDigits(text, 12, 0, 59) || !TwoDigits(text, 15, 0, 59))
     return false;
-  return text.size() == 17 ||
-         ((text[17] == '+' || text[17] == '-') && TwoDigits(text, 18, 0, 96));
-}
-
-std::optional<int> Decimal(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return text.size() == 17 || ((text[17] == '+' || text[17] == '-') && TwoDigits(text, 18, 0, 96));
 }
 
 // A setting of one number low..high: "=?" gives the range, "?" the value,
@@ -72,14 +62,19 @@ Handler NumberSetting(std::string name, int& value, int low, int high) {
 
 }  // namespace
 
-void PhoneSettingsArea::SeedState(Seed) { state_ = SettingsState(); }
+void PhoneSettingsArea::SeedState(Seed) {
+  state_ = SettingsState();
+}
 
 void PhoneSettingsArea::Register(CommandTable& commands) {
   SettingsState& s = state_;
   commands.Add("+CCLK", [&s](Exchange& x) {
     switch (x.Cmd().Form) {
-      case CommandForm::kTest: return Final::Ok();
-      case CommandForm::kQuery: x.Line("+CCLK: \"" + s.Clock + "\""); return Final::Ok();
+      case CommandForm::kTest:
+        return Final::Ok();
+      case CommandForm::kQuery:
+        x.Line("+CCLK: \"" + s.Clock + "\"");
+        return Final::Ok();
       case CommandForm::kSet: {
         Params params = x.Parameters();
         if (!params.Valid() || params.Count() != 1 || !params.IsString(0) ||
@@ -88,7 +83,8 @@ void PhoneSettingsArea::Register(CommandTable& commands) {
         s.Clock = params.Text(0).substr(0, 17);
         return Final::Ok();
       }
-      default: return Final::Error();
+      default:
+        return Final::Error();
     }
   });
   commands.Add("^SLNG", [&s](Exchange& x) {
@@ -99,7 +95,9 @@ void PhoneSettingsArea::Register(CommandTable& commands) {
         x.Line("^SLNG: (" + list + ")");
         return Final::Ok();
       }
-      case CommandForm::kQuery: x.Line("^SLNG: " + std::to_string(s.Language)); return Final::Ok();
+      case CommandForm::kQuery:
+        x.Line("^SLNG: " + std::to_string(s.Language));
+        return Final::Ok();
       case CommandForm::kSet: {
         Params params = x.Parameters();
         const std::optional<int64_t> code = params.Number(0);
@@ -111,7 +109,8 @@ void PhoneSettingsArea::Register(CommandTable& commands) {
           }
         return Final::Cme(kCmeOperationNotSupported);
       }
-      default: return Final::Error();
+      default:
+        return Final::Error();
     }
   });
   commands.Add("^SMSO", CommandForm::kAction, [&s](Exchange& x) {
@@ -131,7 +130,9 @@ void PhoneSettingsArea::Register(CommandTable& commands) {
         x.Line("^SRTC: " + std::to_string(s.RingType) + "," + std::to_string(s.RingVolume) + "," +
                (s.Ringing ? "1" : "0"));
         return Final::Ok();
-      case CommandForm::kAction: s.Ringing = !s.Ringing; return Final::Ok();
+      case CommandForm::kAction:
+        s.Ringing = !s.Ringing;
+        return Final::Ok();
       case CommandForm::kSet: {
         Params params = x.Parameters();
         const std::optional<int64_t> type = params.Number(0);
@@ -170,15 +171,15 @@ bool PhoneSettingsArea::Load(const std::vector<std::string>& lines) {
     const auto words = SplitWords(line);
     if (!words || words->size() < 2) return false;
     const std::vector<std::string>& w = *words;
-    const std::optional<int> n = Decimal(w[1]);
+    const std::optional<int> n = DecimalWord(w[1]);
     if (w[0] == "clock" && w.size() == 2 && ValidClock(w[1])) {
       s.Clock = w[1].substr(0, 17);
     } else if (w[0] == "language" && w.size() == 2 && n) {
       s.Language = *n;
-    } else if (w[0] == "ring" && w.size() == 3 && n && Decimal(w[2]) && *n <= kRingTypes &&
-               *Decimal(w[2]) <= kRingVolumes) {
+    } else if (w[0] == "ring" && w.size() == 3 && n && DecimalWord(w[2]) && *n <= kRingTypes &&
+               *DecimalWord(w[2]) <= kRingVolumes) {
       s.RingType = *n;
-      s.RingVolume = *Decimal(w[2]);
+      s.RingVolume = *DecimalWord(w[2]);
     } else if (w[0] == "vibration" && w.size() == 2 && n && *n <= 1) {
       s.Vibration = *n;
     } else if (w[0] == "mute" && w.size() == 2 && n && *n <= 1) {

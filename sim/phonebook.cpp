@@ -15,10 +15,10 @@ struct DemoLetter {
   char gsm;
 };
 constexpr DemoLetter kDemoLetters[] = {
-    {"@", 0x00},  {"£", 0x01},  {"$", 0x02},  {"é", 0x05},  {"ú", 0x06},  {"í", 0x07},
-    {"ó", 0x08},  {"Ô", 0x0B},  {"ô", 0x0C},  {"_", 0x11},  {"ß", 0x1E},  {"É", 0x1F},
-    {"Ä", 0x5B},  {"Ö", 0x5C},  {"Ň", 0x5D},  {"Ü", 0x5E},  {"§", 0x5F},  {"ä", 0x7B},
-    {"ö", 0x7C},  {"ň", 0x7D},  {"ü", 0x7E},  {"á", 0x7F},
+    {"@", 0x00}, {"£", 0x01}, {"$", 0x02}, {"é", 0x05}, {"ú", 0x06}, {"í", 0x07},
+    {"ó", 0x08}, {"Ô", 0x0B}, {"ô", 0x0C}, {"_", 0x11}, {"ß", 0x1E}, {"É", 0x1F},
+    {"Ä", 0x5B}, {"Ö", 0x5C}, {"Ň", 0x5D}, {"Ü", 0x5E}, {"§", 0x5F}, {"ä", 0x7B},
+    {"ö", 0x7C}, {"ň", 0x7D}, {"ü", 0x7E}, {"á", 0x7F},
 };
 
 struct DemoEntry {
@@ -60,10 +60,8 @@ constexpr DemoEntry kMakerDemo[] = {
 };
 
 constexpr DemoEntry kGenericDemo[] = {
-    {"SM", 1, "+420603123456", "Jana Horakova"},
-    {"SM", 2, "+420602987654", "Tomas Marek"},
-    {"SM", 4, "+420731555666", "Jan !"},
-    {"SM", 5, "*100#", "Kredit"},
+    {"SM", 1, "+420603123456", "Jana Horakova"}, {"SM", 2, "+420602987654", "Tomas Marek"},
+    {"SM", 4, "+420731555666", "Jan !"},         {"SM", 5, "*100#", "Kredit"},
     {"ON", 1, "+420603999888", "Modem"},
 };
 
@@ -89,21 +87,14 @@ std::vector<PhonebookMemory> MemoriesOf(Profile profile) {
     return m;
   };
   if (profile == Profile::kGeneric) {
-    return {memory("SM", 100, 16, true, true),   memory("FD", 10, 14, true, true),
-            memory("ON", 4, 14, true, true),     memory("LD", 10, 16, true, false),
-            memory("MC", 10, 16, false, false),  memory("RC", 10, 16, false, false)};
+    return {memory("SM", 100, 16, true, true),  memory("FD", 10, 14, true, true),
+            memory("ON", 4, 14, true, true),    memory("LD", 10, 16, true, false),
+            memory("MC", 10, 16, false, false), memory("RC", 10, 16, false, false)};
   }
   return {memory("FD", 10, 14, true, true),   memory("SM", 250, 18, true, true),
           memory("ON", 2, 14, true, true),    memory("ME", 100, 30, false, true),
           memory("LD", 10, 18, true, false),  memory("MC", 10, 30, false, false),
           memory("RC", 10, 30, false, false), memory("DC", 10, 30, false, false)};
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 bool DialChars(std::string_view number) {
@@ -114,14 +105,10 @@ bool DialChars(std::string_view number) {
   return true;
 }
 
-std::optional<int> Decimal(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+// "(1-<size>),<number length>,[<types>,]<name length>" of the test forms.
+std::string Limits(const PhonebookMemory& memory, std::string_view types) {
+  return "(1-" + std::to_string(memory.Size) + ")," + std::to_string(memory.NumberLength) + "," +
+         std::string(types) + std::to_string(memory.NameLength);
 }
 
 }  // namespace
@@ -154,7 +141,7 @@ std::string DemoGsm(std::string_view utf8) {
 }
 
 PhonebookMemory* PhonebookArea::Find(std::string_view code) {
-  const std::string upper = Upper(code);
+  const std::string upper = UpperAscii(code);
   for (PhonebookMemory& memory : memories_)
     if (memory.Code == upper) return &memory;
   return nullptr;
@@ -270,8 +257,7 @@ Final PhonebookArea::ReadPositions(Exchange& x) {
   PhonebookMemory* memory = Find(selected_);
   if (memory == nullptr) return Final::Cme(kCmeOperationNotSupported);
   if (x.Cmd().Form == CommandForm::kTest) {
-    x.Line("+CPBR: (1-" + std::to_string(memory->Size) + ")," +
-           std::to_string(memory->NumberLength) + "," + std::to_string(memory->NameLength));
+    x.Line("+CPBR: " + Limits(*memory, ""));
     return Final::Ok();
   }
   if (x.Cmd().Form != CommandForm::kSet) return Final::Error();
@@ -296,9 +282,7 @@ Final PhonebookArea::WritePosition(Exchange& x) {
   PhonebookMemory* memory = Find(selected_);
   if (memory == nullptr) return Final::Cme(kCmeOperationNotSupported);
   if (x.Cmd().Form == CommandForm::kTest) {
-    x.Line("+CPBW: (1-" + std::to_string(memory->Size) + ")," +
-           std::to_string(memory->NumberLength) + ",(129,145,161)," +
-           std::to_string(memory->NameLength));
+    x.Line("+CPBW: " + Limits(*memory, "(129,145,161),"));
     return Final::Ok();
   }
   if (x.Cmd().Form != CommandForm::kSet) return Final::Error();
@@ -367,8 +351,8 @@ bool PhonebookArea::Load(const std::vector<std::string>& lines) {
     PhonebookMemory* memory = nullptr;
     for (PhonebookMemory& m : memories)
       if (m.Code == w[0]) memory = &m;
-    const std::optional<int> index = Decimal(w[1]);
-    const std::optional<int> type = Decimal(w[3]);
+    const std::optional<int> index = DecimalWord(w[1]);
+    const std::optional<int> type = DecimalWord(w[3]);
     if (memory == nullptr || !index || *index < 1 || *index > memory->Size || !type) return false;
     memory->Slots[*index] = {w[2], *type, w[4]};
   }

@@ -31,23 +31,11 @@ std::vector<std::string> Members(std::string_view facility) {
   return {std::string(facility)};
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-std::optional<int> Decimal(const std::string& text) {
-  if (!AllDigits(text) || text.size() > 9) return std::nullopt;
-  return std::stoi(text);
 }
 
 // A class parameter: a sum of class bits 1..7, 7 when omitted.
@@ -60,11 +48,16 @@ std::optional<int> ClassMask(const Params& params, size_t index) {
 
 const char* SimStateName(SimState state) {
   switch (state) {
-    case SimState::kReady: return "ready";
-    case SimState::kPin: return "pin";
-    case SimState::kPuk: return "puk";
-    case SimState::kPhSimPin: return "ph-sim-pin";
-    case SimState::kBlocked: return "blocked";
+    case SimState::kReady:
+      return "ready";
+    case SimState::kPin:
+      return "pin";
+    case SimState::kPuk:
+      return "puk";
+    case SimState::kPhSimPin:
+      return "ph-sim-pin";
+    case SimState::kBlocked:
+      return "blocked";
   }
   return "ready";
 }
@@ -73,11 +66,16 @@ const char* SimStateName(SimState state) {
 
 int SecurityArea::SimRefusal() const {
   switch (state_.Sim) {
-    case SimState::kReady: return 0;
-    case SimState::kPin: return kCmeSimPinRequired;
-    case SimState::kPuk: return kCmeSimPukRequired;
-    case SimState::kPhSimPin: return kCmePhSimPinRequired;
-    case SimState::kBlocked: return kCmeSimFailure;
+    case SimState::kReady:
+      return 0;
+    case SimState::kPin:
+      return kCmeSimPinRequired;
+    case SimState::kPuk:
+      return kCmeSimPukRequired;
+    case SimState::kPhSimPin:
+      return kCmePhSimPinRequired;
+    case SimState::kBlocked:
+      return kCmeSimFailure;
   }
   return 0;
 }
@@ -124,10 +122,17 @@ Final SecurityArea::EnterCode(Exchange& x) {
   if (x.Cmd().Form == CommandForm::kQuery) {
     std::string_view wanted = "READY";
     switch (s.Sim) {
-      case SimState::kPin: wanted = "SIM PIN"; break;
-      case SimState::kPuk: wanted = "SIM PUK"; break;
-      case SimState::kPhSimPin: wanted = "PH-SIM PIN"; break;
-      case SimState::kBlocked: return Final::Cme(kCmeSimFailure);
+      case SimState::kPin:
+        wanted = "SIM PIN";
+        break;
+      case SimState::kPuk:
+        wanted = "SIM PUK";
+        break;
+      case SimState::kPhSimPin:
+        wanted = "PH-SIM PIN";
+        break;
+      case SimState::kBlocked:
+        return Final::Cme(kCmeSimFailure);
       case SimState::kReady:
         if (s.Pin2Wanted) wanted = s.Pin2Blocked ? "SIM PUK2" : "SIM PIN2";
         break;
@@ -228,14 +233,15 @@ bool SecurityArea::CheckPassword(const std::string& facility, const std::string&
 Final SecurityArea::Lock(Exchange& x) {
   if (x.Cmd().Form == CommandForm::kTest) {
     std::string list;
-    for (std::string_view f : kFacilities) list += (list.empty() ? "\"" : ",\"") + std::string(f) + "\"";
+    for (std::string_view f : kFacilities)
+      list += (list.empty() ? "\"" : ",\"") + std::string(f) + "\"";
     x.Line("+CLCK: (" + list + ")");
     return Final::Ok();
   }
   if (x.Cmd().Form != CommandForm::kSet) return Final::Error();
   Params params = x.Parameters();
   if (!params.Valid() || params.Count() < 2 || params.Count() > 4) return Final::Error();
-  const std::string facility = Upper(params.Text(0));
+  const std::string facility = UpperAscii(params.Text(0));
   bool known = false;
   for (std::string_view f : kFacilities) known = known || f == facility;
   if (!known) return Final::Cme(kCmeOperationNotSupported);
@@ -319,22 +325,28 @@ Final SecurityArea::Forward(Exchange& x) {
       const Forwarding& f = state_.Forwards[static_cast<size_t>(*reason)][bit];
       std::string line = "+CCFC: " + std::to_string(f.Active ? 1 : 0) + "," + std::to_string(bit);
       if (!f.Number.empty())
-        line += "," + Quoted(f.Number) + "," + std::to_string(f.Type) + "," + std::to_string(f.Time);
+        line +=
+            "," + Quoted(f.Number) + "," + std::to_string(f.Type) + "," + std::to_string(f.Time);
       x.Line(line);
     }
     return Final::Ok();
   }
   // Reasons 4 (all) and 5 (all conditional) stand for several.
   std::vector<int> reasons;
-  if (*reason == 4) reasons = {0, 1, 2, 3};
-  else if (*reason == 5) reasons = {1, 2, 3};
-  else reasons = {static_cast<int>(*reason)};
+  if (*reason == 4)
+    reasons = {0, 1, 2, 3};
+  else if (*reason == 5)
+    reasons = {1, 2, 3};
+  else
+    reasons = {static_cast<int>(*reason)};
   for (int r : reasons) {
     for (int bit : kCallClasses) {
       if ((*mask & bit) == 0) continue;
       Forwarding& f = state_.Forwards[static_cast<size_t>(r)][bit];
       switch (*mode) {
-        case 0: f.Active = false; break;
+        case 0:
+          f.Active = false;
+          break;
         case 1:
         case 3:
           if (!number.empty()) {
@@ -345,8 +357,11 @@ Final SecurityArea::Forward(Exchange& x) {
           if (time && *time > 0) f.Time = *time;
           f.Active = true;
           break;
-        case 4: f = Forwarding(); break;
-        default: break;
+        case 4:
+          f = Forwarding();
+          break;
+        default:
+          break;
       }
     }
   }
@@ -410,8 +425,8 @@ bool SecurityArea::Load(const std::vector<std::string>& lines) {
     const std::vector<std::string>& w = *words;
     if (w[0] == "sim" && w.size() == 2) {
       bool found = false;
-      for (SimState state : {SimState::kReady, SimState::kPin, SimState::kPuk,
-                             SimState::kPhSimPin, SimState::kBlocked})
+      for (SimState state : {SimState::kReady, SimState::kPin, SimState::kPuk, SimState::kPhSimPin,
+                             SimState::kBlocked})
         if (w[1] == SimStateName(state)) {
           s.Sim = state;
           found = true;
@@ -427,22 +442,22 @@ bool SecurityArea::Load(const std::vector<std::string>& lines) {
       s.PhonePassword = w[5];
       s.NetworkPassword = w[6];
     } else if (w[0] == "tries" && w.size() == 5) {
-      const auto pin = Decimal(w[1]), puk = Decimal(w[2]), pin2 = Decimal(w[3]),
-                 puk2 = Decimal(w[4]);
+      const auto pin = DecimalWord(w[1]), puk = DecimalWord(w[2]), pin2 = DecimalWord(w[3]),
+                 puk2 = DecimalWord(w[4]);
       if (!pin || !puk || !pin2 || !puk2) return false;
       s.PinTries = *pin;
       s.PukTries = *puk;
       s.Pin2Tries = *pin2;
       s.Puk2Tries = *puk2;
     } else if (w[0] == "lock" && w.size() == 3) {
-      const auto mask = Decimal(w[2]);
+      const auto mask = DecimalWord(w[2]);
       bool known = false;
       for (std::string_view f : kFacilities) known = known || f == w[1];
       if (!known || !mask || *mask < 1 || *mask > 7) return false;
       s.Locks[w[1]] = *mask;
     } else if (w[0] == "forward" && w.size() == 7) {
-      const auto reason = Decimal(w[1]), bit = Decimal(w[2]), type = Decimal(w[5]),
-                 time = Decimal(w[6]);
+      const auto reason = DecimalWord(w[1]), bit = DecimalWord(w[2]), type = DecimalWord(w[5]),
+                 time = DecimalWord(w[6]);
       if (!reason || *reason >= kForwardReasons || !bit || (*bit != 1 && *bit != 2 && *bit != 4) ||
           (w[3] != "0" && w[3] != "1") || !type || !time)
         return false;

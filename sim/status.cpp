@@ -7,19 +7,7 @@
 #include "sim/security.h"
 
 namespace phonesim {
-namespace {
-
-std::optional<int> Decimal(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void StatusArea::SeedState(Seed) {
   state_ = StatusState();
@@ -117,8 +105,8 @@ bool StatusArea::Load(const std::vector<std::string>& lines) {
       s.Imsi = w[5];
       s.SimNumber = w[6];
     } else if ((w[0] == "battery" || w[0] == "signal") && w.size() == 3) {
-      const auto first = Decimal(w[1]);
-      const auto second = Decimal(w[2]);
+      const auto first = DecimalWord(w[1]);
+      const auto second = DecimalWord(w[2]);
       if (!first || !second || *first > 99 || *second > 100) return false;
       if (w[0] == "battery") {
         s.BatteryConnection = *first;
@@ -135,6 +123,8 @@ bool StatusArea::Load(const std::vector<std::string>& lines) {
   return true;
 }
 
-std::unique_ptr<Area> MakeStatusArea(Phone& phone) { return std::make_unique<StatusArea>(phone); }
+std::unique_ptr<Area> MakeStatusArea(Phone& phone) {
+  return std::make_unique<StatusArea>(phone);
+}
 
 }  // namespace phonesim

@@ -15,7 +15,7 @@ struct StatusState {
   std::string Firmware;
   std::string Imei;
   std::string Imsi;
-  std::string SimNumber;  // ICCID
+  std::string SimNumber;      // ICCID
   int BatteryConnection = 0;  // +CBC <bcs>: 0 on battery, 1 charging
   int BatteryLevel = 75;
   int Signal = 17;  // +CSQ <rssi>: 0..31, 99 unknown

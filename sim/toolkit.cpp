@@ -14,13 +14,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 bool IsSpace(char c) {
   return c == ' ' || c == '\t';
 }
@@ -57,6 +50,23 @@ bool ReadQuoted(std::string_view text, size_t& pos, std::string& out) {
 }
 
 }  // namespace
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::optional<int> DecimalWord(std::string_view word) {
+  if (word.empty() || word.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
 
 Params::Params(std::string_view args) {
   if (TrimSpaces(args).empty()) return;

@@ -1,10 +1,11 @@
 // kavlor info | dial | hangup | delete-dialled | clock-sync | switch-off |
 // language | ring: the phone's identity and status, calls and settings.
+#include "cli/commands_phone.h"
+
 #include <algorithm>
 #include <ostream>
 
 #include "cli/cli.h"
-#include "cli/commands_phone.h"
 #include "cli/json.h"
 #include "link/phone_link.h"
 #include "services/phone_settings.h"
@@ -32,8 +33,10 @@ int Info(Context& context, std::vector<std::string>& args) {
     json.BeginArray();
     for (const InfoRow& row : rows) {
       json.BeginObject()
-          .Key("label").Value(Cp1250ToUtf8(row.Label))
-          .Key("value").Value(Cp1250ToUtf8(row.Value))
+          .Key("label")
+          .Value(Cp1250ToUtf8(row.Label))
+          .Key("value")
+          .Value(Cp1250ToUtf8(row.Value))
           .EndObject();
     }
     json.EndArray().Finish();
@@ -157,7 +160,8 @@ int Ring(Context& context, std::vector<std::string>& args) {
     }
     const RingSetting current = QueryRing(*link);
     ok = SetRing(*link, type.given ? type.value : current.Type,
-                 volume.given ? volume.value : current.Volume) && ok;
+                 volume.given ? volume.value : current.Volume) &&
+         ok;
   }
   if (vibration.given) ok = SetVibration(*link, vibration.value) && ok;
   if (mute.given) ok = SetMute(*link, mute.value) && ok;
@@ -181,16 +185,26 @@ int Ring(Context& context, std::vector<std::string>& args) {
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()
-        .Key("type").Value(ring.Type)
-        .Key("typeLow").Value(ranges.TypeLow)
-        .Key("typeHigh").Value(ranges.TypeHigh)
-        .Key("volume").Value(ring.Volume)
-        .Key("volumeLow").Value(ranges.VolumeLow)
-        .Key("volumeHigh").Value(ranges.VolumeHigh)
-        .Key("ringing").Value(ring.Ringing)
-        .Key("vibration").Value(vibrationNow)
-        .Key("mute").Value(muteNow)
-        .Key("alert").Value(alertNow)
+        .Key("type")
+        .Value(ring.Type)
+        .Key("typeLow")
+        .Value(ranges.TypeLow)
+        .Key("typeHigh")
+        .Value(ranges.TypeHigh)
+        .Key("volume")
+        .Value(ring.Volume)
+        .Key("volumeLow")
+        .Value(ranges.VolumeLow)
+        .Key("volumeHigh")
+        .Value(ranges.VolumeHigh)
+        .Key("ringing")
+        .Value(ring.Ringing)
+        .Key("vibration")
+        .Value(vibrationNow)
+        .Key("mute")
+        .Value(muteNow)
+        .Key("alert")
+        .Value(alertNow)
         .EndObject()
         .Finish();
   } else {

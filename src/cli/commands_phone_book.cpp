@@ -48,18 +48,26 @@ std::optional<std::vector<int>> ParseMemories(const std::string& list) {
   return memories;
 }
 
-std::string MemoryText(int memory) { return std::string(MemoryCode(memory)); }
+std::string MemoryText(int memory) {
+  return std::string(MemoryCode(memory));
+}
 
 void PrintEntries(Context& context, JsonWriter& json, const EntryList& list) {
   for (const PhonebookEntry& e : list) {
     if (context.Options().json) {
       json.BeginObject()
-          .Key("memory").Value(MemoryCode(e.Memory))
-          .Key("index").Value(static_cast<int>(e.Index))
-          .Key("name").Value(Cp1250ToUtf8(e.Name))
-          .Key("number").Value(Cp1250ToUtf8(e.Number))
-          .Key("type").Value(static_cast<int>(e.NumberType))
-          .Key("vip").Value(e.Vip)
+          .Key("memory")
+          .Value(MemoryCode(e.Memory))
+          .Key("index")
+          .Value(static_cast<int>(e.Index))
+          .Key("name")
+          .Value(Cp1250ToUtf8(e.Name))
+          .Key("number")
+          .Value(Cp1250ToUtf8(e.Number))
+          .Key("type")
+          .Value(static_cast<int>(e.NumberType))
+          .Key("vip")
+          .Value(e.Vip)
           .EndObject();
     } else {
       context.Out() << MemoryCode(e.Memory) << std::setw(5) << e.Index << "  " << std::left
@@ -105,7 +113,8 @@ int Read(Context& context, std::vector<std::string>& args) {
     }
   }
   if (!output.empty()) {
-    if (!WriteFileAtomically(output, RenderLocalPhonebook(phonebook) + RenderLocalPhonebook(calls))) {
+    if (!WriteFileAtomically(output,
+                             RenderLocalPhonebook(phonebook) + RenderLocalPhonebook(calls))) {
       context.Err() << Cp1250ToUtf8(MessageText(33)) << ": " << output << '\n';
       return kExitFailed;
     }
@@ -134,7 +143,8 @@ void MarkChanged(PhoneLink& link, EntryList& entries, int memory) {
     PhonebookEntry& entry = entries.At(i);
     if (entry.Memory != memory) continue;
     const int at = phone.FindEntry(memory, entry.Index);
-    entry.Changed = entry.Index > seen || at < 0 || phone[static_cast<size_t>(at)].Name != entry.Name ||
+    entry.Changed = entry.Index > seen || at < 0 ||
+                    phone[static_cast<size_t>(at)].Name != entry.Name ||
                     phone[static_cast<size_t>(at)].Number != entry.Number ||
                     phone[static_cast<size_t>(at)].Vip != entry.Vip;
   }
@@ -192,12 +202,18 @@ int Write(Context& context, std::vector<std::string>& args) {
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()
-        .Key("memory").Value(MemoryCode(memory))
-        .Key("ok").Value(report.Ok)
-        .Key("written").Value(total.Written)
-        .Key("deleted").Value(total.Deleted)
-        .Key("notWritten").Value(report.NotWritten)
-        .Key("kept").Value(report.Unseen)
+        .Key("memory")
+        .Value(MemoryCode(memory))
+        .Key("ok")
+        .Value(report.Ok)
+        .Key("written")
+        .Value(total.Written)
+        .Key("deleted")
+        .Value(total.Deleted)
+        .Key("notWritten")
+        .Value(report.NotWritten)
+        .Key("kept")
+        .Value(report.Unseen)
         .EndObject()
         .Finish();
   } else {
@@ -219,8 +235,7 @@ int Delete(Context& context, std::vector<std::string>& args) {
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   if (DeleteOneEntry(*link, memory, *index)) return kExitOk;
-  context.Err() << "Pozici " << *index << " paměti " << MemoryText(memory)
-                << " nelze smazat.\n";
+  context.Err() << "Pozici " << *index << " paměti " << MemoryText(memory) << " nelze smazat.\n";
   return kExitFailed;
 }
 

@@ -64,8 +64,8 @@ CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
   std::optional<std::string> newPin;
   if (PinStateWantsPuk(pinState)) {
     // "Nový SIM PIN"
-    newPin = ReadSecret(context, Cp1250ToUtf8(MessageText(13) + PinKindName(PinOfPuk(pinState))) +
-                                     ": ");
+    newPin =
+        ReadSecret(context, Cp1250ToUtf8(MessageText(13) + PinKindName(PinOfPuk(pinState))) + ": ");
     if (!newPin) return CodeEntry::NoInput;
     if (newPin->empty()) {
       link.ShowError(BadCodeText());

@@ -69,8 +69,8 @@ int Lock(Context& context, std::vector<std::string>& args) {
     std::string password;
     if (facility != 0) {
       // "Zadejte kód (SIM PIN)"
-      const auto typed = ReadSecret(
-          context, Cp1250ToUtf8(MessageText(112) + LockPasswordHint(facility)) + ": ");
+      const auto typed =
+          ReadSecret(context, Cp1250ToUtf8(MessageText(112) + LockPasswordHint(facility)) + ": ");
       if (!typed) return kExitFailed;
       password = *typed;
     }
@@ -88,9 +88,12 @@ int Lock(Context& context, std::vector<std::string>& args) {
     const bool locked = QueryLock(*link, f, callClass);
     if (context.Options().json) {
       json.BeginObject()
-          .Key("facility").Value(LockFacilityCode(f))
-          .Key("label").Value(kLockLabels[f])
-          .Key("on").Value(locked)
+          .Key("facility")
+          .Value(LockFacilityCode(f))
+          .Key("label")
+          .Value(kLockLabels[f])
+          .Key("on")
+          .Value(locked)
           .EndObject();
     } else {
       context.Out() << LockFacilityCode(f) << "  " << (locked ? "[x] " : "[ ] ") << kLockLabels[f]
@@ -109,11 +112,16 @@ void PrintForward(Context& context, JsonWriter& json, int reason, const ForwardS
   const std::string label = kReasonLabels[reason];
   if (context.Options().json) {
     json.BeginObject()
-        .Key("reason").Value(kReasonWords[reason])
-        .Key("label").Value(label)
-        .Key("active").Value(state.Active)
-        .Key("number").Value(Cp1250ToUtf8(state.Number))
-        .Key("time").Value(state.Time)
+        .Key("reason")
+        .Value(kReasonWords[reason])
+        .Key("label")
+        .Value(label)
+        .Key("active")
+        .Value(state.Active)
+        .Key("number")
+        .Value(Cp1250ToUtf8(state.Number))
+        .Key("time")
+        .Value(state.Time)
         .EndObject();
   } else {
     context.Out() << kReasonWords[reason] << "  " << (state.Active ? "[x] " : "[ ] ") << label;
@@ -147,7 +155,8 @@ int Forward(Context& context, std::vector<std::string>& args) {
     const ForwardState before = QueryForward(*link, reason, callClass);
     const Text number = args.size() == 3 ? Utf8ToCp1250(args[2]) : before.Number;
     // The time matters for "no reply" only.
-    const bool ok = SetForward(*link, reason, callClass, mode, number, reason == 2 ? before.Time : 0);
+    const bool ok =
+        SetForward(*link, reason, callClass, mode, number, reason == 2 ? before.Time : 0);
     if (!ok) link->ShowError(MessageText(26));
     PrintForward(context, json, reason, QueryForward(*link, reason, callClass));
     if (context.Options().json) json.Finish();
@@ -161,11 +170,9 @@ int Forward(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration pin{
-    {"pin", "pin [--enter]         na jaký kód telefon čeká (a zadá ho)", Pin}};
-const Registration lock{{"lock",
-                         "lock [--class voice|data|fax] [ZÁMEK on|off]  zámky a blokace",
-                         Lock}};
+const Registration pin{{"pin", "pin [--enter]         na jaký kód telefon čeká (a zadá ho)", Pin}};
+const Registration lock{
+    {"lock", "lock [--class voice|data|fax] [ZÁMEK on|off]  zámky a blokace", Lock}};
 const Registration forward{{"forward",
                             "forward [--class voice|data|fax] [DŮVOD REŽIM [ČÍSLO]]  "
                             "přesměrování (always|busy|noreply|unreachable; "

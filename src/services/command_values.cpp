@@ -10,8 +10,7 @@ std::optional<Text> CommandNumber(std::string_view number, NumberUse use) {
   for (char c : number) {
     if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#') {
       out += c;
-    } else if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.' || c == '(' ||
-               c == ')') {
+    } else if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.' || c == '(' || c == ')') {
       continue;
     } else if (use == NumberUse::Dialled && (c == 'p' || c == 'P' || c == 'w' || c == 'W')) {
       out += c;
@@ -58,6 +57,8 @@ Text BadNumberText(std::string_view number) {
   return Utf8ToCp1250("Číslo obsahuje nepovolený znak: ") + Text(number);
 }
 
-Text BadCodeText() { return Utf8ToCp1250("Kód smí obsahovat pouze číslice"); }
+Text BadCodeText() {
+  return Utf8ToCp1250("Kód smí obsahovat pouze číslice");
+}
 
 }  // namespace kavlor

@@ -25,8 +25,8 @@ bool IsDigitCode(std::string_view code);
 // A name in the GSM default alphabet (3GPP TS 23.038) for a quoted field:
 // letters the alphabet lacks go as their base letter where there is one
 // ("C" for "C caron"), and the codes that would end the field or the line
-// or be taken as line editing (control codes, DEL, '"', '\') go in the phone's "\xx" escape form, which the
-// field reader turns back into the letter.
+// or be taken as line editing (control codes, DEL, '"', '\') go in the phone's "\xx" escape form,
+// which the field reader turns back into the letter.
 Text GsmFieldText(std::string_view name);
 
 // The refusal texts shown for a value that cannot be sent.

@@ -111,11 +111,23 @@ bool RingTest(PhoneLink& link) {
   return AnswerHasOk(link);
 }
 
-int QueryVibration(PhoneLink& link) { return FirstNumber(link, "AT+CVIB?"); }
-bool SetVibration(PhoneLink& link, int value) { return SetValue(link, "AT+CVIB=", value); }
-int QueryMute(PhoneLink& link) { return FirstNumber(link, "AT+CMUT?"); }
-bool SetMute(PhoneLink& link, int value) { return SetValue(link, "AT+CMUT=", value); }
-int QueryAlertMode(PhoneLink& link) { return FirstNumber(link, "AT+CALM?"); }
-bool SetAlertMode(PhoneLink& link, int value) { return SetValue(link, "AT+CALM=", value); }
+int QueryVibration(PhoneLink& link) {
+  return FirstNumber(link, "AT+CVIB?");
+}
+bool SetVibration(PhoneLink& link, int value) {
+  return SetValue(link, "AT+CVIB=", value);
+}
+int QueryMute(PhoneLink& link) {
+  return FirstNumber(link, "AT+CMUT?");
+}
+bool SetMute(PhoneLink& link, int value) {
+  return SetValue(link, "AT+CMUT=", value);
+}
+int QueryAlertMode(PhoneLink& link) {
+  return FirstNumber(link, "AT+CALM?");
+}
+bool SetAlertMode(PhoneLink& link, int value) {
+  return SetValue(link, "AT+CALM=", value);
+}
 
 }  // namespace kavlor

@@ -26,8 +26,8 @@ Text ReadProgress(int memory, int read, int used) {
 
 // "SM 12/150-3" while writing.
 Text WriteProgress(int memory, int index, int total, int written) {
-  return Cut(Text(MemoryCode(memory)) + " " + std::to_string(index) + "/" +
-                 std::to_string(total) + "-" + std::to_string(written),
+  return Cut(Text(MemoryCode(memory)) + " " + std::to_string(index) + "/" + std::to_string(total) +
+                 "-" + std::to_string(written),
              20);
 }
 
@@ -245,8 +245,7 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
   }
   if (report.Total == 0) complete = true;
   // A full mirror leaves the phone as the list says.
-  if (complete && !options.OnlyChanged && !options.RangeOn && result.Unseen == 0 &&
-      status.Read) {
+  if (complete && !options.OnlyChanged && !options.RangeOn && result.Unseen == 0 && status.Read) {
     status.SeenUpTo = report.Total;
   }
   if (result.Deleted > 0) {
@@ -304,8 +303,7 @@ void AddCountryPrefix(EntryList& list, const Text& countryCode) {
   list.Resort();
 }
 
-std::array<int, kMemoryCount> CopyPhoneListTo(const EntryList& phonePhonebook,
-                                              EntryList& target) {
+std::array<int, kMemoryCount> CopyPhoneListTo(const EntryList& phonePhonebook, EntryList& target) {
   target.Clear();
   std::array<int, kMemoryCount> counts{};
   for (PhonebookEntry entry : phonePhonebook) {

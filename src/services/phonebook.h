@@ -47,11 +47,11 @@ struct PhonebookWriteOptions {
 };
 
 struct PhonebookWriteReport {
-  bool Ok = false;      // every write and deletion asked for was done
+  bool Ok = false;  // every write and deletion asked for was done
   int Written = 0;
   int Deleted = 0;
-  int NotWritten = 0;   // entries that cannot be placed (reported)
-  int Unseen = 0;       // positions kept because the list never saw them
+  int NotWritten = 0;  // entries that cannot be placed (reported)
+  int Unseen = 0;      // positions kept because the list never saw them
 };
 
 // Writes a list's entries of one memory back to the phone; positions without

@@ -21,7 +21,9 @@ constexpr std::array<MemoryInfo, kMemoryCount> kMemories{{
 // Lists start with room for this many entries.
 constexpr size_t kInitialRoom = 100;
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
 
 int CompareBytes(const Text& a, const Text& b) {
   // Code-page byte order: compare as unsigned bytes.
@@ -60,7 +62,9 @@ int CompareIndex(const PhonebookEntry& a, const PhonebookEntry& b) {
 
 }  // namespace
 
-const MemoryInfo& Memory(int memory) { return kMemories[static_cast<size_t>(memory)]; }
+const MemoryInfo& Memory(int memory) {
+  return kMemories[static_cast<size_t>(memory)];
+}
 
 std::string_view MemoryCode(int memory) {
   return memory >= 0 && memory < kMemoryCount ? kMemories[static_cast<size_t>(memory)].Code
@@ -103,7 +107,9 @@ int CompareEntries(EntryOrder order, const PhonebookEntry& a, const PhonebookEnt
   return 0;
 }
 
-EntryList::EntryList(EntryOrder order) : order_(order) { entries_.reserve(kInitialRoom); }
+EntryList::EntryList(EntryOrder order) : order_(order) {
+  entries_.reserve(kInitialRoom);
+}
 
 int EntryList::Insert(PhonebookEntry entry) {
   if (entries_.size() >= kMaxListItems) return -1;

@@ -41,7 +41,9 @@ class QuietScope {
   PhoneLink& link_;
 };
 
-std::string Quoted(std::string_view value) { return "\"" + std::string(value) + "\""; }
+std::string Quoted(std::string_view value) {
+  return "\"" + std::string(value) + "\"";
+}
 
 }  // namespace
 
@@ -149,8 +151,8 @@ bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_
 ForwardState QueryForward(PhoneLink& link, int reason, int callClass) {
   TimeoutScope timeout(link, kServiceTimeout);
   // AT+CCFC=<reason>,2,,,<class> -> +CCFC: <status>,<class>,"<number>",<type>,<time>
-  const Text line = link.QueryLine("AT+CCFC=" + std::to_string(reason) + ",2,,," +
-                                   CallClassDigit(callClass));
+  const Text line =
+      link.QueryLine("AT+CCFC=" + std::to_string(reason) + ",2,,," + CallClassDigit(callClass));
   ForwardState state;
   int position = 1;
   state.Active = NextNumber(line, position) == 1;
@@ -170,9 +172,9 @@ bool SetForward(PhoneLink& link, int reason, int callClass, int mode, std::strin
   }
   TimeoutScope timeout(link, kServiceTimeout);
   // AT+CCFC=<reason>,<mode>,<number>,,<class>,<time>
-  const Text line = link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," +
-                                   std::to_string(mode) + "," + *clean + ",," +
-                                   CallClassDigit(callClass) + "," + std::to_string(time));
+  const Text line =
+      link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," + std::to_string(mode) + "," +
+                     *clean + ",," + CallClassDigit(callClass) + "," + std::to_string(time));
   return link.PhoneReady && line.find("ERROR") == Text::npos;
 }
 

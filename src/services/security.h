@@ -21,9 +21,13 @@ enum PinState : int {
   kSimPuk2 = 6,
 };
 // States 2, 4 and 6 ask for a PUK and a new PIN.
-inline constexpr bool PinStateWantsPuk(int state) { return state == 2 || state == 4 || state == 6; }
+inline constexpr bool PinStateWantsPuk(int state) {
+  return state == 2 || state == 4 || state == 6;
+}
 // The PIN that a PUK state renews (1, 3 or 5).
-inline constexpr int PinOfPuk(int state) { return state - 1; }
+inline constexpr int PinOfPuk(int state) {
+  return state - 1;
+}
 
 // Call classes: 0 voice, 1 data, 2 fax.
 inline constexpr int kCallClassCount = 3;

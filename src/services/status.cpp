@@ -15,16 +15,28 @@ Text Cut(Text text, size_t length) {
   return text;
 }
 
-bool IsNumberChar(char c) { return c == '#' || c == '+' || (c >= '0' && c <= '9'); }
+bool IsNumberChar(char c) {
+  return c == '#' || c == '+' || (c >= '0' && c <= '9');
+}
 
 }  // namespace
 
 // AT+CGMI, AT+CGMM, AT+CGMR, AT+CGSN, AT+CIMI: the first line is the value.
-Text ReadManufacturer(PhoneLink& link) { return link.QueryLine("AT+CGMI"); }
-Text ReadModel(PhoneLink& link) { return link.QueryLine("AT+CGMM"); }
-Text ReadFirmware(PhoneLink& link) { return link.QueryLine("AT+CGMR"); }
-Text ReadImei(PhoneLink& link) { return link.QueryLine("AT+CGSN"); }
-Text ReadImsi(PhoneLink& link) { return link.QueryLine("AT+CIMI"); }
+Text ReadManufacturer(PhoneLink& link) {
+  return link.QueryLine("AT+CGMI");
+}
+Text ReadModel(PhoneLink& link) {
+  return link.QueryLine("AT+CGMM");
+}
+Text ReadFirmware(PhoneLink& link) {
+  return link.QueryLine("AT+CGMR");
+}
+Text ReadImei(PhoneLink& link) {
+  return link.QueryLine("AT+CGSN");
+}
+Text ReadImsi(PhoneLink& link) {
+  return link.QueryLine("AT+CIMI");
+}
 
 Text ReadSimNumber(PhoneLink& link) {
   if (!link.ExtensionsAvailable) return {};
@@ -50,8 +62,12 @@ Text ReadSignal(PhoneLink& link) {
   return std::to_string(2 * rssi - 113) + "dB (-113..-51dB)";
 }
 
-Text ReadRegistration(PhoneLink& link) { return link.QueryLine("AT+CREG?"); }
-Text ReadOperatorLine(PhoneLink& link) { return link.QueryLine("AT+COPS?"); }
+Text ReadRegistration(PhoneLink& link) {
+  return link.QueryLine("AT+CREG?");
+}
+Text ReadOperatorLine(PhoneLink& link) {
+  return link.QueryLine("AT+COPS?");
+}
 
 Text ReadServiceCentre(PhoneLink& link) {
   // AT+CSCA? -> +CSCA: "<number>",<type>

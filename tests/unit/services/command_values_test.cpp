@@ -31,20 +31,21 @@ TEST_P(CommandNumberTest, KeepsOnlyWhatTheLineMayCarry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, CommandNumberTest,
-    testing::Values(
-        NumberCase{"Plain", "+420603123456", NumberUse::Stored, "+420603123456"},
-        NumberCase{"Separators", " (0603) 12-34/56.7 ", NumberUse::Stored, "0603123456" "7"},
-        NumberCase{"ServiceCode", "*100#", NumberUse::Stored, "*100#"},
-        NumberCase{"Empty", "", NumberUse::Stored, ""},
-        NumberCase{"CommaEndsTheValue", "123,456", NumberUse::Stored, nullptr},
-        NumberCase{"SemicolonEndsTheDial", "123;ATD999", NumberUse::Dialled, nullptr},
-        NumberCase{"Quote", "12\"3", NumberUse::Stored, nullptr},
-        NumberCase{"CarriageReturn", "123\rAT+CPBW=1", NumberUse::Stored, nullptr},
-        NumberCase{"CtrlZ", "123\x1A", NumberUse::Dialled, nullptr},
-        NumberCase{"Escape", "123\x1B", NumberUse::Dialled, nullptr},
-        NumberCase{"PauseWhenDialling", "0603p123w4", NumberUse::Dialled, "0603p123w4"},
-        NumberCase{"NoPauseInStoredNumber", "0603p123", NumberUse::Stored, nullptr},
-        NumberCase{"Letters", "0800-FLOWERS", NumberUse::Dialled, nullptr}),
+    testing::Values(NumberCase{"Plain", "+420603123456", NumberUse::Stored, "+420603123456"},
+                    NumberCase{"Separators", " (0603) 12-34/56.7 ", NumberUse::Stored,
+                               "0603123456"
+                               "7"},
+                    NumberCase{"ServiceCode", "*100#", NumberUse::Stored, "*100#"},
+                    NumberCase{"Empty", "", NumberUse::Stored, ""},
+                    NumberCase{"CommaEndsTheValue", "123,456", NumberUse::Stored, nullptr},
+                    NumberCase{"SemicolonEndsTheDial", "123;ATD999", NumberUse::Dialled, nullptr},
+                    NumberCase{"Quote", "12\"3", NumberUse::Stored, nullptr},
+                    NumberCase{"CarriageReturn", "123\rAT+CPBW=1", NumberUse::Stored, nullptr},
+                    NumberCase{"CtrlZ", "123\x1A", NumberUse::Dialled, nullptr},
+                    NumberCase{"Escape", "123\x1B", NumberUse::Dialled, nullptr},
+                    NumberCase{"PauseWhenDialling", "0603p123w4", NumberUse::Dialled, "0603p123w4"},
+                    NumberCase{"NoPauseInStoredNumber", "0603p123", NumberUse::Stored, nullptr},
+                    NumberCase{"Letters", "0800-FLOWERS", NumberUse::Dialled, nullptr}),
     CaseName());
 
 TEST(IsDigitCodeTest, DigitsOnly) {
@@ -86,8 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"QuoteEscaped", "Hotel \"Praha\"", "Hotel \\22Praha\\22", "Hotel \"Praha\""},
         NameCase{"BackslashEscaped", "a\\b", "a\\5Cb", "aÖb"},
         NameCase{"AtSignAndUnderscore", "@Firma_1", "\\00Firma\\111", "@Firma_1"},
-        NameCase{"ControlCodesEscaped", "a\rb\nc\x1A" "d\x1B" "e", "a\\0Db\\0Ac\\1Ad\\1Be",
-                 "a b c¶dłe"},
+        NameCase{"ControlCodesEscaped",
+                 "a\rb\nc\x1A"
+                 "d\x1B"
+                 "e",
+                 "a\\0Db\\0Ac\\1Ad\\1Be", "a b c¶dłe"},
         NameCase{"CommaStaysInsideQuotes", "Novák, Jan", "Nov\\7Fk, Jan", "Novák, Jan"}),
     CaseName());
 

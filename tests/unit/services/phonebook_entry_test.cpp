@@ -4,17 +4,10 @@
 
 #include <string>
 
+#include "unit/services/make_entry.h"
+
 namespace kavlor {
 namespace {
-
-PhonebookEntry Entry(int memory, int index, const char* name, const char* number = "123") {
-  PhonebookEntry e;
-  e.Memory = static_cast<uint8_t>(memory);
-  e.Index = static_cast<int16_t>(index);
-  e.Name = name;
-  e.Number = number;
-  return e;
-}
 
 TEST(MemoryTable, CodesAndOrdersFollowTheTable) {
   const char* codes[] = {"FD", "SM", "ME", "AD", "ON", "DC", "LD", "MC", "RC"};
@@ -53,35 +46,38 @@ INSTANTIATE_TEST_SUITE_P(
     Orders, EntryOrderTest,
     testing::Values(
         // ON (order 1) before SM (order 4) whatever the names.
-        OrderCase{"MemoryFirst", EntryOrder::ByMemory, Entry(kMemoryON, 9, "Zuzana"),
-                  Entry(kMemorySM, 1, "Adam")},
-        OrderCase{"MemoryNameFoldsAsciiCase", EntryOrder::ByMemory, Entry(kMemorySM, 5, "adam"),
-                  Entry(kMemorySM, 1, "Bob")},
+        OrderCase{"MemoryFirst", EntryOrder::ByMemory, MakeEntry(kMemoryON, 9, "Zuzana"),
+                  MakeEntry(kMemorySM, 1, "Adam")},
+        OrderCase{"MemoryNameFoldsAsciiCase", EntryOrder::ByMemory, MakeEntry(kMemorySM, 5, "adam"),
+                  MakeEntry(kMemorySM, 1, "Bob")},
         // Only a..z fold: 0xE8 (c caron) stays above every ASCII letter.
         OrderCase{"MemoryNameKeepsCzechLetters", EntryOrder::ByMemory,
-                  Entry(kMemorySM, 1, "Zdena"), Entry(kMemorySM, 2, "\xE8" "ernik")},
-        OrderCase{"MemoryThenIndex", EntryOrder::ByMemory, Entry(kMemorySM, 1, "Jan"),
-                  Entry(kMemorySM, 2, "JAN")},
-        OrderCase{"NameByBytes", EntryOrder::ByName, Entry(kMemoryON, 1, "Bob"),
-                  Entry(kMemoryON, 1, "adam")},
-        OrderCase{"NameHighBytesLast", EntryOrder::ByName, Entry(kMemoryON, 1, "z"),
-                  Entry(kMemoryON, 1, "\xE8")},
-        OrderCase{"NameThenMemory", EntryOrder::ByName, Entry(kMemoryME, 7, "Jan"),
-                  Entry(kMemorySM, 1, "Jan")},
+                  MakeEntry(kMemorySM, 1, "Zdena"),
+                  MakeEntry(kMemorySM, 2,
+                            "\xE8"
+                            "ernik")},
+        OrderCase{"MemoryThenIndex", EntryOrder::ByMemory, MakeEntry(kMemorySM, 1, "Jan"),
+                  MakeEntry(kMemorySM, 2, "JAN")},
+        OrderCase{"NameByBytes", EntryOrder::ByName, MakeEntry(kMemoryON, 1, "Bob"),
+                  MakeEntry(kMemoryON, 1, "adam")},
+        OrderCase{"NameHighBytesLast", EntryOrder::ByName, MakeEntry(kMemoryON, 1, "z"),
+                  MakeEntry(kMemoryON, 1, "\xE8")},
+        OrderCase{"NameThenMemory", EntryOrder::ByName, MakeEntry(kMemoryME, 7, "Jan"),
+                  MakeEntry(kMemorySM, 1, "Jan")},
         OrderCase{"MemoryIndexBeforeName", EntryOrder::ByMemoryIndex,
-                  Entry(kMemoryMC, 1, "Zuzana"), Entry(kMemoryMC, 2, "Adam")},
-        OrderCase{"MemoryIndexMemoryFirst", EntryOrder::ByMemoryIndex,
-                  Entry(kMemoryMC, 9, "A"), Entry(kMemoryDC, 1, "A")},
-        OrderCase{"NumberFirst", EntryOrder::ByNumber, Entry(kMemorySM, 9, "Zuzana", "+420"),
-                  Entry(kMemoryON, 1, "Adam", "601")},
-        OrderCase{"NumberThenName", EntryOrder::ByNumber, Entry(kMemorySM, 9, "Adam", "601"),
-                  Entry(kMemoryON, 1, "Bob", "601")}),
+                  MakeEntry(kMemoryMC, 1, "Zuzana"), MakeEntry(kMemoryMC, 2, "Adam")},
+        OrderCase{"MemoryIndexMemoryFirst", EntryOrder::ByMemoryIndex, MakeEntry(kMemoryMC, 9, "A"),
+                  MakeEntry(kMemoryDC, 1, "A")},
+        OrderCase{"NumberFirst", EntryOrder::ByNumber, MakeEntry(kMemorySM, 9, "Zuzana", "+420"),
+                  MakeEntry(kMemoryON, 1, "Adam", "601")},
+        OrderCase{"NumberThenName", EntryOrder::ByNumber, MakeEntry(kMemorySM, 9, "Adam", "601"),
+                  MakeEntry(kMemoryON, 1, "Bob", "601")}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.label); });
 
 TEST(EntryList, EqualKeysKeepInsertionOrder) {
   EntryList list(EntryOrder::ByMemory);
-  auto first = Entry(kMemorySM, 3, "Jan", "1");
-  auto second = Entry(kMemorySM, 3, "Jan", "2");
+  auto first = MakeEntry(kMemorySM, 3, "Jan", "1");
+  auto second = MakeEntry(kMemorySM, 3, "Jan", "2");
   list.Insert(first);
   list.Insert(second);
   ASSERT_EQ(list.size(), 2u);
@@ -92,8 +88,8 @@ TEST(EntryList, EqualKeysKeepInsertionOrder) {
 
 TEST(EntryList, FindEntryMatchesMemoryAndIndex) {
   EntryList list;
-  list.Insert(Entry(kMemorySM, 4, "A"));
-  list.Insert(Entry(kMemoryME, 4, "B"));
+  list.Insert(MakeEntry(kMemorySM, 4, "A"));
+  list.Insert(MakeEntry(kMemoryME, 4, "B"));
   EXPECT_EQ(list[list.FindEntry(kMemoryME, 4)].Name, "B");
   EXPECT_EQ(list.FindEntry(kMemoryFD, 4), -1);
   EXPECT_EQ(list.FindEntry(kMemorySM, 5), -1);
@@ -102,10 +98,10 @@ TEST(EntryList, FindEntryMatchesMemoryAndIndex) {
 TEST(EntryList, FirstFreeIndexFillsTheFirstGap) {
   EntryList list;
   EXPECT_EQ(list.FirstFreeIndex(kMemorySM), 1);
-  for (int i : {1, 2, 4}) list.Insert(Entry(kMemorySM, i, "x"));
-  list.Insert(Entry(kMemoryME, 3, "other memory"));
+  for (int i : {1, 2, 4}) list.Insert(MakeEntry(kMemorySM, i, "x"));
+  list.Insert(MakeEntry(kMemoryME, 3, "other memory"));
   EXPECT_EQ(list.FirstFreeIndex(kMemorySM), 3);
-  list.Insert(Entry(kMemorySM, 3, "x"));
+  list.Insert(MakeEntry(kMemorySM, 3, "x"));
   EXPECT_EQ(list.FirstFreeIndex(kMemorySM), 5);
   EXPECT_EQ(list.FirstFreeIndex(kMemoryME), 1);
 }
@@ -113,17 +109,17 @@ TEST(EntryList, FirstFreeIndexFillsTheFirstGap) {
 TEST(EntryList, HoldsAtMostTheLimit) {
   EntryList list(EntryOrder::ByMemoryIndex);
   for (size_t i = 0; i < kMaxListItems; ++i) {
-    ASSERT_GE(list.Insert(Entry(kMemoryME, static_cast<int>(i % 30000), "n")), 0);
+    ASSERT_GE(list.Insert(MakeEntry(kMemoryME, static_cast<int>(i % 30000), "n")), 0);
   }
-  EXPECT_EQ(list.Insert(Entry(kMemoryON, 1, "ignored")), -1);
+  EXPECT_EQ(list.Insert(MakeEntry(kMemoryON, 1, "ignored")), -1);
   EXPECT_EQ(list.size(), kMaxListItems);
   EXPECT_EQ(list.FindEntry(kMemoryON, 1), -1);
 }
 
 TEST(EntryList, ResortAfterKeyChangeAndCounts) {
   EntryList list(EntryOrder::ByNumber);
-  list.Insert(Entry(kMemorySM, 1, "A", "1"));
-  list.Insert(Entry(kMemoryME, 2, "B", "2"));
+  list.Insert(MakeEntry(kMemorySM, 1, "A", "1"));
+  list.Insert(MakeEntry(kMemoryME, 2, "B", "2"));
   list.At(0).Number = "3";
   list.Resort();
   EXPECT_EQ(list[0].Name, "B");

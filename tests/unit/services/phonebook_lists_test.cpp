@@ -3,32 +3,24 @@
 
 #include "services/phonebook.h"
 #include "storage/code_page_1250.h"
+#include "unit/services/make_entry.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
 
-PhonebookEntry Entry(int memory, int index, const char* name, const char* number) {
-  PhonebookEntry e;
-  e.Memory = static_cast<uint8_t>(memory);
-  e.Index = static_cast<int16_t>(index);
-  e.Name = name;
-  e.Number = number;
-  return e;
-}
-
 TEST(NameForNumberTest, MatchesTrailingDigitsPhoneListFirst) {
   EntryList phone;
-  phone.Insert(Entry(kMemorySM, 1, "Jana", "601234567"));
+  phone.Insert(MakeEntry(kMemorySM, 1, "Jana", "601234567"));
   EntryList local;
-  local.Insert(Entry(kMemorySM, 1, "Local Jana", "+420601234567"));
-  local.Insert(Entry(kMemorySM, 2, "Petr", "+420777111222"));
+  local.Insert(MakeEntry(kMemorySM, 1, "Local Jana", "+420601234567"));
+  local.Insert(MakeEntry(kMemorySM, 2, "Petr", "+420777111222"));
   EXPECT_EQ(NameForNumber("+420601234567", &phone, &local), "Jana");
   EXPECT_EQ(NameForNumber("777111222", &phone, &local), "Petr");
   EXPECT_EQ(NameForNumber("+420601234567", nullptr, &local), "Local Jana");
   // Fewer than four common characters never match.
   EntryList shortOnes;
-  shortOnes.Insert(Entry(kMemorySM, 1, "Short", "567"));
+  shortOnes.Insert(MakeEntry(kMemorySM, 1, "Short", "567"));
   EXPECT_EQ(NameForNumber("567", &shortOnes, nullptr), "567");
   EXPECT_EQ(NameForNumber("+420601234999", &phone, &local), "+420601234999");
   // Not a number: shown as it is; none at all: "Žádné číslo".
@@ -48,7 +40,7 @@ class AddCountryPrefixTest : public testing::TestWithParam<PrefixCase> {};
 TEST_P(AddCountryPrefixTest, Rewrites) {
   const PrefixCase& c = GetParam();
   EntryList list;
-  list.Insert(Entry(kMemoryME, 1, "x", c.number));
+  list.Insert(MakeEntry(kMemoryME, 1, "x", c.number));
   AddCountryPrefix(list, "+420");
   EXPECT_EQ(list[0].Number, c.expected);
   EXPECT_EQ(list[0].Changed, c.changed);
@@ -67,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AddCountryPrefixTest, KeepsANumberOrderedList) {
   EntryList list(EntryOrder::ByNumber);
-  list.Insert(Entry(kMemoryME, 1, "a", "0601234567"));  // becomes +420...
-  list.Insert(Entry(kMemoryME, 2, "b", "+111111111"));
-  list.Insert(Entry(kMemoryME, 3, "c", "+999999999"));
+  list.Insert(MakeEntry(kMemoryME, 1, "a", "0601234567"));  // becomes +420...
+  list.Insert(MakeEntry(kMemoryME, 2, "b", "+111111111"));
+  list.Insert(MakeEntry(kMemoryME, 3, "c", "+999999999"));
   AddCountryPrefix(list, "+420");
   EXPECT_EQ(list[0].Name, "b");
   EXPECT_EQ(list[1].Name, "a");
@@ -78,13 +70,13 @@ TEST(AddCountryPrefixTest, KeepsANumberOrderedList) {
 
 TEST(CopyListsTest, PhoneToLocalClearsChangedAndCounts) {
   EntryList phone;
-  auto changed = Entry(kMemorySM, 1, "A", "111111");
+  auto changed = MakeEntry(kMemorySM, 1, "A", "111111");
   changed.Changed = true;
   phone.Insert(changed);
-  phone.Insert(Entry(kMemorySM, 2, "B", "222222"));
-  phone.Insert(Entry(kMemoryON, 1, "C", "333333"));
+  phone.Insert(MakeEntry(kMemorySM, 2, "B", "222222"));
+  phone.Insert(MakeEntry(kMemoryON, 1, "C", "333333"));
   EntryList local;
-  local.Insert(Entry(kMemoryME, 9, "old", "999999"));
+  local.Insert(MakeEntry(kMemoryME, 9, "old", "999999"));
   const auto counts = CopyPhoneListTo(phone, local);
   ASSERT_EQ(local.size(), 3u);
   EXPECT_EQ(local.FindEntry(kMemoryME, 9), -1);
@@ -95,9 +87,9 @@ TEST(CopyListsTest, PhoneToLocalClearsChangedAndCounts) {
 
 TEST(CopyListsTest, LocalToPhoneStandsForThePhone) {
   EntryList local;
-  local.Insert(Entry(kMemorySM, 1, "A", "111111"));
-  local.Insert(Entry(kMemorySM, 3, "B", "222222"));
-  local.Insert(Entry(kMemoryMC, 1, "C", "333333"));
+  local.Insert(MakeEntry(kMemorySM, 1, "A", "111111"));
+  local.Insert(MakeEntry(kMemorySM, 3, "B", "222222"));
+  local.Insert(MakeEntry(kMemoryMC, 1, "C", "333333"));
   PhoneMemories memories;
   memories.Status[kMemoryRC] = {true, 5, 10, 10};
   memories.SupportedMemories = WithMemory(0, kMemoryRC);
