@@ -9,6 +9,7 @@
 
 namespace kavlor {
 class PhoneLink;
+struct Settings;
 }
 
 namespace kavlor::cli {
@@ -38,6 +39,8 @@ class Context {
   virtual PhoneLink* Link() = 0;
   // The device the link uses (for reports).
   virtual std::string DeviceName() = 0;
+  // The settings of the current profile in ProgramDir, loaded on first use.
+  virtual kavlor::Settings& Settings() = 0;
 };
 
 using CommandFn = std::function<int(Context&, std::vector<std::string>& args)>;

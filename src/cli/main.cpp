@@ -8,6 +8,7 @@
 #include "cli/demo_phone.h"
 #include "link/phone_link.h"
 #include "link/trace.h"
+#include "storage/settings.h"
 
 namespace kavlor::cli {
 namespace {
@@ -36,7 +37,15 @@ class AppContext final : public Context {
   std::string DeviceName() override {
     if (!device_.empty()) return device_;
     if (!options_.device.empty()) return options_.device;
-    return DeviceForPortNumber(1);
+    return ConfiguredDevice();
+  }
+
+  kavlor::Settings& Settings() override {
+    if (!settingsLoaded_) {
+      LoadSettings(settings_, ProgramDir());
+      settingsLoaded_ = true;
+    }
+    return settings_;
   }
 
   PhoneLink* Link() override {
@@ -57,7 +66,7 @@ class AppContext final : public Context {
       if (!demo_) return false;
       device_ = demo_->DevicePath();
     } else {
-      device_ = options_.device.empty() ? DeviceForPortNumber(1) : options_.device;
+      device_ = options_.device.empty() ? ConfiguredDevice() : options_.device;
     }
     if (!options_.trace.empty()) {
       std::ostream* sink = &std::cerr;
@@ -73,12 +82,20 @@ class AppContext final : public Context {
     }
     link_ = std::make_unique<PhoneLink>(MakeSystemSerialPort(), ui_, clock_);
     link_->Device = device_;
-    link_->Speed = options_.speed > 0 ? options_.speed : 19200;
+    link_->Speed = options_.speed > 0 ? options_.speed : Settings().Speed;
     link_->SetTrace(trace_.get());
     return true;
   }
 
+  // The `Device` setting, else the device of the `Port` number.
+  std::string ConfiguredDevice() {
+    const auto& settings = Settings();
+    return settings.Device.empty() ? DeviceForPortNumber(settings.Port) : settings.Device;
+  }
+
   GlobalOptions options_;
+  kavlor::Settings settings_;
+  bool settingsLoaded_ = false;
   TerminalUi ui_;
   SteadyClock clock_;
   std::unique_ptr<DemoPhone> demo_;
