@@ -1,0 +1,147 @@
+#include "media/media_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "media/dib_picture.h"
+#include "media/midi_file.h"
+
+namespace kavlor {
+namespace {
+
+bool IsSeparator(char c) {
+#if defined(_WIN32)
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+size_t NameStart(const std::string& path) {
+  size_t i = path.size();
+  while (i > 0 && !IsSeparator(path[i - 1])) --i;
+  return i;
+}
+
+bool HasExtension(const std::string& name, const std::string& extension) {
+  if (name.size() < extension.size()) return false;
+  return std::equal(extension.begin(), extension.end(), name.end() - static_cast<ptrdiff_t>(extension.size()),
+                    [](char a, char b) {
+                      auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+                      return upper(a) == upper(b);
+                    });
+}
+
+// Calls `visit` with the full path of each regular file of the folder whose
+// name ends with `extension`.
+template <typename Visit>
+void ForEachFile(const std::string& folder, const std::string& extension, Visit visit) {
+  const std::string base = FolderPath(folder);
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(base.empty() ? "." : base, error), end;
+       !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    std::string name = it->path().filename().string();
+    if (HasExtension(name, extension) && it->is_regular_file(typeError)) visit(base + name);
+  }
+}
+
+}  // namespace
+
+std::vector<MediaFile>::iterator MediaFileList::LowerBound(const std::string& path) {
+  return std::lower_bound(files_.begin(), files_.end(), path,
+                          [](const MediaFile& f, const std::string& p) { return f.Path < p; });
+}
+
+bool MediaFileList::Insert(MediaFile file) {
+  auto it = LowerBound(file.Path);
+  if (it != files_.end() && it->Path == file.Path) return false;
+  files_.insert(it, std::move(file));
+  return true;
+}
+
+void MediaFileList::Replace(MediaFile file) {
+  Remove(file.Path);
+  Insert(std::move(file));
+}
+
+bool MediaFileList::Remove(const std::string& path) {
+  auto it = LowerBound(path);
+  if (it == files_.end() || it->Path != path) return false;
+  files_.erase(it);
+  return true;
+}
+
+int MediaFileList::IndexOf(const std::string& path) const {
+  auto it = const_cast<MediaFileList*>(this)->LowerBound(path);
+  return it != files_.end() && it->Path == path ? static_cast<int>(it - files_.begin()) : -1;
+}
+
+std::string FolderPath(std::string folder) {
+  if (!folder.empty() && !IsSeparator(folder.back())) folder += '/';
+  return folder;
+}
+
+void FillLogoList(MediaFileList& list, const std::string& folder) {
+  ForEachFile(folder, ".BMP", [&](const std::string& path) {
+    if (JudgeLogo(ReadDibPicture(path, true)) == LogoVerdict::Accepted) list.Insert({path, false});
+  });
+}
+
+void FillMelodyList(MediaFileList& list, const std::string& folder) {
+  MidiFile header;
+  ForEachFile(folder, ".MID", [&](const std::string& path) {
+    ReadMidiFile(path, true, header);
+    list.Insert({path, Playable(header)});
+  });
+}
+
+Text EntryLabel(const std::string& path) {
+  Text name = path.substr(NameStart(path), 20);
+  return name.substr(0, name.find('.'));
+}
+
+std::string DownloadFileName(const std::string& folder, const Text& profileFileBase, int number,
+                             const std::string& extension) {
+  return FolderPath(folder) + profileFileBase.substr(0, 7) + std::to_string(number) + extension;
+}
+
+SavedDownload SaveDownload(std::string& folder, const std::string& programDir,
+                           const Text& profileFileBase, int number, const std::string& extension,
+                           std::span<const uint8_t> bytes) {
+  SavedDownload saved;
+  saved.Path = DownloadFileName(folder, profileFileBase, number, extension);
+  int error = ReplaceFile(saved.Path, bytes);
+  if (error == ENOENT || error == ENOTDIR) {
+    folder = programDir;
+    saved.Path = DownloadFileName(folder, profileFileBase, number, extension);
+    error = ReplaceFile(saved.Path, bytes);
+  }
+  saved.Written = error == 0;
+  return saved;
+}
+
+int ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
+  const std::string temporary = path + ".new";
+  errno = 0;
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) return errno != 0 ? errno : EIO;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno != 0 ? errno : EIO;
+  }
+  std::error_code renameError;
+  if (ok) std::filesystem::rename(temporary, path, renameError);
+  if (!ok || renameError) {
+    std::remove(temporary.c_str());
+    return ok ? renameError.value() : error;
+  }
+  return 0;
+}
+
+}  // namespace kavlor
