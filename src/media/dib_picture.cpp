@@ -85,16 +85,17 @@ bool ReadHeaders(const LittleEndian& in, DibPicture& picture) {
 bool ReadPixels(std::span<const uint8_t> data, DibPicture& picture) {
   LittleEndian in(data);
   const uint64_t tableStart = kFileHeaderSize + uint64_t{picture.InfoHeader.Size};
-  const uint64_t entries = std::min<uint64_t>(picture.ColourCount, picture.Colours.size());
+  const uint32_t offset = picture.FileHeader.PixelOffset;
+  uint64_t entries = std::min<uint64_t>(picture.ColourCount, picture.Colours.size());
+  // The table ends where the rows begin, whatever the colour count says.
+  if (offset != 0) entries = std::min(entries, offset > tableStart ? (offset - tableStart) / 4 : 0);
   if (!in.Has(tableStart, entries * 4)) return false;
   for (uint64_t e = 0; e < entries; ++e) {
     const uint8_t* p = data.data() + tableStart + e * 4;
     picture.Colours[e] = {p[0], p[1], p[2], p[3]};
   }
   // Writers that leave the offset 0 put the rows right after the table.
-  const uint64_t rowStart = picture.FileHeader.PixelOffset != 0
-                                ? picture.FileHeader.PixelOffset
-                                : tableStart + uint64_t{picture.ColourCount} * 4;
+  const uint64_t rowStart = offset != 0 ? offset : tableStart + uint64_t{picture.ColourCount} * 4;
   const uint64_t size = uint64_t{picture.RowLength} * picture.Height();
   if (uint64_t{uint32_t(picture.Width())} * picture.Height() > kMaxDibPixels ||
       !in.Has(rowStart, size)) {
