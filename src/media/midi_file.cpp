@@ -23,6 +23,7 @@ class FileSource final : public ByteSource {
  public:
   explicit FileSource(std::FILE* file) : file_(file) {}
   bool Take(std::span<uint8_t> out) override {
+    if (out.empty()) return true;
     return std::fread(out.data(), 1, out.size(), file_) == out.size();
   }
 
@@ -35,6 +36,7 @@ class MemorySource final : public ByteSource {
   explicit MemorySource(std::span<const uint8_t> data) : data_(data) {}
   bool Take(std::span<uint8_t> out) override {
     if (data_.size() - offset_ < out.size()) return false;
+    if (out.empty()) return true;
     std::memcpy(out.data(), data_.data() + offset_, out.size());
     offset_ += out.size();
     return true;
@@ -84,7 +86,7 @@ uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 
 uint32_t DelayMs(uint32_t ticks, double msPerTick) {
   double ms = std::round(ticks * msPerTick);
   constexpr double kMax = std::numeric_limits<uint32_t>::max();
-  return ms >= kMax ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(ms);
+  return ms < kMax ? static_cast<uint32_t>(ms) : std::numeric_limits<uint32_t>::max();
 }
 
 class MidiReader {
@@ -120,9 +122,11 @@ class MidiReader {
       file_.TrackCount = BigEndian16(&values[2]);
       file_.Division = BigEndian16(&values[4]);
       if (!SetTiming()) return false;
+      timed_ = true;
       return file_.TrackCount == 1;
     }
-    if (std::memcmp(header.data(), "MTrk", 4) != 0 || headerOnly_) return dropChunk();
+    // A track before any header has no timing.
+    if (std::memcmp(header.data(), "MTrk", 4) != 0 || headerOnly_ || !timed_) return dropChunk();
     uint32_t length = BigEndian32(&header[4]);
     if (length >= kMaxTrackLength) return dropChunk();
     track_.resize(length);
@@ -273,6 +277,7 @@ class MidiReader {
   uint8_t running_ = 0;
   bool more_ = true;
   bool endOfTrack_ = false;
+  bool timed_ = false;  // a header chunk gave the milliseconds per tick
 };
 
 }  // namespace

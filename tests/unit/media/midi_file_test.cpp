@@ -140,6 +140,7 @@ const ReadCase kReadCases[] = {
     {"LaterTrackReplacesTheTable",
      SingleTrack(kNoteOn + EndOfTrack()) + Chunk("MTrk", kNoteOn2 + EndOfTrack()),
      {{0, 0x90, 64, 64}}},
+    {"TrackBeforeAnyHeaderIsNotRead", Chunk("MTrk", kNoteOn + EndOfTrack()), {}, Bytes{}, false},
     {"NotAMidiFile", TextBytes("RIFF....RMIDdata"), {}, Bytes{}, false},
 };
 
