@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "media/dib_picture.h"
 #include "media/midi_file.h"
+#include "storage/atomic_file.h"
+#include "storage/utilities.h"
 
 namespace kavlor {
 namespace {
@@ -26,13 +27,10 @@ size_t NameStart(const std::string& path) {
   return i;
 }
 
+// `extension` in upper case; the name's letter case does not matter.
 bool HasExtension(const std::string& name, const std::string& extension) {
-  if (name.size() < extension.size()) return false;
-  return std::equal(extension.begin(), extension.end(), name.end() - static_cast<ptrdiff_t>(extension.size()),
-                    [](char a, char b) {
-                      auto upper = [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-                      return upper(a) == upper(b);
-                    });
+  return name.size() >= extension.size() &&
+         UpperCaseAscii(std::string_view(name).substr(name.size() - extension.size())) == extension;
 }
 
 // Calls `visit` with the full path of each regular file of the folder whose
@@ -47,6 +45,14 @@ void ForEachFile(const std::string& folder, const std::string& extension, Visit 
     std::string name = it->path().filename().string();
     if (HasExtension(name, extension) && it->is_regular_file(typeError)) visit(base + name);
   }
+}
+
+// The file whole or not at all; 0 or the errno value of the failure.
+int WriteDownload(const std::string& path, std::span<const uint8_t> bytes) {
+  AtomicFile file;
+  std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (file.Create(path) && file.Write(content) && file.Commit()) return 0;
+  return file.Error() != 0 ? file.Error() : EIO;
 }
 
 }  // namespace
@@ -114,34 +120,14 @@ SavedDownload SaveDownload(std::string& folder, const std::string& programDir,
                            std::span<const uint8_t> bytes) {
   SavedDownload saved;
   saved.Path = DownloadFileName(folder, profileFileBase, number, extension);
-  int error = ReplaceFile(saved.Path, bytes);
+  int error = WriteDownload(saved.Path, bytes);
   if (error == ENOENT || error == ENOTDIR) {
     folder = programDir;
     saved.Path = DownloadFileName(folder, profileFileBase, number, extension);
-    error = ReplaceFile(saved.Path, bytes);
+    error = WriteDownload(saved.Path, bytes);
   }
   saved.Written = error == 0;
   return saved;
-}
-
-int ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string temporary = path + ".new";
-  errno = 0;
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return errno != 0 ? errno : EIO;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  int error = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = errno != 0 ? errno : EIO;
-  }
-  std::error_code renameError;
-  if (ok) std::filesystem::rename(temporary, path, renameError);
-  if (!ok || renameError) {
-    std::remove(temporary.c_str());
-    return ok ? renameError.value() : error;
-  }
-  return 0;
 }
 
 }  // namespace kavlor

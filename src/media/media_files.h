@@ -68,9 +68,4 @@ SavedDownload SaveDownload(std::string& folder, const std::string& programDir,
                            const Text& profileFileBase, int number, const std::string& extension,
                            std::span<const uint8_t> bytes);
 
-// Writes the file whole through a temporary file in the same folder, so that
-// an interrupted write leaves the old file. Returns 0 or the errno value of
-// the failure.
-int ReplaceFile(const std::string& path, std::span<const uint8_t> bytes);
-
 }  // namespace kavlor

@@ -1,10 +1,10 @@
 #include "media/midi_output.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "storage/code_page_1250.h"
+#include "storage/utilities.h"
 
 namespace kavlor {
 namespace {
@@ -16,12 +16,6 @@ constexpr std::array<std::string_view, 3> kSynthesiserNames = {"FLUID", "TIMIDIT
 constexpr std::array<std::string_view, 0> kSynthesiserNames = {};
 #endif
 
-std::string AsciiUpper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  return text;
-}
-
 }  // namespace
 
 int ChooseMidiDevice(MidiOutput& output) {
@@ -29,7 +23,7 @@ int ChooseMidiDevice(MidiOutput& output) {
   std::vector<std::optional<std::string>> names;
   for (int i = 0; i < count; ++i) {
     auto name = output.DeviceName(i);
-    names.push_back(name ? std::optional(AsciiUpper(*name)) : std::nullopt);
+    names.push_back(name ? std::optional(UpperCaseAscii(*name)) : std::nullopt);
   }
   auto firstContaining = [&](std::string_view word) {
     for (int i = 0; i < count; ++i) {

@@ -136,16 +136,5 @@ TEST(MediaFilesTest, DownloadReplacesAndFallsBackToTheProgramFolder) {
   EXPECT_EQ(saved.Path, programDir.Path() + "gone/KAVLORD4.BMP");
 }
 
-TEST(MediaFilesTest, ReplaceFileReportsFailure) {
-  TempFolder folder;
-  EXPECT_EQ(ReplaceFile(folder.Path() + "a.mid", Bytes{1}), 0);
-  EXPECT_NE(ReplaceFile(folder.Path() + "no/a.mid", Bytes{1}), 0);
-  // A folder in the way of the name: the rename fails and no temporary stays.
-  std::filesystem::create_directory(folder.Path() + "dir.mid");
-  std::filesystem::create_directory(folder.Path() + "dir.mid/x");
-  EXPECT_NE(ReplaceFile(folder.Path() + "dir.mid", Bytes{1}), 0);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "dir.mid.new"));
-}
-
 }  // namespace
 }  // namespace kavlor

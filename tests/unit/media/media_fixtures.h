@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/midi_file.h"
+#include "unit/exact_bytes.h"
 
 namespace kavlor {
 // How gtest shows an event.
@@ -80,19 +81,17 @@ inline Bytes SingleTrack(const Bytes& events, uint16_t division = 96) {
   return HeaderChunk(0, 1, division) + Chunk("MTrk", events);
 }
 
-// A copy of the bytes in a heap block of their exact size, so that
-// AddressSanitizer sees every read past the end.
+// The bytes in a heap block of their exact size (see ExactBytes).
 class ExactBuffer {
  public:
   explicit ExactBuffer(const Bytes& bytes)
-      : size_(bytes.size()), data_(new uint8_t[bytes.empty() ? 1 : bytes.size()]) {
-    std::copy(bytes.begin(), bytes.end(), data_.get());
+      : bytes_(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {}
+  std::span<const uint8_t> Span() const {
+    return {reinterpret_cast<const uint8_t*>(bytes_.View().data()), bytes_.View().size()};
   }
-  std::span<const uint8_t> Span() const { return {data_.get(), size_}; }
 
  private:
-  size_t size_;
-  std::unique_ptr<uint8_t[]> data_;
+  ExactBytes bytes_;
 };
 
 // Bitmap files. Rows are given top row first, already padded.
