@@ -1,5 +1,7 @@
 #include "cli/json.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace kavlor::cli {
@@ -79,6 +81,15 @@ JsonWriter& JsonWriter::Value(std::string_view utf8) {
 JsonWriter& JsonWriter::Value(int64_t number) {
   Separate();
   out_ << number;
+  return *this;
+}
+
+JsonWriter& JsonWriter::Value(double number) {
+  if (!std::isfinite(number)) return Null();
+  Separate();
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, number);
+  out_ << std::string_view(text, static_cast<size_t>(result.ptr - text));
   return *this;
 }
 

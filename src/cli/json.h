@@ -23,6 +23,8 @@ class JsonWriter {
   JsonWriter& Value(int64_t number);
   JsonWriter& Value(int number) { return Value(static_cast<int64_t>(number)); }
   JsonWriter& Value(bool flag);
+  // The shortest form that reads back the same; null when not finite.
+  JsonWriter& Value(double number);
   JsonWriter& Null();
   // Ends the document with a line break.
   void Finish() { out_ << '\n'; }

@@ -77,7 +77,8 @@ bool ReadHeaders(const LittleEndian& in, DibPicture& picture) {
   } else if (info.BitCount <= 8) {
     picture.ColourCount = 1u << info.BitCount;
   }
-  picture.RowLength = static_cast<uint32_t>((uint64_t{uint32_t(info.Width)} * info.BitCount + 31) / 32 * 4);
+  picture.RowLength =
+      static_cast<uint32_t>((uint64_t{uint32_t(info.Width)} * info.BitCount + 31) / 32 * 4);
   return true;
 }
 
@@ -132,7 +133,7 @@ DibPicture ReadDibPicture(std::string path, bool headerOnly) {
   DibPicture picture;
   picture.HeaderOnly = headerOnly;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                        &std::fclose);
+                                                       &std::fclose);
   if (!file) return picture;
   // The headers, or the whole file up to the size a full reading takes.
   std::vector<uint8_t> data(headerOnly ? kFileHeaderSize + kInfoHeaderSize : 0);
@@ -153,9 +154,7 @@ std::vector<uint8_t> DibToRgba(const DibPicture& picture) {
   const uint32_t height = picture.Height();
   const uint16_t bits = picture.InfoHeader.BitCount;
   rgba.reserve(size_t{width} * height * 4);
-  auto put = [&](uint8_t r, uint8_t g, uint8_t b) {
-    rgba.insert(rgba.end(), {r, g, b, 255});
-  };
+  auto put = [&](uint8_t r, uint8_t g, uint8_t b) { rgba.insert(rgba.end(), {r, g, b, 255}); };
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t fileRow = picture.TopDown() ? y : height - 1 - y;
     const uint8_t* row = picture.Rows.data() + size_t{fileRow} * picture.RowLength;
@@ -195,26 +194,6 @@ LogoVerdict JudgeLogo(const DibPicture& picture) {
   if (picture.ColourCount > 256) return LogoVerdict::TooManyColours;
   if (picture.Compressed) return LogoVerdict::Compressed;
   return LogoVerdict::Accepted;
-}
-
-std::string LogoVerdictText(LogoVerdict verdict) {
-  switch (verdict) {
-    case LogoVerdict::Accepted:
-      return {};
-    case LogoVerdict::Unreadable:
-      return "the file cannot be read as a bitmap";
-    case LogoVerdict::NotBitmap:
-      return "the file does not start with \"BM\"";
-    case LogoVerdict::Compressed:
-      return "the bitmap is compressed";
-    case LogoVerdict::TooWide:
-      return "wider than 151 pixels";
-    case LogoVerdict::TooHigh:
-      return "higher than 83 pixels";
-    case LogoVerdict::TooManyColours:
-      return "more than 256 colours";
-  }
-  return {};
 }
 
 }  // namespace kavlor

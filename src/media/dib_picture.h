@@ -43,11 +43,11 @@ struct DibColour {
 };
 
 enum class DibReadStatus {
-  HeadersRead,   // width, height, colour count and compression are known
+  HeadersRead,  // width, height, colour count and compression are known
   CannotOpen,
-  Truncated,     // the file ends inside its headers
-  NotBitmap,     // no "BM"
-  BadHeader,     // an information header shorter than 40 bytes, no pixels, an unknown depth
+  Truncated,  // the file ends inside its headers
+  NotBitmap,  // no "BM"
+  BadHeader,  // an information header shorter than 40 bytes, no pixels, an unknown depth
 };
 
 struct DibPicture {
@@ -92,7 +92,5 @@ inline constexpr uint32_t kMaxLogoHeight = 83;
 
 // Judges the headers of `picture` (a header-only reading suffices).
 LogoVerdict JudgeLogo(const DibPicture& picture);
-// A short English reason for the command line; empty for Accepted.
-std::string LogoVerdictText(LogoVerdict verdict);
 
 }  // namespace kavlor

@@ -57,7 +57,7 @@ std::string DownloadFileName(const std::string& folder, const Text& profileFileB
                              const std::string& extension);
 
 struct SavedDownload {
-  std::string Path;      // the entry that joins the list, written or not
+  std::string Path;  // the entry that joins the list, written or not
   bool Written = false;
 };
 

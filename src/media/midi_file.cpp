@@ -80,7 +80,9 @@ class CopyWriter {
 uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
-uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t BigEndian16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
 // Ticks to whole milliseconds, halves away from zero; no 16-bit limit.
 uint32_t DelayMs(uint32_t ticks, double msPerTick) {
@@ -118,6 +120,7 @@ class MidiReader {
       std::array<uint8_t, 6> values;
       if (!source_.Take(values)) return dropChunk();
       copy_.Put(values);
+      file_.HeaderRead = true;
       file_.Format = BigEndian16(&values[0]);
       file_.TrackCount = BigEndian16(&values[2]);
       file_.Division = BigEndian16(&values[4]);
@@ -293,12 +296,14 @@ size_t ReadMidiFile(const std::string& path, bool headerOnly, MidiFile& file,
                     std::span<uint8_t> copy) {
   file = MidiFile{};
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> handle(std::fopen(path.c_str(), "rb"),
-                                                          &std::fclose);
+                                                         &std::fclose);
   if (!handle) return 0;
   FileSource source(handle.get());
   return MidiReader(source, headerOnly, file, copy).Run();
 }
 
-bool Playable(const MidiFile& file) { return file.Format == 0 && file.TrackCount == 1; }
+bool Playable(const MidiFile& file) {
+  return file.Format == 0 && file.TrackCount == 1;
+}
 
 }  // namespace kavlor

@@ -29,7 +29,8 @@ struct MidiEvent {
 
 // What the last reading found.
 struct MidiFile {
-  Text TrackName;  // at most 255 characters
+  bool HeaderRead = false;  // a header chunk was read
+  Text TrackName;           // at most 255 characters
   uint16_t Format = 0;
   uint16_t TrackCount = 0;
   uint16_t Division = 0;
@@ -52,6 +53,8 @@ size_t ReadMidiData(std::span<const uint8_t> data, bool headerOnly, MidiFile& fi
 bool Playable(const MidiFile& file);
 
 // True when the division counts SMPTE frames rather than quarter notes.
-inline bool IsTimeCodeDivision(uint16_t division) { return (division & 0x8000) != 0; }
+inline bool IsTimeCodeDivision(uint16_t division) {
+  return (division & 0x8000) != 0;
+}
 
 }  // namespace kavlor

@@ -21,7 +21,9 @@ constexpr RtMidi::Api kApi = RtMidi::LINUX_ALSA;
 // ALSA reports a missing sequencer (/dev/snd/seq) on standard error; for us
 // that is the ordinary "no device" case, so its messages go nowhere.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-void SilenceAlsa() { snd_lib_error_set_handler(&QuietAlsa); }
+void SilenceAlsa() {
+  snd_lib_error_set_handler(&QuietAlsa);
+}
 #else
 constexpr RtMidi::Api kApi = RtMidi::UNSPECIFIED;
 void SilenceAlsa() {}
@@ -112,6 +114,8 @@ class RtMidiOutput final : public MidiOutput {
 
 }  // namespace
 
-std::unique_ptr<MidiOutput> MakeSystemMidiOutput() { return std::make_unique<RtMidiOutput>(); }
+std::unique_ptr<MidiOutput> MakeSystemMidiOutput() {
+  return std::make_unique<RtMidiOutput>();
+}
 
 }  // namespace kavlor

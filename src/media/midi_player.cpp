@@ -12,7 +12,9 @@ constexpr uint8_t kAllNotesOff = 123;
 MidiPlayer::MidiPlayer(MidiOutput& output, OneShotTimer& timer)
     : output_(output), timer_(timer), device_(ChooseMidiDevice(output)) {}
 
-MidiPlayer::~MidiPlayer() { Stop(); }
+MidiPlayer::~MidiPlayer() {
+  Stop();
+}
 
 size_t MidiPlayer::Read(const std::string& path, bool headerOnly, std::span<uint8_t> copy) {
   return ReadMidiFile(path, headerOnly, file_, copy);

@@ -38,6 +38,8 @@ class MidiPlayer {
   bool Playing() const { return playing_; }
 
   int ChosenDevice() const { return device_; }
+  // Plays on another device from the next Play on; -1 for none.
+  void ChooseDevice(int device) { device_ = device; }
 
  private:
   void ScheduleNext();

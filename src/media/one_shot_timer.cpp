@@ -15,7 +15,8 @@ void LoopOneShotTimer::Run(const std::function<bool()>& stop, int sliceMs) {
   while (fire_ && !stop()) {
     auto now = std::chrono::steady_clock::now();
     if (now < deadline_) {
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline_ - now, slice));
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(deadline_ - now, slice));
       continue;
     }
     // The call may start the next one.

@@ -9,8 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kavlor::DibPicture picture = kavlor::ReadDibData({data + 1, size - 1}, (data[0] & 1) != 0);
   (void)kavlor::JudgeLogo(picture);
   std::vector<uint8_t> rgba = kavlor::DibToRgba(picture);
-  if (picture.Valid &&
-      rgba.size() != uint64_t(uint32_t(picture.Width())) * picture.Height() * 4) {
+  if (picture.Valid && rgba.size() != uint64_t(uint32_t(picture.Width())) * picture.Height() * 4) {
     __builtin_trap();
   }
   if (picture.Valid && picture.Rows.size() != uint64_t(picture.RowLength) * picture.Height()) {

@@ -58,9 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         LogoCase{"Largest256Colours", MakeBmp(Blank(151, 83, 8, 256)), LogoVerdict::Accepted},
         LogoCase{"Wider", MakeBmp(Blank(152, 10, 1, 2)), LogoVerdict::TooWide},
         LogoCase{"Higher", MakeBmp(Blank(10, 84, 1, 2)), LogoVerdict::TooHigh},
-        LogoCase{"HigherTopDown", MakeBmp(With(Blank(10, 84, 1, 2), [](BmpSpec& s) { s.topDown = true; })),
+        LogoCase{"HigherTopDown",
+                 MakeBmp(With(Blank(10, 84, 1, 2), [](BmpSpec& s) { s.topDown = true; })),
                  LogoVerdict::TooHigh},
-        LogoCase{"TopDownWithin", MakeBmp(With(Blank(10, 83, 1, 2), [](BmpSpec& s) { s.topDown = true; })),
+        LogoCase{"TopDownWithin",
+                 MakeBmp(With(Blank(10, 83, 1, 2), [](BmpSpec& s) { s.topDown = true; })),
                  LogoVerdict::Accepted},
         // 65600 is 64 in 16 bits: the size is compared whole.
         LogoCase{"WidthPast16Bits", MakeBmp(Blank(65600, 1, 1, 2)), LogoVerdict::TooWide},
@@ -96,7 +98,8 @@ TEST(DibPictureTest, ColourCountAndRowLength) {
   for (Case c : {Case{1, 151, 2, 20}, Case{2, 3, 4, 4}, Case{4, 9, 16, 8}, Case{8, 151, 256, 152},
                  Case{16, 3, 0, 8}, Case{24, 2, 0, 8}, Case{32, 3, 0, 12}}) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width);
-    DibPicture picture = ReadDibData(ExactBuffer(MakeBmp(Blank(c.width, 1, c.bits, c.colours))).Span(), false);
+    DibPicture picture =
+        ReadDibData(ExactBuffer(MakeBmp(Blank(c.width, 1, c.bits, c.colours))).Span(), false);
     EXPECT_EQ(picture.ColourCount, c.colours);
     EXPECT_EQ(picture.RowLength, c.rowLength);
     EXPECT_TRUE(picture.Valid);
@@ -108,8 +111,8 @@ TEST(DibPictureTest, ColourCountAndRowLength) {
 // grey (where the depth can say so).
 const Bytes kExpectedRgba = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
                              255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 255};
-const std::vector<Colour> kPalette = {
-    {0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}, {128, 128, 128, 0}};
+const std::vector<Colour> kPalette = {{0, 0, 255, 0},     {0, 255, 0, 0}, {255, 0, 0, 0},
+                                      {255, 255, 255, 0}, {0, 0, 0, 0},   {128, 128, 128, 0}};
 
 struct PixelCase {
   PixelCase(std::string n, BmpSpec s, Bytes e = kExpectedRgba)
@@ -137,7 +140,9 @@ TEST_P(DibPixelTest, TopRowFirstRgba) {
   EXPECT_EQ(DibToRgba(picture), GetParam().expected);
 }
 
-BmpSpec EightBit() { return Pixels(8, {{0, 1, 2, 0}, {3, 4, 5, 0}}, kPalette); }
+BmpSpec EightBit() {
+  return Pixels(8, {{0, 1, 2, 0}, {3, 4, 5, 0}}, kPalette);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DibPixelTest,
@@ -147,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"TwoBitPalette",
                   Pixels(2, {{0b00011000, 0, 0, 0}, {0b11111100, 0, 0, 0}},
                          {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}}),
-                  Bytes(kExpectedRgba.begin(), kExpectedRgba.begin() + 12) + Repeat({255, 255, 255, 255}, 3)},
+                  Bytes(kExpectedRgba.begin(), kExpectedRgba.begin() + 12) +
+                      Repeat({255, 255, 255, 255}, 3)},
         PixelCase{"OneBitPalette",
                   Pixels(1, {{0b10100000, 0, 0, 0}, {0b01000000, 0, 0, 0}},
                          {{0, 0, 0, 0}, {255, 255, 255, 0}}),
@@ -160,8 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"TopDown", With(EightBit(), [](BmpSpec& s) { s.topDown = true; })},
         PixelCase{"RowsAtTheFileHeadersOffset", With(EightBit(), [](BmpSpec& s) { s.gap = 7; })},
         PixelCase{"NewerHeaderSize", With(EightBit(), [](BmpSpec& s) { s.infoSize = 124; })},
-        PixelCase{"ColoursUsedGivesTheTableSize",
-                  With(EightBit(), [](BmpSpec& s) { s.coloursUsed = 6; s.gap = 8; })}),
+        PixelCase{"ColoursUsedGivesTheTableSize", With(EightBit(),
+                                                       [](BmpSpec& s) {
+                                                         s.coloursUsed = 6;
+                                                         s.gap = 8;
+                                                       })}),
     [](const auto& info) { return info.param.name; });
 
 TEST(DibPictureTest, SixteenBitsAreFiveFiveFive) {
@@ -186,9 +195,8 @@ TEST(DibPictureTest, MissingRowsOrCompressionGiveNoPixels) {
   EXPECT_FALSE(shortFile.Valid);
   EXPECT_TRUE(DibToRgba(shortFile).empty());
 
-  DibPicture compressed =
-      ReadDibData(ExactBuffer(MakeBmp(With(EightBit(), [](BmpSpec& s) { s.compression = 1; }))).Span(),
-                  false);
+  DibPicture compressed = ReadDibData(
+      ExactBuffer(MakeBmp(With(EightBit(), [](BmpSpec& s) { s.compression = 1; }))).Span(), false);
   EXPECT_TRUE(compressed.Compressed);
   EXPECT_FALSE(compressed.Valid);
   EXPECT_TRUE(DibToRgba(compressed).empty());

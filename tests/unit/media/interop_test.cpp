@@ -37,7 +37,8 @@ std::string Run(const std::string& command, int* status) {
   return out;
 }
 
-std::string RunPython(const TempFolder& folder, const std::string& script, const std::string& args) {
+std::string RunPython(const TempFolder& folder, const std::string& script,
+                      const std::string& args) {
   std::string path = folder.Write("script.py", TextBytes(script));
   int status = 0;
   std::string out = Run(std::string(kPython) + " " + path + " " + args + " 2>&1", &status);

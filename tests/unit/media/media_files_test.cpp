@@ -20,13 +20,15 @@ test::BmpSpec Logo(int32_t width, int32_t height) {
   s.height = height;
   s.bits = 1;
   s.colours = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  s.rows.assign(static_cast<size_t>(height), Bytes((static_cast<uint32_t>(width) + 31) / 32 * 4, 0));
+  s.rows.assign(static_cast<size_t>(height),
+                Bytes((static_cast<uint32_t>(width) + 31) / 32 * 4, 0));
   return s;
 }
 
 std::vector<std::string> Names(const MediaFileList& list) {
   std::vector<std::string> names;
-  for (const MediaFile& f : list) names.push_back(std::filesystem::path(f.Path).filename().string());
+  for (const MediaFile& f : list)
+    names.push_back(std::filesystem::path(f.Path).filename().string());
   return names;
 }
 

@@ -70,11 +70,15 @@ inline Bytes Ev(uint32_t delta, std::initializer_list<uint8_t> bytes) {
 inline Bytes Meta(uint32_t delta, uint8_t type, const Bytes& data) {
   return Vlq(delta) + Bytes{0xFF, type} + Vlq(static_cast<uint32_t>(data.size())) + data;
 }
-inline Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes TextBytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 inline Bytes Tempo(uint32_t delta, uint32_t microseconds) {
   return Meta(delta, 0x51, BigEndian(microseconds, 3));
 }
-inline Bytes EndOfTrack(uint32_t delta = 0) { return Meta(delta, 0x2F, {}); }
+inline Bytes EndOfTrack(uint32_t delta = 0) {
+  return Meta(delta, 0x2F, {});
+}
 
 // A format 0 file with one track.
 inline Bytes SingleTrack(const Bytes& events, uint16_t division = 96) {
@@ -101,8 +105,8 @@ struct BmpSpec {
   uint16_t bits = 24;
   uint32_t compression = 0;
   uint32_t coloursUsed = 0;
-  uint32_t infoSize = 40;    // 108 or 124 for the newer headers
-  uint32_t gap = 0;          // bytes between the colour table and the rows
+  uint32_t infoSize = 40;  // 108 or 124 for the newer headers
+  uint32_t gap = 0;        // bytes between the colour table and the rows
   bool topDown = false;
   const char* signature = "BM";
   std::vector<std::array<uint8_t, 4>> colours;  // blue, green, red, reserved
@@ -133,8 +137,8 @@ inline Bytes MakeBmp(const BmpSpec& s) {
                LittleEndian(2835, 4) + LittleEndian(s.coloursUsed, 4) + LittleEndian(0, 4);
   info.resize(s.infoSize, 0);
   Bytes file = Bytes(s.signature, s.signature + 2) +
-               LittleEndian(offset + static_cast<uint32_t>(pixels.size()), 4) +
-               LittleEndian(0, 4) + LittleEndian(offset, 4);
+               LittleEndian(offset + static_cast<uint32_t>(pixels.size()), 4) + LittleEndian(0, 4) +
+               LittleEndian(offset, 4);
   return file + info + table + Bytes(s.gap, 0xEE) + pixels;
 }
 
@@ -155,7 +159,8 @@ class TempFolder {
   const std::string& Path() const { return path_; }
   std::string Write(const std::string& name, const Bytes& bytes) const {
     std::ofstream(path_ + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path_ + name;
   }
 

@@ -28,8 +28,12 @@ const Bytes kNoteOn2 = Ev(0, {0x90, 64, 64});
 struct ReadCase {
   ReadCase(std::string n, Bytes f, std::vector<MidiEvent> e, std::optional<Bytes> c = std::nullopt,
            bool p = true, std::string t = {})
-      : name(std::move(n)), file(std::move(f)), events(std::move(e)), copy(std::move(c)),
-        playable(p), trackName(std::move(t)) {}
+      : name(std::move(n)),
+        file(std::move(f)),
+        events(std::move(e)),
+        copy(std::move(c)),
+        playable(p),
+        trackName(std::move(t)) {}
   std::string name;
   Bytes file;
   std::vector<MidiEvent> events;
@@ -38,7 +42,9 @@ struct ReadCase {
   std::string trackName;
 };
 
-std::ostream& operator<<(std::ostream& out, const ReadCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
+  return out << c.name;
+}
 
 std::vector<MidiEvent> Notes(size_t count) {
   return std::vector<MidiEvent>(count, MidiEvent{0, 0x90, 60, 64});
@@ -98,10 +104,7 @@ const ReadCase kReadCases[] = {
      SingleTrack(Ev(0, {0x3C}) + kNoteOn + EndOfTrack()),
      {{0, 0x90, 60, 64}},
      SingleTrack(kNoteOn + EndOfTrack())},
-    {"DivisionZeroReadsNoEvents",
-     SingleTrack(kNoteOn + EndOfTrack(), 0),
-     {},
-     HeaderChunk(0, 1, 0)},
+    {"DivisionZeroReadsNoEvents", SingleTrack(kNoteOn + EndOfTrack(), 0), {}, HeaderChunk(0, 1, 0)},
     {"TimeCodeWithZeroTicksReadsNoEvents",
      SingleTrack(kNoteOn + EndOfTrack(), 0xE700),
      {},
@@ -110,9 +113,8 @@ const ReadCase kReadCases[] = {
      SingleTrack(Ev(200, {0x90, 60, 64}) + EndOfTrack(), 1),
      {{100000, 0x90, 60, 64}}},
     {"HalfMillisecondsRoundAwayFromZero",
-     SingleTrack(Ev(1, {0x90, 60, 64}) + Ev(3, {0x80, 60, 0}) + Ev(2, {0x90, 60, 64}) +
-                     EndOfTrack(),
-                 1000),
+     SingleTrack(
+         Ev(1, {0x90, 60, 64}) + Ev(3, {0x80, 60, 0}) + Ev(2, {0x90, 60, 64}) + EndOfTrack(), 1000),
      {{1, 0x90, 60, 64}, {2, 0x80, 60, 0}, {1, 0x90, 60, 64}}},
     {"UnknownChunkEndsReadingAndLeavesTheCopy",
      SingleTrack(kNoteOn + EndOfTrack()) + Chunk("XTRA", {1, 2, 3}) +
@@ -127,8 +129,7 @@ const ReadCase kReadCases[] = {
      {},
      HeaderChunk(0, 1, 96)},
     {"FiveThousandMessagesQueue4000AndAllAreCopied",
-     SingleTrack(kNoteOn + Repeat(Ev(0, {60, 64}), 4999) + EndOfTrack()),
-     Notes(kMaxMidiEvents)},
+     SingleTrack(kNoteOn + Repeat(Ev(0, {60, 64}), 4999) + EndOfTrack()), Notes(kMaxMidiEvents)},
     {"EventCutOffByTheTrackEndIsDropped",
      SingleTrack(kNoteOn + Ev(0, {0x90, 62})),
      {{0, 0x90, 60, 64}},
@@ -171,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MidiReadTest, testing::ValuesIn(kReadCases),
 TEST(MidiReadTest, HeaderValuesAndMillisecondsPerTick) {
   MidiFile file;
   ReadMidiData(ExactBuffer(SingleTrack(EndOfTrack(), 0xE728)).Span(), false, file);
+  EXPECT_TRUE(file.HeaderRead);
   EXPECT_EQ(file.Division, 0xE728);
   EXPECT_DOUBLE_EQ(file.MsPerTick, 1.0);
   ReadMidiData(ExactBuffer(HeaderChunk(1, 3, 480)).Span(), false, file);
@@ -228,6 +230,7 @@ TEST(MidiFileTest, ReadsFromDiskAndForgetsTheLastFile) {
   // A file that cannot be opened leaves nothing of the previous one.
   EXPECT_EQ(ReadMidiFile(folder.Path() + "missing.mid", false, file, copy), 0u);
   EXPECT_FALSE(Playable(file));
+  EXPECT_FALSE(file.HeaderRead);
   EXPECT_TRUE(file.TrackName.empty());
   EXPECT_TRUE(file.Events.empty());
 }

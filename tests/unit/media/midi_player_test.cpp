@@ -66,17 +66,17 @@ TEST_F(MidiPlayerTest, SendsEachMessageAfterItsDelayAndZeroDelayRunsAtOnce) {
   EXPECT_TRUE(player.Play().empty());
   EXPECT_TRUE(player.Playing());
   EXPECT_EQ(output_.OpenedDevices, std::vector<int>{1});
-  EXPECT_EQ(output_.SentMessages, (std::vector<Sent>{{0, Msg(0x90, 60, 64)}, {0, Msg(0x90, 64, 64)}}));
+  EXPECT_EQ(output_.SentMessages,
+            (std::vector<Sent>{{0, Msg(0x90, 60, 64)}, {0, Msg(0x90, 64, 64)}}));
 
   EXPECT_EQ(timer_.FireAll(), 2);
   EXPECT_EQ(timer_.Started, (std::vector<uint32_t>{500, 250}));
-  EXPECT_EQ(output_.SentMessages,
-            (std::vector<Sent>{{0, Msg(0x90, 60, 64)},
-                               {0, Msg(0x90, 64, 64)},
-                               {500, Msg(0x80, 60)},
-                               {500, Msg(0x80, 64)},
-                               {750, Msg(0x90, 67, 80)}} +
-             AllNotesOff(750)));
+  EXPECT_EQ(output_.SentMessages, (std::vector<Sent>{{0, Msg(0x90, 60, 64)},
+                                                     {0, Msg(0x90, 64, 64)},
+                                                     {500, Msg(0x80, 60)},
+                                                     {500, Msg(0x80, 64)},
+                                                     {750, Msg(0x90, 67, 80)}} +
+                                   AllNotesOff(750)));
   EXPECT_FALSE(player.Playing());
   EXPECT_FALSE(output_.IsOpen());
   EXPECT_EQ(output_.CloseCount, 1);
@@ -118,21 +118,21 @@ TEST_F(MidiPlayerTest, StopSilencesAndEmptiesTheTableAndReadStartsAgain) {
 
 TEST_F(MidiPlayerTest, NewReadWhilePlayingGoesOnAtThePosition) {
   MidiPlayer player(output_, timer_);
-  player.Read(Write(Ev(0, {0x90, 60, 64}) + Ev(96, {0x80, 60, 0}) + Ev(96, {0x90, 62, 64}) +
-                        EndOfTrack(),
-                    "long.mid"),
-              false);
+  player.Read(
+      Write(Ev(0, {0x90, 60, 64}) + Ev(96, {0x80, 60, 0}) + Ev(96, {0x90, 62, 64}) + EndOfTrack(),
+            "long.mid"),
+      false);
   player.Play();  // sent event 0; the timer holds event 1
-  player.Read(Write(Ev(0, {0x90, 70, 1}) + Ev(0, {0x90, 71, 1}) + Ev(10, {0x90, 72, 1}) +
-                        EndOfTrack(),
-                    "other.mid"),
-              false);
+  player.Read(
+      Write(Ev(0, {0x90, 70, 1}) + Ev(0, {0x90, 71, 1}) + Ev(10, {0x90, 72, 1}) + EndOfTrack(),
+            "other.mid"),
+      false);
   timer_.FireAll();
   // Event 1 of the old table, then event 2 of the new one.
-  EXPECT_EQ(output_.SentMessages, (std::vector<Sent>{{0, Msg(0x90, 60, 64)},
-                                                     {500, Msg(0x80, 60)},
-                                                     {552, Msg(0x90, 72, 1)}} +
-                                   AllNotesOff(552)));
+  EXPECT_EQ(
+      output_.SentMessages,
+      (std::vector<Sent>{{0, Msg(0x90, 60, 64)}, {500, Msg(0x80, 60)}, {552, Msg(0x90, 72, 1)}} +
+       AllNotesOff(552)));
 
   // A shorter table ends the schedule at the next step.
   player.Read(Write(Ev(0, {0x90, 60, 64}) + Ev(96, {0x80, 60, 0}) + EndOfTrack(), "two.mid"),
