@@ -44,7 +44,7 @@ BmpSpec With(BmpSpec s, void (*change)(BmpSpec&)) {
   return s;
 }
 
-class LogoAcceptanceTest : public testing::TestWithParam<LogoCase> {};
+class LogoAcceptanceTest : public ::testing::TestWithParam<LogoCase> {};
 
 TEST_P(LogoAcceptanceTest, HeaderOnlyJudgement) {
   DibPicture picture = ReadDibData(ExactBuffer(GetParam().file).Span(), true);
@@ -54,7 +54,7 @@ TEST_P(LogoAcceptanceTest, HeaderOnlyJudgement) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogoAcceptanceTest,
-    testing::Values(
+    ::testing::Values(
         LogoCase{"Largest256Colours", MakeBmp(Blank(151, 83, 8, 256)), LogoVerdict::Accepted},
         LogoCase{"Wider", MakeBmp(Blank(152, 10, 1, 2)), LogoVerdict::TooWide},
         LogoCase{"Higher", MakeBmp(Blank(10, 84, 1, 2)), LogoVerdict::TooHigh},
@@ -97,7 +97,7 @@ TEST(DibPictureTest, ColourCountAndRowLength) {
   };
   for (Case c : {Case{1, 151, 2, 20}, Case{2, 3, 4, 4}, Case{4, 9, 16, 8}, Case{8, 151, 256, 152},
                  Case{16, 3, 0, 8}, Case{24, 2, 0, 8}, Case{32, 3, 0, 12}}) {
-    SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width);
+    SCOPED_TRACE(::testing::Message() << c.bits << " bits, width " << c.width);
     DibPicture picture =
         ReadDibData(ExactBuffer(MakeBmp(Blank(c.width, 1, c.bits, c.colours))).Span(), false);
     EXPECT_EQ(picture.ColourCount, c.colours);
@@ -132,7 +132,7 @@ BmpSpec Pixels(uint16_t bits, std::vector<Bytes> rows, std::vector<Colour> colou
   return s;
 }
 
-class DibPixelTest : public testing::TestWithParam<PixelCase> {};
+class DibPixelTest : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(DibPixelTest, TopRowFirstRgba) {
   DibPicture picture = ReadDibData(ExactBuffer(MakeBmp(GetParam().spec)).Span(), false);
@@ -146,7 +146,7 @@ BmpSpec EightBit() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DibPixelTest,
-    testing::Values(
+    ::testing::Values(
         PixelCase{"EightBitPalette", EightBit()},
         PixelCase{"FourBitPalette", Pixels(4, {{0x01, 0x20, 0, 0}, {0x34, 0x50, 0, 0}}, kPalette)},
         PixelCase{"TwoBitPalette",

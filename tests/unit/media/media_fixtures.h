@@ -1,13 +1,8 @@
 #pragma once
 // Small MIDI and bitmap files made by the tests, byte by byte.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -18,6 +13,7 @@
 
 #include "media/midi_file.h"
 #include "unit/exact_bytes.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor {
 // How gtest shows an event.
@@ -143,34 +139,18 @@ inline Bytes MakeBmp(const BmpSpec& s) {
 }
 
 // A folder of its own for each test, removed at the end.
-class TempFolder {
+class TempFolder : public kavlor::testing::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavlor-media-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  // With a "/" at the end.
-  const std::string& Path() const { return path_; }
+  // Writes the file; its full path.
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    std::ofstream(path_ + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path_ + name;
+    kavlor::testing::WriteFile(Path() + name, std::string(bytes.begin(), bytes.end()));
+    return Path() + name;
   }
-
- private:
-  std::string path_;
 };
 
 inline Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string content = kavlor::testing::ReadFile(path);
+  return Bytes(content.begin(), content.end());
 }
 
 }  // namespace kavlor::test

@@ -145,7 +145,7 @@ const ReadCase kReadCases[] = {
     {"NotAMidiFile", TextBytes("RIFF....RMIDdata"), {}, Bytes{}, false},
 };
 
-class MidiReadTest : public testing::TestWithParam<ReadCase> {};
+class MidiReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(MidiReadTest, EventsAndCleanedCopy) {
   const ReadCase& c = GetParam();
@@ -166,7 +166,7 @@ TEST_P(MidiReadTest, EventsAndCleanedCopy) {
   EXPECT_EQ(again.Events, c.events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MidiReadTest, testing::ValuesIn(kReadCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MidiReadTest, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(MidiReadTest, HeaderValuesAndMillisecondsPerTick) {

@@ -39,7 +39,7 @@ std::vector<Sent> operator+(std::vector<Sent> a, const std::vector<Sent>& b) {
   return a;
 }
 
-class MidiPlayerTest : public testing::Test {
+class MidiPlayerTest : public ::testing::Test {
  protected:
   MidiPlayerTest() {
     output_.Devices = {"Midi Through Port-0", "Synth input port"};
@@ -186,7 +186,7 @@ struct ChoiceCase {
   int chosen;
 };
 
-class MidiDeviceChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+class MidiDeviceChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(MidiDeviceChoiceTest, Chooses) {
   RecordingMidiOutput output;
@@ -196,7 +196,7 @@ TEST_P(MidiDeviceChoiceTest, Chooses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MidiDeviceChoiceTest,
-    testing::Values(
+    ::testing::Values(
         ChoiceCase{"NoDevice", {}, -1},
         ChoiceCase{"LastWhenNoNameMatches", {"Midi Through", "USB Keys", "Piano"}, 2},
         ChoiceCase{"LastOnlyWhenReadable", {"Midi Through", std::nullopt}, -1},
@@ -224,7 +224,7 @@ TEST(ShortMessageTest, LengthsByStatus) {
 // On a machine without a sound system the system output has no device and
 // says nothing on standard error; with one, it lists named devices.
 TEST(SystemMidiOutputTest, NoDeviceIsQuiet) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     auto output = MakeSystemMidiOutput();
     FakeOneShotTimer timer;
@@ -236,7 +236,7 @@ TEST(SystemMidiOutputTest, NoDeviceIsQuiet) {
     }
     output->Send(PackShortMessage(0x90, 60, 64));  // closed: nothing happens
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(LoopOneShotTimerTest, FiresInOrderAndStopsWhenAsked) {
