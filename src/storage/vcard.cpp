@@ -4,6 +4,7 @@
 #include <array>
 
 #include "storage/code_page_1250.h"
+#include "storage/contacts_db.h"
 #include "storage/conversion.h"
 #include "storage/utilities.h"
 
@@ -378,6 +379,11 @@ std::optional<Contact> ContactFromVCard(const VcardReader& reader, int index) {
   contact.Index = static_cast<int16_t>(index);
   contact.RecordNo = -1;
   return contact;
+}
+
+bool ContactFromVCard(ContactList& list, int index, const VcardReader& reader) {
+  auto contact = ContactFromVCard(reader, index);
+  return contact && list.Insert(std::move(*contact)) >= 0;
 }
 
 Text CleanPhoneNumber(std::string_view number) {

@@ -13,6 +13,8 @@
 
 namespace kavlor {
 
+class ContactList;
+
 // A line of a written vCard or vCalendar, CR LF included, has at most this
 // many bytes.
 inline constexpr size_t kMaxContentLine = 255;
@@ -79,6 +81,9 @@ size_t WriteVCard(const Contact& contact, std::string& buffer);
 VcardReader ReadVCard(std::string_view data);
 // The contact the reader holds, with this index; nothing without BEGIN:VCARD.
 std::optional<Contact> ContactFromVCard(const VcardReader& reader, int index);
+// As above, inserting the contact into the list; true when one was added
+// (the callers count the contacts of a read).
+bool ContactFromVCard(ContactList& list, int index, const VcardReader& reader);
 
 // Removes the first "(0", then keeps "+", the digits, "*", "#" and the pause
 // characters "p" and "w" (dial strings such as *31# or 123p45).
