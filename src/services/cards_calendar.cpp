@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/phone_link.h"
+#include "storage/local_phonebook.h"
 #include "storage/utilities.h"
 #include "storage/vcalendar.h"
 #include "storage/vcard.h"
@@ -78,26 +79,6 @@ int ReadAllCards(PhoneObjects& objects, ContactList& contacts) {
     if (link.BreakPressed()) break;
   }
   return stored;
-}
-
-int ContactsToEntries(const ContactList& contacts, EntryList& entries) {
-  int added = 0;
-  for (const Contact& contact : contacts) {
-    PhonebookEntry entry;
-    entry.Number = !contact.TelCell.empty()   ? contact.TelCell
-                   : !contact.TelHome.empty() ? contact.TelHome
-                                              : contact.TelWork;
-    entry.Name = contact.DisplayName;
-    if (entry.Name.empty()) {
-      entry.Name = contact.Name;
-      std::replace(entry.Name.begin(), entry.Name.end(), ';', ' ');
-    }
-    entry.Vip = contact.Category == "VIP";
-    entry.Index = contact.Index;
-    entry.Memory = kMemoryAD;
-    if (entries.Insert(std::move(entry)) >= 0) ++added;
-  }
-  return added;
 }
 
 void ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,

@@ -20,9 +20,6 @@ int ReadAllCards(PhoneObjects& objects, ContactList& contacts);
 // and the memory's used count and size.
 void ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,
                      PhoneMemories& memories);
-// One phonebook entry of memory "AD" per contact, in list order; the number
-// of entries added.
-int ContactsToEntries(const ContactList& contacts, EntryList& entries);
 
 struct CardsWritten {
   int Written = 0;  // cards the phone took
