@@ -1,0 +1,181 @@
+// Phone objects over the real channel against the simulated phone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "integration/sim_fixture.h"
+#include "services/cards_calendar.h"
+#include "services/objects.h"
+#include "sim/objects.h"
+#include "sim/phone.h"
+
+namespace kavlor::testing {
+namespace {
+
+class ObjectsTest : public SimLinkTest {
+ protected:
+  bool Start(phonesim::Profile profile = phonesim::Profile::kMaker) {
+    if (!StartPhone(profile) || !Connect()) return false;
+    objects_ = std::make_unique<PhoneObjects>(link());
+    objects_->QueryObjectTypes();
+    phone().ClearCommands();
+    return true;
+  }
+  PhoneObjects& objects() { return *objects_; }
+  phonesim::ObjectSlots& Slots(const char* code) {
+    return *phone().WithPhone(
+        [&](phonesim::Phone& p) { return p.Get<phonesim::ObjectsArea>()->Find(code); });
+  }
+  void SetTestAnswer(std::string answer) {
+    phone().WithPhone([&](phonesim::Phone& p) { p.Get<phonesim::ObjectsArea>()->TestAnswer = answer; });
+  }
+  size_t CountCommands(std::string_view prefix) {
+    auto commands = phone().Commands();
+    return static_cast<size_t>(std::count_if(commands.begin(), commands.end(), [&](const std::string& c) {
+      return c.starts_with(prefix);
+    }));
+  }
+
+ private:
+  std::unique_ptr<PhoneObjects> objects_;
+};
+
+TEST_F(ObjectsTest, TheCatalogueListsTheTypesAndRanges) {
+  ASSERT_TRUE(Start());
+  const ObjectCatalogue& c = objects().Catalogue;
+  EXPECT_EQ(c.Types, 1 | 2 | 4 | 16);
+  EXPECT_EQ(c.Range(kObjectBmp), (SlotRange{0, 3}));
+  EXPECT_EQ(c.Range(kObjectVcf), (SlotRange{1, 100}));
+}
+
+TEST_F(ObjectsTest, ACatalogueWithoutCardsOrCalendarOffersNoContactsMemory) {
+  ASSERT_TRUE(Start());
+  SetTestAnswer("^SBNR: (\"bmp\",(0-3)),(\"mid\",(0-9))");
+  PhoneMemories memories;
+  AddCardsMemory(objects(), memories);
+  EXPECT_FALSE(MemoryInSet(memories.SupportedMemories, kMemoryAD));
+  EXPECT_EQ(objects().Catalogue.Range(kObjectVcs), (SlotRange{0, 0}));
+  EXPECT_EQ(objects().Catalogue.Range(kObjectVcf), (SlotRange{0, 0}));
+  // A type the phone lacks: asked once more, then nothing is sent.
+  phone().ClearCommands();
+  std::string data;
+  EXPECT_EQ(objects().ReadObject(kObjectVcf, 1, data, kObjectCapacity), 0);
+  EXPECT_EQ(objects().WriteObject(kObjectVcs, 1, "x"), 0u);
+  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT^SBNR=?", "AT^SBNR=?"}));
+}
+
+TEST_F(ObjectsTest, AbsurdRangesAreKeptWithinBounds) {
+  ASSERT_TRUE(Start());
+  SetTestAnswer("^SBNR: (\"vcf\",(1-99999999999)),(\"vcs\",(40000-2147483647)),(\"bmp\",(7-2))");
+  objects().QueryObjectTypes();
+  const ObjectCatalogue& c = objects().Catalogue;
+  SlotRange vcs = c.Range(kObjectVcs);
+  EXPECT_GE(vcs.Low, 0);
+  EXPECT_LE(vcs.High - vcs.Low + 1, kMaxObjectSlots);
+  EXPECT_LE(c.Range(kObjectVcf).High - c.Range(kObjectVcf).Low + 1, kMaxObjectSlots);
+  EXPECT_LT(c.Range(kObjectBmp).High, c.Range(kObjectBmp).Low);  // empty: no slot is read
+}
+
+// The split: parts of 119 bytes, the last part takes the rest.
+class ObjectSplitTest : public ObjectsTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ObjectSplitTest, WritesInPartsAndReadsBackWhole) {
+  ASSERT_TRUE(Start());
+  const size_t size = GetParam();
+  std::string data;
+  for (size_t i = 0; i < size; ++i) data += static_cast<char>((i * 7 + 3) & 0xFF);
+  const int saved = link().ResponseTimeout;
+  EXPECT_EQ(objects().WriteObject(kObjectMid, 5, data), size);
+  EXPECT_EQ(link().ResponseTimeout, saved);
+  const size_t parts = ObjectPartCount(size);
+  EXPECT_EQ(parts, size / 120 + 1);
+  EXPECT_EQ(CountCommands("AT^SBNW=\"MID\",5,"), parts);
+  // The last part's data, hexadecimal and Ctrl-Z.
+  EXPECT_EQ(link().TxBuffer.size(), 2 * (size - (parts - 1) * kObjectPartBytes) + 1);
+  EXPECT_EQ(phone().Commands().back(),
+            "AT^SBNW=\"MID\",5," + std::to_string(parts) + "," + std::to_string(parts));
+  EXPECT_EQ(Slots("mid").Objects.at(5), data);
+  EXPECT_TRUE(ui.Errors.empty());
+
+  std::string back;
+  EXPECT_EQ(objects().ReadObject(kObjectMid, 5, back, kObjectCapacity), static_cast<int>(size));
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(link().ResponseTimeout, saved);
+  const size_t readParts = std::max<size_t>(1, (size + 175) / 176);  // the phone's parts
+  EXPECT_EQ(ui.Progress.back(), std::to_string(readParts) + "/" + std::to_string(readParts));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ObjectSplitTest, ::testing::Values(119, 120, 1000, 20000),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return "Bytes" + std::to_string(info.param);
+                         });
+
+TEST_F(ObjectsTest, DeletingSendsZeroAndReturnsZero) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Slots("bmp").Objects.contains(2));
+  EXPECT_EQ(objects().WriteObject(kObjectBmp, 2, {}), 0u);
+  EXPECT_EQ(phone().Commands(), std::vector<std::string>{"AT^SBNW=\"BMP\",2,0"});
+  EXPECT_FALSE(Slots("bmp").Objects.contains(2));
+  EXPECT_TRUE(link().LastOk);
+  std::string data;
+  EXPECT_EQ(objects().ReadObject(kObjectBmp, 2, data, kObjectCapacity), 0);
+}
+
+TEST_F(ObjectsTest, ABusinessCardIsDeletedBeforeItIsWritten) {
+  ASSERT_TRUE(Start());
+  const std::string card = "BEGIN:VCARD\r\nN:A;B\r\nEND:VCARD\r\n";
+  EXPECT_EQ(objects().WriteObject(kObjectVcf, 1, card), card.size());
+  EXPECT_EQ(phone().Commands(),
+            (std::vector<std::string>{"AT^SBNW=\"VCF\",1,0", "AT^SBNW=\"VCF\",1,1,1"}));
+  EXPECT_EQ(Slots("vcf").Objects.at(1), card);
+}
+
+TEST_F(ObjectsTest, ThreeRefusedAttemptsReportTheSlotAndReturnZero) {
+  ASSERT_TRUE(Start());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNW=\"BMP\",3,1"; });
+  const int saved = link().ResponseTimeout;
+  EXPECT_EQ(objects().WriteObject(kObjectBmp, 3, std::string(10, 'x')), 0u);
+  EXPECT_EQ(CountCommands("AT^SBNW=\"BMP\",3,1,1"), 3u);
+  EXPECT_EQ(objects().FailedWrites, 3);
+  EXPECT_FALSE(link().LastOk);
+  EXPECT_EQ(link().ResponseTimeout, saved);
+  ASSERT_FALSE(ui.Errors.empty());
+  EXPECT_EQ(ui.Errors.back(), "Nelze zapsat položku: ID=3");
+  EXPECT_FALSE(Slots("bmp").Objects.contains(3));
+}
+
+TEST_F(ObjectsTest, AReadThatBreaksOffOrDoesNotFitIsAFailure) {
+  ASSERT_TRUE(Start());
+  std::string data;
+  // The phone sends part 1 of 2 and then its final OK.
+  phone().WithPhone([](phonesim::Phone& p) {
+    p.Table().Add("^SBNR", phonesim::CommandForm::kSet, [](phonesim::Exchange& x) {
+      x.Line("^SBNR: \"bmp\",1,1,2");
+      x.Line("424D");
+      return phonesim::Final::Ok();
+    });
+  });
+  EXPECT_EQ(objects().ReadObject(kObjectBmp, 1, data, kObjectCapacity), kObjectReadFailed);
+  EXPECT_TRUE(data.empty());
+  ASSERT_TRUE(StartPhone() && Connect());
+  PhoneObjects fresh(link());
+  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, 100), kObjectReadFailed);  // a melody > 100 bytes
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNR=\"MID\""; });
+  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, kObjectCapacity), kObjectReadFailed);
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
+  EXPECT_GT(fresh.ReadObject(kObjectMid, 1, data, kObjectCapacity), 100);
+  EXPECT_EQ(data.substr(0, 4), "MThd");
+}
+
+TEST_F(ObjectsTest, TheGenericModemHasNoObjects) {
+  ASSERT_TRUE(Start(phonesim::Profile::kGeneric));
+  ASSERT_FALSE(link().ExtensionsAvailable);
+  std::string data;
+  EXPECT_EQ(objects().ReadObject(kObjectBmp, 0, data, kObjectCapacity), 0);
+  EXPECT_EQ(objects().WriteObject(kObjectBmp, 0, "x"), 0u);
+  EXPECT_TRUE(phone().Commands().empty());
+}
+
+}  // namespace
+}  // namespace kavlor::testing
