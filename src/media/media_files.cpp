@@ -8,6 +8,7 @@
 #include "media/dib_picture.h"
 #include "media/midi_file.h"
 #include "storage/atomic_file.h"
+#include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 
 namespace kavlor {
@@ -106,7 +107,8 @@ void FillMelodyList(MediaFileList& list, const std::string& folder) {
 }
 
 Text EntryLabel(const std::string& path) {
-  Text name = path.substr(NameStart(path), 20);
+  // File names are UTF-8 on the system's side; the label counts characters.
+  Text name = Utf8ToCp1250(std::string_view(path).substr(NameStart(path))).substr(0, 20);
   return name.substr(0, name.find('.'));
 }
 

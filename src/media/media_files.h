@@ -47,8 +47,8 @@ void FillLogoList(MediaFileList& list, const std::string& folder);
 // header says so (a header-only reading).
 void FillMelodyList(MediaFileList& list, const std::string& folder);
 
-// The file name without its folder, its first 20 characters, cut before its
-// first ".".
+// The file name without its folder (UTF-8, as the system gives it), its
+// first 20 characters in code page 1250, cut before its first ".".
 Text EntryLabel(const std::string& path);
 
 // folder + the first 7 characters of the profile's file base + the number in

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "media_fixtures.h"
+#include "storage/code_page_1250.h"
 
 namespace kavlor {
 namespace {
@@ -99,6 +100,8 @@ TEST(MediaFilesTest, EntryLabels) {
   EXPECT_EQ(EntryLabel("/logos/abcdefghijklmnopqrstuvwxyz.bmp"), "abcdefghijklmnopqrst");
   EXPECT_EQ(EntryLabel("/logos/abcdefghijklmnopqrs.bmp"), "abcdefghijklmnopqrs");
   EXPECT_EQ(EntryLabel("plain"), "plain");
+  EXPECT_EQ(Cp1250ToUtf8(EntryLabel("/loga/Žluťoučký kůň úpěl ďábelské ódy.bmp")),
+            "Žluťoučký kůň úpěl ď");
   EXPECT_EQ(EntryLabel("/a.dir/.bmp"), "");
 }
 
