@@ -150,7 +150,9 @@ TEST(SimCommandLine, CellChangeTimerReportsNewCells) {
   sim.phone.ChangeSwitches([](Switches& s) { s.CellChangeMs = 5; });
   std::string reports = sim.client->ReadUntil(
       [](const std::string& s) { return s.find("\"0D58\"\r\n") != std::string::npos; });
-  EXPECT_EQ(reports.substr(0, 28), "\r\n+CREG: 1,\"2AF8\",\"0D58\"\r\n");
+  // The first report is the next cell; later ones may follow at once.
+  const std::string first = "\r\n+CREG: 1,\"2AF8\",\"0D58\"\r\n";
+  EXPECT_EQ(reports.substr(0, first.size()), first);
 }
 
 // A command that takes data after a prompt, as the message and object areas do.
