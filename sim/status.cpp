@@ -68,6 +68,31 @@ void StatusArea::Register(CommandTable& commands) {
            std::to_string(state_.BatteryLevel));
     return Final::Ok();
   });
+  // AT+CSCA? -> +CSCA: "<number>",<type>; AT+CSCA="<number>"[,<type>]
+  // (TS 27.005 3.3.1).
+  commands.Add("+CSCA", [this](Exchange& x) {
+    switch (x.Cmd().Form) {
+      case CommandForm::kTest:
+        return Final::Ok();
+      case CommandForm::kQuery: {
+        const std::string& number = state_.ServiceCentre;
+        x.Line("+CSCA: " + Quoted(number) + "," + (number.starts_with("+") ? "145" : "129"));
+        return Final::Ok();
+      }
+      case CommandForm::kSet: {
+        Params params = x.Parameters();
+        const std::string number = params.Text(0);
+        if (!params.Valid() || params.Count() > 2 || number.empty() || number.size() > 20)
+          return Final::Cms(kCmsOperationNotAllowed);
+        for (char c : number.substr(number.starts_with("+") ? 1 : 0))
+          if (c < '0' || c > '9') return Final::Cms(kCmsOperationNotAllowed);
+        state_.ServiceCentre = number;
+        return Final::Ok();
+      }
+      default:
+        return Final::Error();
+    }
+  });
   commands.Add("+CSQ", [this](Exchange& x) {
     if (x.Cmd().Form == CommandForm::kTest) {
       x.Line("+CSQ: (0-31,99),(0-7,99)");
@@ -80,7 +105,7 @@ void StatusArea::Register(CommandTable& commands) {
 }
 
 // Lines: "identity "<maker>" "<model>" "<firmware>" "<imei>" "<imsi>" "<iccid>"",
-// "battery <connection> <level>", "signal <rssi> <ber>".
+// "battery <connection> <level>", "signal <rssi> <ber>", "centre "<number>"".
 void StatusArea::Save(std::vector<std::string>& lines) const {
   const StatusState& s = state_;
   lines.push_back("identity " + Quoted(s.Manufacturer) + " " + Quoted(s.Model) + " " +
@@ -89,6 +114,7 @@ void StatusArea::Save(std::vector<std::string>& lines) const {
   lines.push_back("battery " + std::to_string(s.BatteryConnection) + " " +
                   std::to_string(s.BatteryLevel));
   lines.push_back("signal " + std::to_string(s.Signal) + " " + std::to_string(s.BitErrors));
+  lines.push_back("centre " + Quoted(s.ServiceCentre));
 }
 
 bool StatusArea::Load(const std::vector<std::string>& lines) {
@@ -104,6 +130,8 @@ bool StatusArea::Load(const std::vector<std::string>& lines) {
       s.Imei = w[4];
       s.Imsi = w[5];
       s.SimNumber = w[6];
+    } else if (w[0] == "centre" && w.size() == 2) {
+      s.ServiceCentre = w[1];
     } else if ((w[0] == "battery" || w[0] == "signal") && w.size() == 3) {
       const auto first = DecimalWord(w[1]);
       const auto second = DecimalWord(w[2]);

@@ -1,6 +1,7 @@
 #pragma once
 // Identity and status of the simulated phone (TS 27.007 +CGMI, +CGMM, +CGMR,
-// +CGSN, +CIMI, +CBC, +CSQ and the maker's AT^SCID).
+// +CGSN, +CIMI, +CBC, +CSQ, the SMS service centre +CSCA and the maker's
+// AT^SCID).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct StatusState {
   int BatteryLevel = 75;
   int Signal = 17;  // +CSQ <rssi>: 0..31, 99 unknown
   int BitErrors = 99;
+  std::string ServiceCentre = "+420603052000";  // the SMS service centre (+CSCA)
 
   bool operator==(const StatusState&) const = default;
 };

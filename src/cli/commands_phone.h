@@ -11,7 +11,6 @@
 
 namespace kavlor {
 class PhoneLink;
-struct Settings;
 }  // namespace kavlor
 
 namespace kavlor::cli {
@@ -25,9 +24,6 @@ enum class CodeEntry { Accepted, Refused, NoInput };
 // Asks for the code of a PIN state (1..6; a PUK and a new PIN for the PUK
 // states) and enters it; a refusal is reported as "Chybný PIN" or "Chybný PUK".
 CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState);
-
-// The settings of the current profile.
-Settings LoadCliSettings();
 
 // "--class voice|data|fax" taken out of args: 0..2 (voice when absent), -1
 // for another value.

@@ -81,7 +81,7 @@ int Read(Context& context, std::vector<std::string>& args) {
   const std::string memoryList = TakeValue(args, "--memory");
   const std::string output = TakeValue(args, "--output");
   if (!args.empty()) return kExitUsage;
-  const Settings settings = LoadCliSettings();
+  const Settings& settings = context.Settings();
   std::vector<int> memories = PhonebookViewMemories(settings.NoLoadON, settings.NoLoadFD);
   if (!memoryList.empty()) {
     auto parsed = ParseMemories(memoryList);

@@ -11,7 +11,6 @@
 #include "services/command_values.h"
 #include "services/security.h"
 #include "storage/code_page_1250.h"
-#include "storage/settings.h"
 #include "texts/message_texts.h"
 
 namespace kavlor::cli {
@@ -75,12 +74,6 @@ CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
   if (EnterPin(link, *code, newPin ? *newPin : std::string())) return CodeEntry::Accepted;
   link.ShowError(MessageText(PinStateWantsPuk(pinState) ? 32 : 31));
   return CodeEntry::Refused;
-}
-
-Settings LoadCliSettings() {
-  Settings settings;
-  LoadSettings(settings, ProgramDir(), false);
-  return settings;
 }
 
 int TakeCallClass(std::vector<std::string>& args) {
