@@ -112,15 +112,12 @@ std::optional<PhonebookEntry> ReadEntry(PhoneLink& link, int memory, int index) 
   entry.NumberType = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
   Text name = NextField(line, position);
   if (entry.Number.empty()) return std::nullopt;
-  auto trimRight = [&name] {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-  };
-  trimRight();
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  // The VIP mark; a blank before it stays with the name, so that the phone
+  // gets the name back as it holds it ("Jan !").
   if (!name.empty() && name.back() == '!') {
     name.pop_back();
     entry.Vip = true;
-    // "Jan !" is the name "Jan" marked VIP.
-    trimRight();
   }
   entry.Name = Cut(std::move(name), kMaxEntryText);
   entry.Memory = static_cast<uint8_t>(memory);
