@@ -1,6 +1,7 @@
 #pragma once
 // The phone services against the simulator: a connected link whose command
 // record starts empty, and the simulated phone's memories and SIM at hand.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,9 +23,8 @@ class PhoneTest : public SimLinkTest {
 
   // The positions of a memory as the phone holds them.
   std::map<int, phonesim::PhonebookSlot> Slots(const std::string& code) {
-    return phone().WithPhone([&](phonesim::Phone& p) {
-      return p.Get<phonesim::PhonebookArea>()->Find(code)->Slots;
-    });
+    return phone().WithPhone(
+        [&](phonesim::Phone& p) { return p.Get<phonesim::PhonebookArea>()->Find(code)->Slots; });
   }
   void SetSlot(const std::string& code, int index, phonesim::PhonebookSlot slot) {
     phone().WithPhone([&](phonesim::Phone& p) {
@@ -40,11 +40,15 @@ class PhoneTest : public SimLinkTest {
         [&](phonesim::Phone& p) { p.Get<phonesim::SecurityArea>()->State().Sim = state; });
   }
 
-  // The command lines received that start with `prefix`.
+  // The command lines received that start with `prefix`, without the
+  // set-up sequence that follows a refusal.
   std::vector<std::string> Sent(const std::string& prefix) {
+    std::vector<std::string> setUp = InitialisationCommands();
+    setUp.push_back("ATZ");
     std::vector<std::string> lines;
     for (const auto& line : phone().Commands()) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+      if (line.rfind(prefix, 0) == 0 && std::find(setUp.begin(), setUp.end(), line) == setUp.end())
+        lines.push_back(line);
     }
     return lines;
   }

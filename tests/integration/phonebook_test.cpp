@@ -1,8 +1,9 @@
 // Phonebook memories over the real channel against the simulated phone.
+#include "services/phonebook.h"
+
 #include <algorithm>
 
 #include "integration/phone_fixture.h"
-#include "services/phonebook.h"
 #include "services/security.h"
 
 namespace kavlor::testing {
@@ -148,7 +149,8 @@ TEST_F(PhonebookTest, ACutShortReadKeepsWhatItNeverSaw) {
   const auto before = Slots("SM");
   // The phone falls silent at the fifth position.
   const auto lines = phone().GetStats().CommandLines;
-  phone().ChangeSwitches([&](phonesim::Switches& s) { s.SilentAfter = static_cast<int>(lines) + 6; });
+  phone().ChangeSwitches(
+      [&](phonesim::Switches& s) { s.SilentAfter = static_cast<int>(lines) + 6; });
   EXPECT_EQ(Read(kMemorySM), 3);
   EXPECT_TRUE(link().TimeoutSeen);
   EXPECT_EQ(book.Status[kMemorySM].SeenUpTo, 4);
@@ -234,8 +236,8 @@ TEST_F(PhonebookTest, LettersTheAlphabetLacksGoAsTheirBaseLetters) {
   entry.Name = Utf8ToCp1250("Čech Řehoř, Šárka");
   entry.Number = "+420 601 234-567";
   EXPECT_TRUE(WriteOneEntry(link(), entry));
-  EXPECT_EQ(Slots("SM").at(40), (PhonebookSlot{"+420601234567", 145,
-                                               phonesim::DemoGsm("Cech Rehor, Sárka")}));
+  EXPECT_EQ(Slots("SM").at(40),
+            (PhonebookSlot{"+420601234567", 145, phonesim::DemoGsm("Cech Rehor, Sárka")}));
   EXPECT_TRUE(DeleteOneEntry(link(), kMemorySM, 40));
   EXPECT_EQ(phone().Commands().back(), "AT+CPBW=40");
   EXPECT_FALSE(Slots("SM").contains(40));
