@@ -266,7 +266,7 @@ void PhoneLink::AwaitResponse() {
       TimedOut = true;
       LastOk = false;
     }
-    Tail = rx_.substr(rx_.size() > kTailLength ? rx_.size() - kTailLength : 0);
+    RebuildTail();
     ui_.Yield();
     if (connecting_ && ui_.EscapePressed()) {
       cancelConnect_ = true;
@@ -304,7 +304,12 @@ void PhoneLink::AwaitResponse() {
     ReinitPending = true;
   }
   rx_ = RemoveUnsolicited(rx_, lastCommand_);
+  RebuildTail();
   inExchange_ = false;
+}
+
+void PhoneLink::RebuildTail() {
+  Tail = rx_.substr(rx_.size() > kTailLength ? rx_.size() - kTailLength : 0);
 }
 
 void PhoneLink::Pause(int milliseconds) {

@@ -38,7 +38,8 @@ class PhoneLink {
   int ReadCount = 0;
   int CommId = -1;
   Text ErrorText;  // the final error line of the last failed answer
-  Text Tail;       // the last 30 bytes of the current answer
+  Text Tail;       // the last 30 bytes of the current answer (without
+                   // unsolicited lines once the wait has ended)
   // Outgoing bytes for WriteTxBuffer; grows as needed.
   std::string TxBuffer;
   // Optional extra completion text ("> " for data prompts); empty means none.
@@ -110,6 +111,7 @@ class PhoneLink {
  private:
   void ReinitGuard(bool clearErrorText, bool restoreShowErrors);
   void DrainInput();
+  void RebuildTail();
   void WriteBytes(std::string_view bytes);
 
   std::unique_ptr<SerialPort> port_;
@@ -126,6 +128,22 @@ class PhoneLink {
   bool cancelConnect_ = false;
 };
 
+
+// Sets the link's response time-out for one operation and puts the old value
+// back when the operation ends, however it ends.
+class ResponseTimeoutScope {
+ public:
+  ResponseTimeoutScope(PhoneLink& link, int centis) : link_(link), saved_(link.ResponseTimeout) {
+    link.ResponseTimeout = centis;
+  }
+  ~ResponseTimeoutScope() { link_.ResponseTimeout = saved_; }
+  ResponseTimeoutScope(const ResponseTimeoutScope&) = delete;
+  ResponseTimeoutScope& operator=(const ResponseTimeoutScope&) = delete;
+
+ private:
+  PhoneLink& link_;
+  int saved_;
+};
 
 // The first line of an answer as QueryLine extracts it.
 Text FirstAnswerLine(std::string_view answer);
