@@ -24,7 +24,9 @@ Settings LoadedSettings() {
   return settings;
 }
 
-std::string Utf8(const Text& text) { return Cp1250ToUtf8(text); }
+std::string Utf8(const Text& text) {
+  return Cp1250ToUtf8(text);
+}
 
 // Reports a table that exists but could not be read; its contacts are missing.
 void WarnAboutContacts(Context& context, const LocalPhonebook& book) {
@@ -45,12 +47,18 @@ int ListLocal(Context& context, const Settings& settings) {
     json.BeginObject().Key("file").Value(book.FileName).Key("entries").BeginArray();
     for (const PhonebookEntry& entry : book.Entries) {
       json.BeginObject()
-          .Key("memory").Value(std::string(MemoryCode(entry.Memory)))
-          .Key("index").Value(static_cast<int>(entry.Index))
-          .Key("name").Value(Utf8(entry.Name))
-          .Key("number").Value(Utf8(entry.Number))
-          .Key("vip").Value(entry.Vip)
-          .Key("type").Value(static_cast<int>(entry.NumberType))
+          .Key("memory")
+          .Value(std::string(MemoryCode(entry.Memory)))
+          .Key("index")
+          .Value(static_cast<int>(entry.Index))
+          .Key("name")
+          .Value(Utf8(entry.Name))
+          .Key("number")
+          .Value(Utf8(entry.Number))
+          .Key("vip")
+          .Value(entry.Vip)
+          .Key("type")
+          .Value(static_cast<int>(entry.NumberType))
           .EndObject();
     }
     json.EndArray().EndObject().Finish();
@@ -80,13 +88,14 @@ int ImportLocal(Context& context, const Settings& settings, const std::string& f
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()
-        .Key("added").Value(static_cast<int64_t>(added))
-        .Key("entries").Value(static_cast<int64_t>(reloaded.Entries.size()))
+        .Key("added")
+        .Value(static_cast<int64_t>(added))
+        .Key("entries")
+        .Value(static_cast<int64_t>(reloaded.Entries.size()))
         .EndObject()
         .Finish();
   } else {
-    context.Out() << "Přidáno položek: " << added << ", celkem " << reloaded.Entries.size()
-                  << '\n';
+    context.Out() << "Přidáno položek: " << added << ", celkem " << reloaded.Entries.size() << '\n';
   }
   return kExitOk;
 }

@@ -27,7 +27,9 @@ void SyncFolder(const std::string& path) {
 
 }  // namespace
 
-AtomicFile::~AtomicFile() { Abandon(); }
+AtomicFile::~AtomicFile() {
+  Abandon();
+}
 
 bool AtomicFile::Fail() {
   error_ = errno != 0 ? errno : EIO;
@@ -39,7 +41,7 @@ bool AtomicFile::Create(const std::string& path) {
   Abandon();
   error_ = 0;
   target_ = path;
-  struct stat link{};
+  struct stat link {};
   if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) != nullptr) target_ = resolved;
@@ -59,7 +61,7 @@ bool AtomicFile::Create(const std::string& path) {
     return Fail();
   }
   // The new file keeps the old one's permissions.
-  struct stat old{};
+  struct stat old {};
   if (stat(target_.c_str(), &old) == 0) fchmod(fd_, old.st_mode & 07777);
   return true;
 }

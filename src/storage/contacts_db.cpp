@@ -15,10 +15,10 @@ namespace {
 constexpr size_t kMaxKeyLength = 32;
 
 // Columns 2..14 in Contact's fields.
-Text Contact::* const kTextColumns[kContactColumnCount - 1] = {
-    &Contact::Rev,     &Contact::DisplayName, &Contact::Name,    &Contact::Address,
-    &Contact::Company, &Contact::TelHome,     &Contact::TelWork, &Contact::TelCell,
-    &Contact::TelFax,  &Contact::Email,       &Contact::Url,     &Contact::Category,
+Text Contact::*const kTextColumns[kContactColumnCount - 1] = {
+    &Contact::Rev,      &Contact::DisplayName, &Contact::Name,    &Contact::Address,
+    &Contact::Company,  &Contact::TelHome,     &Contact::TelWork, &Contact::TelCell,
+    &Contact::TelFax,   &Contact::Email,       &Contact::Url,     &Contact::Category,
     &Contact::Birthday,
 };
 
@@ -45,7 +45,8 @@ bool OpenContactsTable(DbfTable& table, const std::string& path, DbfMode mode) {
   if (!table.Open(path, mode)) return false;
   bool ours = table.FieldCount() >= kContactColumnCount;
   for (int i = 0; ours && i < kContactColumnCount; ++i) {
-    ours = table.Fields()[static_cast<size_t>(i)].Name == ContactColumns()[static_cast<size_t>(i)].Name;
+    ours = table.Fields()[static_cast<size_t>(i)].Name ==
+           ContactColumns()[static_cast<size_t>(i)].Name;
   }
   if (!ours) {
     table.Close();
@@ -62,9 +63,10 @@ bool CreateContactsTable(const std::string& path, const DateTimeSource* today) {
   DbfBuilder builder(today);
   if (!builder.Create(path)) return false;
   for (const ContactColumn& column : ContactColumns()) {
-    builder.AddField(column.Name, column.Name == ContactColumns()[0].Name ? DbfKind::Numeric
-                                                                         : DbfKind::Character,
-                     column.Length);
+    builder.AddField(
+        column.Name,
+        column.Name == ContactColumns()[0].Name ? DbfKind::Numeric : DbfKind::Character,
+        column.Length);
   }
   return builder.Finish();
 }
@@ -252,7 +254,9 @@ ContactFileIndex BuildContactFileIndex(const std::string& path) {
   return map;
 }
 
-int FindRecordByKey(const ContactFileIndex& map, const Text& key) { return map.Find(key); }
+int FindRecordByKey(const ContactFileIndex& map, const Text& key) {
+  return map.Find(key);
+}
 
 Text ReadContactColumn(ContactFileIndex& map, int column, int record) {
   if (record < 1 || column < 1 || column > kContactColumnCount) return {};

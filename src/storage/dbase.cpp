@@ -21,7 +21,8 @@ uint32_t Little(const unsigned char* bytes, int size) {
 }
 
 void PutLittle(std::string& out, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+  for (int i = 0; i < size; ++i)
+    out[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
 }
 
 // Bytes 1..3 of the header: year modulo 100, month, day.
@@ -46,7 +47,9 @@ std::string DbfPathWithExtension(const std::string& path) {
 }
 
 DbfTable::DbfTable(const DateTimeSource* today) : today_(today) {}
-DbfTable::~DbfTable() { Close(); }
+DbfTable::~DbfTable() {
+  Close();
+}
 
 bool DbfTable::Fail(int error) {
   error_ = error;
@@ -60,9 +63,9 @@ int64_t DbfTable::RecordOffset(int record) const {
 bool DbfTable::Open(const std::string& path, DbfMode mode) {
   Close();
   error_ = kDbfOk;
-  const int opened = file_.Open(DbfPathWithExtension(path), mode == DbfMode::ReadOnly
-                                                                ? TableFile::Access::Read
-                                                                : TableFile::Access::Write);
+  const int opened =
+      file_.Open(DbfPathWithExtension(path),
+                 mode == DbfMode::ReadOnly ? TableFile::Access::Read : TableFile::Access::Write);
   if (opened != 0) return Fail(OpenError(opened));
   mode_ = mode;
   // The header's counts are checked against the file before anything is
@@ -94,7 +97,8 @@ bool DbfTable::Open(const std::string& path, DbfMode mode) {
     // Some writers pad the header after the terminator.
     if (descriptor[0] == kHeaderEnd) break;
     DbfField field;
-    for (int c = 0; c < 11 && descriptor[c] != 0; ++c) field.Name += static_cast<char>(descriptor[c]);
+    for (int c = 0; c < 11 && descriptor[c] != 0; ++c)
+      field.Name += static_cast<char>(descriptor[c]);
     field.Type = static_cast<char>(descriptor[11]);
     field.Length = descriptor[16];
     field.Decimals = descriptor[17];
@@ -122,8 +126,8 @@ bool DbfTable::Seek(int record) {
 
 bool DbfTable::ReadRecord() {
   if (!IsOpen()) return false;
-  if (current_ < 1 || file_.ReadAt(RecordOffset(current_), buffer_.data(), buffer_.size()) !=
-                          buffer_.size()) {
+  if (current_ < 1 ||
+      file_.ReadAt(RecordOffset(current_), buffer_.data(), buffer_.size()) != buffer_.size()) {
     return Fail(kDbfShortRead);
   }
   ++current_;

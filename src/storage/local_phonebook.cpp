@@ -6,6 +6,7 @@
 #include "link/link_ui.h"
 #include "storage/atomic_file.h"
 #include "storage/settings.h"
+#include "storage/settings_file.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 
@@ -37,24 +38,6 @@ Text Quoted(std::string_view text) {
   return out + "\"";
 }
 
-// Lines end with CR, LF, CR LF or LF CR. Whole lines are read: a long name
-// and number together must not be cut.
-std::string_view NextFileLine(std::string_view content, size_t& position) {
-  const size_t start = position;
-  while (position < content.size() && content[position] != '\r' && content[position] != '\n') {
-    ++position;
-  }
-  const std::string_view line = content.substr(start, position - start);
-  if (position < content.size()) {
-    const char end = content[position++];
-    if (position < content.size() && (content[position] == '\r' || content[position] == '\n') &&
-        content[position] != end) {
-      ++position;
-    }
-  }
-  return line;
-}
-
 void LoadContactEntries(LocalPhonebook& book, const DateTimeSource* today) {
   book.Contacts = OpenContactList(ChangeExtension(book.FileName, "DBF"), false, today);
   if (book.Contacts.Error() == 0) LoadContacts(book.Contacts);
@@ -71,7 +54,8 @@ void ParseLocalPhonebook(std::string_view content, EntryList& entries,
   constexpr FieldMode kMode = FieldMode::Semicolons;
   size_t position = 0;
   while (position < content.size()) {
-    const std::string_view line = NextFileLine(content, position);
+    // Whole lines: a long name and number together must not be cut.
+    const std::string_view line = NextTextLine(content, position);
     if (line.empty()) continue;
     int field = 1;
     const Text code = UpperCaseAscii(Cut(NextField(line, field, kMode), 4));
@@ -130,7 +114,8 @@ std::string RenderLocalPhonebook(const EntryList& entries) {
 
 bool SaveLocalPhonebook(LocalPhonebook& book, LinkUi* ui, const DateTimeSource* today) {
   // A file that could not be read must not be replaced by what little we hold.
-  bool saved = !book.LoadFailed && WriteFileAtomically(book.FileName, RenderLocalPhonebook(book.Entries));
+  bool saved =
+      !book.LoadFailed && WriteFileAtomically(book.FileName, RenderLocalPhonebook(book.Entries));
   if (!saved && ui != nullptr) ui->ShowError(MessageText(kCannotCreateText));
   if (book.Contacts.Path().empty()) {
     book.Contacts = OpenContactList(ChangeExtension(book.FileName, "DBF"), false, today);

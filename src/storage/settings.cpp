@@ -17,11 +17,11 @@ enum class TextDefault { Current, Empty, ProgramDir, LocalPhone };
 struct Key {
   const char* Name;
   std::variant<IntField, BoolField, TextField> Field;
-  int Bits = 32;          // integers: 32, 16 or 8 (only the low byte is kept)
-  size_t MaxLength = 0;   // texts: 0 for no limit
+  int Bits = 32;         // integers: 32, 16 or 8 (only the low byte is kept)
+  size_t MaxLength = 0;  // texts: 0 for no limit
   TextDefault Fallback = TextDefault::Current;
-  bool Font = false;      // written only when a font has been chosen
-  bool Path = false;      // a file or device path: the file system's bytes, not code page 1250
+  bool Font = false;  // written only when a font has been chosen
+  bool Path = false;  // a file or device path: the file system's bytes, not code page 1250
 };
 
 // The profile section, in the order SaveSettings writes it.
@@ -137,14 +137,18 @@ std::string SettingsPath(const Settings& settings) {
   return settings.ProgramDir + kSettingsFileName;
 }
 
-Text SlotKey(int slot) { return "Profile" + std::to_string(slot); }
+Text SlotKey(int slot) {
+  return "Profile" + std::to_string(slot);
+}
 
 Text Cut(Text text, size_t length) {
   if (length != 0 && text.size() > length) text.resize(length);
   return text;
 }
 
-bool SameAsciiUpper(Text a, Text b) { return UpperCaseAscii(a) == UpperCaseAscii(b); }
+bool SameAsciiUpper(Text a, Text b) {
+  return UpperCaseAscii(a) == UpperCaseAscii(b);
+}
 
 }  // namespace
 
@@ -167,15 +171,16 @@ bool LoadSettings(Settings& settings, const std::string& programDir, bool readPr
       int32_t fallback = settings.**integer;
       if (*integer == &Settings::SmsFlags) fallback = 4;
       if (*integer == &Settings::SmsValNum) fallback = 3;
-      settings.**integer = FitWidth(file.ReadInteger(section, key.Name, fallback), key.Bits);
+      settings.** integer = FitWidth(file.ReadInteger(section, key.Name, fallback), key.Bits);
     } else if (const auto* flag = std::get_if<BoolField>(&key.Field)) {
-      settings.**flag = file.ReadBool(section, key.Name, settings.**flag);
+      settings.** flag = file.ReadBool(section, key.Name, settings.**flag);
     } else {
       const TextField text = std::get<TextField>(key.Field);
       std::string fallback = settings.*text;
       if (key.Fallback == TextDefault::Empty) fallback.clear();
       if (key.Fallback == TextDefault::ProgramDir) fallback = settings.ProgramDir;
-      if (key.Fallback == TextDefault::LocalPhone) fallback = DefaultLocalPhoneFile(settings, ".csv");
+      if (key.Fallback == TextDefault::LocalPhone)
+        fallback = DefaultLocalPhoneFile(settings, ".csv");
       settings.*text = Cut(file.ReadString(section, key.Name, fallback), key.MaxLength);
     }
     AfterChange(settings, key);
@@ -227,11 +232,11 @@ bool SetSettingText(Settings& settings, std::string_view name, std::string_view 
     if (const auto* integer = std::get_if<IntField>(&key.Field)) {
       int32_t number = 0;
       if (!SettingsTextToInteger(value, number)) return false;
-      settings.**integer = FitWidth(number, key.Bits);
+      settings.** integer = FitWidth(number, key.Bits);
     } else if (const auto* flag = std::get_if<BoolField>(&key.Field)) {
       const int word = SettingsTextToBool(value);
       if (word < 0) return false;
-      settings.**flag = word == 1;
+      settings.** flag = word == 1;
     } else {
       settings.*std::get<TextField>(key.Field) = Cut(Text(value), key.MaxLength);
     }

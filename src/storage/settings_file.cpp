@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Names compare without regard to the case of a..z only.
 bool SameName(std::string_view a, std::string_view b) {
@@ -31,8 +33,9 @@ SettingsFile::Entry* FindEntry(SettingsFile::Section& section, std::string_view 
   return nullptr;
 }
 
-// Line ends: CR, LF, CR LF or LF CR.
-std::string_view NextLine(std::string_view content, size_t& position) {
+}  // namespace
+
+std::string_view NextTextLine(std::string_view content, size_t& position) {
   const size_t start = position;
   while (position < content.size() && content[position] != '\r' && content[position] != '\n') {
     ++position;
@@ -47,8 +50,6 @@ std::string_view NextLine(std::string_view content, size_t& position) {
   }
   return line;
 }
-
-}  // namespace
 
 bool SettingsTextToInteger(std::string_view text, int32_t& value) {
   if (text.empty()) return false;
@@ -75,7 +76,9 @@ int SettingsTextToBool(std::string_view text) {
   return -1;
 }
 
-SettingsFile::SettingsFile() { sections_.push_back(Section{kSystemSection, {}, {}}); }
+SettingsFile::SettingsFile() {
+  sections_.push_back(Section{kSystemSection, {}, {}});
+}
 
 bool SettingsFile::Open(const std::string& path, bool noComments) {
   path_ = path;
@@ -102,7 +105,7 @@ void SettingsFile::Parse(std::string_view content, bool noComments) {
   size_t position = 0;
   while (position < content.size()) {
     // Whole lines are read: a long path must not be cut.
-    const Text raw = Trim(Text(NextLine(content, position)));
+    const Text raw = Trim(Text(NextTextLine(content, position)));
     if (raw.empty()) continue;
     Text line = raw;
     Text comment;
@@ -131,7 +134,8 @@ void SettingsFile::Parse(std::string_view content, bool noComments) {
         current = static_cast<int>(sections_.size()) - 1;
       }
     } else if (raw[0] == ';') {
-      if (current >= 0) sections_[static_cast<size_t>(current)].Entries.push_back({{}, {}, comment});
+      if (current >= 0)
+        sections_[static_cast<size_t>(current)].Entries.push_back({{}, {}, comment});
     } else if (const size_t equals = line.find('='); equals != Text::npos && current >= 0) {
       Section& section = sections_[static_cast<size_t>(current)];
       const Text name = Trim(line.substr(0, equals));

@@ -77,6 +77,10 @@ class SettingsFile {
   int result_ = 0;
 };
 
+// The next line of a text file and the position after its end; lines end
+// with CR, LF, CR LF or LF CR. Whole lines: nothing is cut.
+std::string_view NextTextLine(std::string_view content, size_t& position);
+
 // Value texts shared with other readers of such files.
 // '$' + hexadecimal or a signed 32-bit decimal; false when it does not convert.
 bool SettingsTextToInteger(std::string_view text, int32_t& value);

@@ -37,8 +37,8 @@ class TableFile {
   void Close();
 
  private:
-  int fd_ = -1;        // the file as opened (holds the lock)
-  int ioFd_ = -1;      // where reads and writes go: fd_ or the copy
+  int fd_ = -1;    // the file as opened (holds the lock)
+  int ioFd_ = -1;  // where reads and writes go: fd_ or the copy
   std::string path_;
   std::unique_ptr<AtomicFile> copy_;
 };

@@ -14,7 +14,7 @@ namespace {
 bool FolderExists(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return true;
-  struct stat folder{};
+  struct stat folder {};
   return stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) == 0 &&
          S_ISDIR(folder.st_mode);
 }
@@ -22,7 +22,9 @@ bool FolderExists(const std::string& path) {
 }  // namespace
 
 TableFile::TableFile() = default;
-TableFile::~TableFile() { Close(); }
+TableFile::~TableFile() {
+  Close();
+}
 
 int TableFile::Open(const std::string& path, Access access) {
   Close();
@@ -44,8 +46,8 @@ int TableFile::Open(const std::string& path, Access access) {
       close(fd);
       return error;
     }
-    struct stat opened{};
-    struct stat named{};
+    struct stat opened {};
+    struct stat named {};
     if (fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
       fd_ = ioFd_ = fd;
@@ -57,7 +59,7 @@ int TableFile::Open(const std::string& path, Access access) {
 }
 
 int64_t TableFile::Size() const {
-  struct stat status{};
+  struct stat status {};
   return ioFd_ >= 0 && fstat(ioFd_, &status) == 0 ? status.st_size : -1;
 }
 
@@ -89,8 +91,8 @@ bool TableFile::WriteAt(int64_t offset, std::string_view data) {
   }
   size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = pwrite(ioFd_, data.data() + done, data.size() - done,
-                             static_cast<off_t>(offset) + done);
+    const ssize_t n =
+        pwrite(ioFd_, data.data() + done, data.size() - done, static_cast<off_t>(offset) + done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -98,7 +100,9 @@ bool TableFile::WriteAt(int64_t offset, std::string_view data) {
   return true;
 }
 
-bool TableFile::Written() const { return copy_ != nullptr; }
+bool TableFile::Written() const {
+  return copy_ != nullptr;
+}
 
 bool TableFile::Commit() {
   if (!copy_) return true;

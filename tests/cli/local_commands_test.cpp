@@ -119,7 +119,8 @@ TEST_F(LocalCommands, ProfilesNewSwitchDelete) {
 }
 
 TEST_F(LocalCommands, SeventeenthProfileIsRefused) {
-  for (int n = 1; n <= 16; ++n) ASSERT_EQ(Kavlor({"profile", "new", "P" + std::to_string(n)}).exit, 0);
+  for (int n = 1; n <= 16; ++n)
+    ASSERT_EQ(Kavlor({"profile", "new", "P" + std::to_string(n)}).exit, 0);
   const Outcome full = Kavlor({"profile", "new", "Another"});
   EXPECT_EQ(full.exit, 1);
   EXPECT_NE(full.err.find("16"), std::string::npos);

@@ -14,7 +14,8 @@ namespace {
 
 const FixedDateTime kToday(DateTime{2024, 3, 9, 12, 0, 0});
 
-Contact MakeContact(int index, const std::string& displayUtf8, const std::string& cell = "+420601") {
+Contact MakeContact(int index, const std::string& displayUtf8,
+                    const std::string& cell = "+420601") {
   Contact contact;
   contact.Index = static_cast<int16_t>(index);
   contact.DisplayName = Utf8ToCp1250(displayUtf8);
@@ -199,29 +200,30 @@ TEST_P(ForeignFile, IsReportedAndNeverWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ForeignFile,
-    ::testing::Values(
-        ForeignCase{"OtherColumns",
-                    [](const std::string& path) {
-                      DbfBuilder builder;
-                      builder.Create(path);
-                      builder.AddField("INDEX", DbfKind::Numeric, 8);
-                      builder.AddField("OTHER", DbfKind::Character, 10);
-                      builder.Finish();
-                    },
-                    kDbfForeignTable},
-        ForeignCase{"NotDbase",
-                    [](const std::string& path) { testing::WriteFile(path, "INDEX,NAME\r\n"); },
-                    kDbfNotDbase},
-        ForeignCase{"Truncated",
-                    [](const std::string& path) {
-                      ContactList list = OpenContactList(path, false, &kToday);
-                      list.Insert(MakeContact(1, "A"));
-                      SaveContacts(list, &kToday);
-                      std::string bytes = testing::ReadFile(path);
-                      bytes.resize(800);
-                      testing::WriteFile(path, bytes);
-                    },
-                    kDbfNotDbase}),
+    ::testing::Values(ForeignCase{"OtherColumns",
+                                  [](const std::string& path) {
+                                    DbfBuilder builder;
+                                    builder.Create(path);
+                                    builder.AddField("INDEX", DbfKind::Numeric, 8);
+                                    builder.AddField("OTHER", DbfKind::Character, 10);
+                                    builder.Finish();
+                                  },
+                                  kDbfForeignTable},
+                      ForeignCase{"NotDbase",
+                                  [](const std::string& path) {
+                                    testing::WriteFile(path, "INDEX,NAME\r\n");
+                                  },
+                                  kDbfNotDbase},
+                      ForeignCase{"Truncated",
+                                  [](const std::string& path) {
+                                    ContactList list = OpenContactList(path, false, &kToday);
+                                    list.Insert(MakeContact(1, "A"));
+                                    SaveContacts(list, &kToday);
+                                    std::string bytes = testing::ReadFile(path);
+                                    bytes.resize(800);
+                                    testing::WriteFile(path, bytes);
+                                  },
+                                  kDbfNotDbase}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactsTable, LockedTableIsNotWritten) {

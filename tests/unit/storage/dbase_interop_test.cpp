@@ -29,8 +29,8 @@ std::string Output(const std::string& command) {
 }
 
 // The spreadsheet converts `file` with the import filter `in` to `to`.
-void Spreadsheet(const testing::TempFolder& folder, const std::string& file,
-                 const std::string& in, const std::string& to) {
+void Spreadsheet(const testing::TempFolder& folder, const std::string& file, const std::string& in,
+                 const std::string& to) {
   Output("soffice --headless --norestore -env:UserInstallation=file://" + folder.Path() +
          "profile --infilter='" + in + "' --convert-to '" + to + "' --outdir '" + folder.Path() +
          "' '" + file + "'");
@@ -64,8 +64,8 @@ TEST(DbaseInterop, DbaseReaderReadsOurTable) {
   testing::TempFolder folder;
   ContactList list = Contacts(folder / "KAVLORDE.DBF");
   ASSERT_TRUE(SaveContacts(list, &kToday));
-  const std::string dump = Output("/usr/bin/python3 '" KAVLOR_TEST_DATA
-                                  "/interop/dbfread_dump.py' '" + list.Path() + "'");
+  const std::string dump = Output(
+      "/usr/bin/python3 '" KAVLOR_TEST_DATA "/interop/dbfread_dump.py' '" + list.Path() + "'");
   EXPECT_EQ(dump,
             "INDEX N 8\nREV C 15\nDISP C 64\nNAME C 64\nADDRESS C 128\nCOMPANY C 64\n"
             "TEL_HOME C 32\nTEL_WORK C 32\nTEL_CEL C 32\nTEL_FAX C 32\nEMAIL C 64\nURL C 64\n"

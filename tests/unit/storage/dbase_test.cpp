@@ -44,8 +44,8 @@ TEST_F(DbaseTest, BuilderWritesTheDbaseThreeLayout) {
   EXPECT_EQ(bytes.substr(4, 8), std::string("\0\0\0\0\x61\0\x0B\0", 8));
   EXPECT_EQ(bytes.substr(12, 20), std::string(20, '\0'));
   // Descriptor: name padded with zeros, type, length, decimals, work area 1.
-  EXPECT_EQ(bytes.substr(32, 32), std::string("NUM\0\0\0\0\0\0\0\0N\0\0\0\0\x04\0\0\0\x01", 21) +
-                                      std::string(11, '\0'));
+  EXPECT_EQ(bytes.substr(32, 32),
+            std::string("NUM\0\0\0\0\0\0\0\0N\0\0\0\0\x04\0\0\0\x01", 21) + std::string(11, '\0'));
   EXPECT_EQ(bytes.substr(64, 12), std::string("TEXT\0\0\0\0\0\0\0C", 12));
   EXPECT_EQ(bytes[96], '\r');
   EXPECT_EQ(bytes[97], '\x1A');
@@ -240,7 +240,8 @@ TEST(DbaseBuilder, FieldLimitAndEmptyTable) {
   testing::TempFolder folder;
   DbfBuilder builder;
   ASSERT_TRUE(builder.Create(folder / "many.dbf"));
-  for (int i = 0; i < 255; ++i) ASSERT_TRUE(builder.AddField("F" + std::to_string(i), DbfKind::Logical, 1));
+  for (int i = 0; i < 255; ++i)
+    ASSERT_TRUE(builder.AddField("F" + std::to_string(i), DbfKind::Logical, 1));
   EXPECT_FALSE(builder.AddField("ONEMORE", DbfKind::Logical, 1));
   EXPECT_EQ(builder.Error(), kDbfTooManyFields);
   EXPECT_TRUE(builder.Finish());

@@ -1,17 +1,16 @@
 #include "storage/local_phonebook.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "unit/exact_bytes.h"
 #include "link/link_ui.h"
 #include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 #include "temp_folder.h"
 #include "texts/message_texts.h"
+#include "unit/exact_bytes.h"
 
 namespace kavlor {
 namespace {
@@ -58,43 +57,69 @@ TEST_P(LocalPhonebookFile, ReadsAndRewrites) {
 const Text kNovak = Utf8ToCp1250("Jan Novák");
 
 const FileCase kFileCases[] = {
-    {"Plain", "\"SM\",12,\"" + kNovak + "\",\"'+420601234567\",\" \",145\r\n",
+    {"Plain",
+     "\"SM\",12,\"" + kNovak + "\",\"'+420601234567\",\" \",145\r\n",
      {"SM|12|" + kNovak + "|+420601234567||145"},
      "\"SM\",12,\"" + kNovak + "\",\"'+420601234567\",\" \",145\r\n"},
-    {"NumberWithoutApostropheAndVip", "\"ME\",1,\"A\",\"123\",\"!\",129\n",
-     {"ME|1|A|123|!|129"}, "\"ME\",1,\"A\",\"'123\",\"!\",129\r\n"},
-    {"Semicolons", "\"SM\";3;\"B\";\"'555\";\" \";129\r\n", {"SM|3|B|555||129"},
+    {"NumberWithoutApostropheAndVip",
+     "\"ME\",1,\"A\",\"123\",\"!\",129\n",
+     {"ME|1|A|123|!|129"},
+     "\"ME\",1,\"A\",\"'123\",\"!\",129\r\n"},
+    {"Semicolons",
+     "\"SM\";3;\"B\";\"'555\";\" \";129\r\n",
+     {"SM|3|B|555||129"},
      "\"SM\",3,\"B\",\"'555\",\" \",129\r\n"},
-    {"LowerCaseCode", "\"on\",1,\"Me\",\"'1\",\" \",0\r\n", {"ON|1|Me|1||0"},
+    {"LowerCaseCode",
+     "\"on\",1,\"Me\",\"'1\",\" \",0\r\n",
+     {"ON|1|Me|1||0"},
      "\"ON\",1,\"Me\",\"'1\",\" \",0\r\n"},
-    {"UnknownCodeIsFd", "\"XY\",4,\"C\",\"'9\",\" \",0\r\n\"SMSM\",5,\"D\",\"'8\",\" \",0\r\n",
+    {"UnknownCodeIsFd",
+     "\"XY\",4,\"C\",\"'9\",\" \",0\r\n\"SMSM\",5,\"D\",\"'8\",\" \",0\r\n",
      {"FD|4|C|9||0", "FD|5|D|8||0"},
      "\"FD\",4,\"C\",\"'9\",\" \",0\r\n\"FD\",5,\"D\",\"'8\",\" \",0\r\n"},
-    {"ContactsNeverInTextFile", "\"AD\",1,\"Card\",\"'1\",\" \",0\r\n\"ad\",2,\"Card\",\"'2\",\" \",0\r\n",
-     {}, ""},
+    {"ContactsNeverInTextFile",
+     "\"AD\",1,\"Card\",\"'1\",\" \",0\r\n\"ad\",2,\"Card\",\"'2\",\" \",0\r\n",
+     {},
+     ""},
     {"SkippedLines",
      "\"SM\",-1,\"Neg\",\"'1\",\" \",0\r\n\"SM\",2,\"NoNumber\",\"\",\" \",0\r\n"
      "\"SM\",40000,\"Big\",\"'1\",\" \",0\r\n\r\n\n",
-     {}, ""},
-    {"MissingNumbersGiveZero", "\"SM\",x,\"A\",\"'1\"\r\n", {"SM|0|A|1||0"},
+     {},
+     ""},
+    {"MissingNumbersGiveZero",
+     "\"SM\",x,\"A\",\"'1\"\r\n",
+     {"SM|0|A|1||0"},
      "\"SM\",0,\"A\",\"'1\",\" \",0\r\n"},
-    {"EntryWithoutNameIsKept", "\"SM\",5,\"\",\"'123\",\" \",129\r\n", {"SM|5||123||129"},
+    {"EntryWithoutNameIsKept",
+     "\"SM\",5,\"\",\"'123\",\" \",129\r\n",
+     {"SM|5||123||129"},
      "\"SM\",5,\"\",\"'123\",\" \",129\r\n"},
-    {"SpecialCharacters", "\"SM\",1,\"a_[b]{c}\\d\\41\",\"'1\",\" \",0\r\n",
-     {"SM|1|a_[b]{c}\\d\\41|1||0"}, "\"SM\",1,\"a_[b]{c}\\d\\41\",\"'1\",\" \",0\r\n"},
+    {"SpecialCharacters",
+     "\"SM\",1,\"a_[b]{c}\\d\\41\",\"'1\",\" \",0\r\n",
+     {"SM|1|a_[b]{c}\\d\\41|1||0"},
+     "\"SM\",1,\"a_[b]{c}\\d\\41\",\"'1\",\" \",0\r\n"},
     {"QuoteCommaSemicolonInName",
      Utf8ToCp1250("\"SM\",1,\"Jan \"\"Honza\"\", Novák; st.\",\"'1\",\" \",0\r\n"),
      {Utf8ToCp1250("SM|1|Jan \"Honza\", Novák; st.|1||0")},
      Utf8ToCp1250("\"SM\",1,\"Jan \"\"Honza\"\", Novák; st.\",\"'1\",\" \",0\r\n")},
-    {"OnlyAQuote", "\"SM\",1,\"\"\"\",\"'1\",\" \",0\r\n", {"SM|1|\"|1||0"},
+    {"OnlyAQuote",
+     "\"SM\",1,\"\"\"\",\"'1\",\" \",0\r\n",
+     {"SM|1|\"|1||0"},
      "\"SM\",1,\"\"\"\",\"'1\",\" \",0\r\n"},
-    {"SpacesInsideQuotesKept", "\"SM\",1,\" a \",\"'1\",\" \",0\r\n", {"SM|1| a |1||0"},
+    {"SpacesInsideQuotesKept",
+     "\"SM\",1,\" a \",\"'1\",\" \",0\r\n",
+     {"SM|1| a |1||0"},
      "\"SM\",1,\" a \",\"'1\",\" \",0\r\n"},
-    {"EarlierUnquotedForm", "SM, 7 ,Jan,'+420,!,145\r\n", {"SM|7|Jan|+420|!|145"},
+    {"EarlierUnquotedForm",
+     "SM, 7 ,Jan,'+420,!,145\r\n",
+     {"SM|7|Jan|+420|!|145"},
      "\"SM\",7,\"Jan\",\"'+420\",\"!\",145\r\n"},
-    {"AnyLineEnd", "\"SM\",1,\"A\",\"'1\",\" \",0\r\"SM\",2,\"B\",\"'2\",\" \",0\n\r\"SM\",3,\"C\",\"'3\",\" \",0",
+    {"AnyLineEnd",
+     "\"SM\",1,\"A\",\"'1\",\" \",0\r\"SM\",2,\"B\",\"'2\",\" \",0\n\r\"SM\",3,\"C\",\"'3\",\" "
+     "\",0",
      {"SM|1|A|1||0", "SM|2|B|2||0", "SM|3|C|3||0"},
-     "\"SM\",1,\"A\",\"'1\",\" \",0\r\n\"SM\",2,\"B\",\"'2\",\" \",0\r\n\"SM\",3,\"C\",\"'3\",\" \",0\r\n"},
+     "\"SM\",1,\"A\",\"'1\",\" \",0\r\n\"SM\",2,\"B\",\"'2\",\" \",0\r\n\"SM\",3,\"C\",\"'3\",\" "
+     "\",0\r\n"},
     {"LongLineReadWhole",
      "\"SM\",1,\"" + std::string(200, 'n') + "\",\"'" + std::string(200, '5') + "\",\" \",0\r\n",
      {"SM|1|" + std::string(200, 'n') + "|" + std::string(200, '5') + "||0"},
@@ -108,9 +133,10 @@ TEST(LocalPhonebookCounts, CountPerMemory) {
   EntryList entries;
   std::array<int, kMemoryCount> counts{};
   counts[kMemoryME] = 9;
-  ParseLocalPhonebook("\"SM\",1,\"A\",\"'1\",\" \",0\r\n\"SM\",2,\"B\",\"'2\",\" \",0\r\n"
-                      "\"FD\",1,\"C\",\"'3\",\" \",0\r\n",
-                      entries, counts);
+  ParseLocalPhonebook(
+      "\"SM\",1,\"A\",\"'1\",\" \",0\r\n\"SM\",2,\"B\",\"'2\",\" \",0\r\n"
+      "\"FD\",1,\"C\",\"'3\",\" \",0\r\n",
+      entries, counts);
   EXPECT_EQ(counts[kMemorySM], 2);
   EXPECT_EQ(counts[kMemoryFD], 1);
   EXPECT_EQ(counts[kMemoryME], 0);
@@ -179,7 +205,7 @@ TEST_F(LocalPhonebookStore, UnreadableFileIsNeverSavedOver) {
   EXPECT_FALSE(SaveLocalPhonebook(book, &ui_, &kToday));
   ASSERT_EQ(ui_.errors.size(), 1u);
   EXPECT_EQ(ui_.errors[0], MessageText(33));
-  struct stat status{};
+  struct stat status {};
   ASSERT_EQ(stat(Csv().c_str(), &status), 0);
   EXPECT_TRUE(S_ISDIR(status.st_mode));
 }

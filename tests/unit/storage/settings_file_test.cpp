@@ -124,13 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"HexAllBits", "$FFFFFFFF", -1, -1},
                       ValueCase{"TrailingLetters", "12x", 99, -1},
                       ValueCase{"Negative", "-5", -5, -1}, ValueCase{"Plus", "+7", 7, -1},
-                      ValueCase{"Overflow", "2147483648", 99, -1},
-                      ValueCase{"Empty", "", 99, -1}, ValueCase{"One", "1", 1, 1},
-                      ValueCase{"Zero", "0", 0, 0}, ValueCase{"Two", "2", 2, -1},
-                      ValueCase{"On", "On", 99, 1}, ValueCase{"True", "true", 99, 1},
-                      ValueCase{"Yes", "YES", 99, 1}, ValueCase{"Off", "off", 99, 0},
-                      ValueCase{"False", "False", 99, 0}, ValueCase{"No", "no", 99, 0},
-                      ValueCase{"LongWord", "yesyesyesyes", 99, -1}),
+                      ValueCase{"Overflow", "2147483648", 99, -1}, ValueCase{"Empty", "", 99, -1},
+                      ValueCase{"One", "1", 1, 1}, ValueCase{"Zero", "0", 0, 0},
+                      ValueCase{"Two", "2", 2, -1}, ValueCase{"On", "On", 99, 1},
+                      ValueCase{"True", "true", 99, 1}, ValueCase{"Yes", "YES", 99, 1},
+                      ValueCase{"Off", "off", 99, 0}, ValueCase{"False", "False", 99, 0},
+                      ValueCase{"No", "no", 99, 0}, ValueCase{"LongWord", "yesyesyesyes", 99, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileGivesDefaultsAndIsNotCreatedUnlessWritten) {

@@ -48,8 +48,9 @@ TEST_F(SettingsStore, FreshStartUsesDefaultsAndSavesInOrder) {
             "SmsFlags=4 \r\nSmsValNum=3 \r\nIndexMin=0 \r\nIndexMax=10000 \r\n"
             "CountryCode=+420 \r\nNoLoadON=no \r\nNoLoadFD=no \r\nInfoVisible=yes \r\n"
             "MiniHelpOff=no \r\nlfFaceName= \r\n"
-            "LocalPhoneDir=" + dir + "KAVLORDE.csv \r\nBmpDir=" + dir + " \r\nMidiDir=" + dir +
-            " \r\nDevice= \r\n");
+            "LocalPhoneDir=" +
+                dir + "KAVLORDE.csv \r\nBmpDir=" + dir + " \r\nMidiDir=" + dir +
+                " \r\nDevice= \r\n");
 }
 
 TEST_F(SettingsStore, ChosenFontIsWrittenAndReadBack) {
@@ -107,8 +108,9 @@ TEST_F(SettingsStore, BadValuesKeepDefaultsAndCaseOfKeysSurvives) {
 }
 
 TEST_F(SettingsStore, SwitchSavesOldProfileAndLoadsNewOverCurrentValues) {
-  WriteIni("[User]\r\nProfile=KavlorDesk\r\nProfile1=Work\r\n[Work]\r\nSpeed=9600\r\n"
-           "LocalPhoneDir=/data/work.csv\r\n");
+  WriteIni(
+      "[User]\r\nProfile=KavlorDesk\r\nProfile1=Work\r\n[Work]\r\nSpeed=9600\r\n"
+      "LocalPhoneDir=/data/work.csv\r\n");
   Settings settings = Loaded();
   settings.Port = 3;
   settings.CountryCode = "+421";
@@ -147,7 +149,8 @@ TEST_F(SettingsStore, AddProfileTakesFirstFreeSlotOrSwitchesToExisting) {
 
 TEST_F(SettingsStore, SeventeenthProfileIsNotAdded) {
   std::string ini = "[User]\r\n";
-  for (int n = 1; n <= 16; ++n) ini += "Profile" + std::to_string(n) + "=P" + std::to_string(n) + "\r\n";
+  for (int n = 1; n <= 16; ++n)
+    ini += "Profile" + std::to_string(n) + "=P" + std::to_string(n) + "\r\n";
   WriteIni(ini);
   Settings settings = Loaded();
   const std::string before = Ini();
@@ -157,8 +160,9 @@ TEST_F(SettingsStore, SeventeenthProfileIsNotAdded) {
 }
 
 TEST_F(SettingsStore, DeleteProfileRemovesSlotKeyAndSection) {
-  WriteIni("[User]\r\nProfile1=Home\r\nProfile=KavlorDesk\r\nProfile2=Work\r\n"
-           "[Home]\r\nPort=2\r\n[Work]\r\nPort=3\r\n");
+  WriteIni(
+      "[User]\r\nProfile1=Home\r\nProfile=KavlorDesk\r\nProfile2=Work\r\n"
+      "[Home]\r\nPort=2\r\n[Work]\r\nPort=3\r\n");
   Settings settings = Loaded();
   ASSERT_TRUE(DeleteProfile(settings, "Home"));
   EXPECT_EQ(settings.ProfileSlots[1], "");
@@ -205,14 +209,13 @@ TEST_P(ProfileFileBase, IsDerivedFromTheName) {
   EXPECT_EQ(MakeProfileFileBase(Utf8ToCp1250(GetParam().profile)), GetParam().base);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ProfileFileBase,
-    ::testing::Values(BaseCase{"Accents", "Můj profil 2", "MJ_PROFI"},
-                      BaseCase{"Default", "KavlorDesk", "KAVLORDE"},
-                      BaseCase{"LeadingDigit", "2 Home-Office", "__HOME_O"},
-                      BaseCase{"NothingUsable", "ěščř!?", ""},
-                      BaseCase{"Short", "a_b", "A_B"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ProfileFileBase,
+                         ::testing::Values(BaseCase{"Accents", "Můj profil 2", "MJ_PROFI"},
+                                           BaseCase{"Default", "KavlorDesk", "KAVLORDE"},
+                                           BaseCase{"LeadingDigit", "2 Home-Office", "__HOME_O"},
+                                           BaseCase{"NothingUsable", "ěščř!?", ""},
+                                           BaseCase{"Short", "a_b", "A_B"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ExtensionCase {
   const char* name;
@@ -229,12 +232,12 @@ TEST_P(ChangeExtensionRows, ReplacesOnlyTheLastComponentsExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ChangeExtensionRows,
-    ::testing::Values(
-        ExtensionCase{"Plain", "/data/KAVLORDE.csv", "DBF", "/data/KAVLORDE.DBF"},
-        ExtensionCase{"DotInFolder", "/home/jan.novak/seznam", "DBF", "/home/jan.novak/seznam.DBF"},
-        ExtensionCase{"TwoDots", "/a/b.c.csv", "DBF", "/a/b.c.DBF"},
-        ExtensionCase{"NoFolder", "list", "DBFX", "list.DBF"},
-        ExtensionCase{"TrailingDot", "/a/list.", "dbf", "/a/list.dbf"}),
+    ::testing::Values(ExtensionCase{"Plain", "/data/KAVLORDE.csv", "DBF", "/data/KAVLORDE.DBF"},
+                      ExtensionCase{"DotInFolder", "/home/jan.novak/seznam", "DBF",
+                                    "/home/jan.novak/seznam.DBF"},
+                      ExtensionCase{"TwoDots", "/a/b.c.csv", "DBF", "/a/b.c.DBF"},
+                      ExtensionCase{"NoFolder", "list", "DBFX", "list.DBF"},
+                      ExtensionCase{"TrailingDot", "/a/list.", "dbf", "/a/list.dbf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BtsKey, TakesLacAndCi) {
