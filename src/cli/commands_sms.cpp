@@ -1,5 +1,7 @@
 // kavlor sms list | send | store | delete, and kavlor pdu decode | encode:
 // the phone's short messages and the PDUs they travel in.
+#include <algorithm>
+#include <istream>
 #include <iterator>
 #include <optional>
 #include <ostream>
