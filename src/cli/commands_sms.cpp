@@ -112,10 +112,12 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
   }
   for (size_t i = 0; i < list.Size(); ++i) {
     const ReceivedMessage& m = list[i];
-    context.Out() << i + 1 << ". " << MessageStatusName(m.Status) << Utf8(MessageStateText(m)) << " " << m.Index
-                  << "  " << Utf8(m.TimeStampText) << "  " << Utf8(m.Address);
-    if (names[i] != m.Address) context.Out() << "  " << Utf8(names[i]);
-    context.Out() << "\n   ";
+    context.Out() << i + 1 << ". " << MessageStatusName(m.Status) << ' ' << SmsMemoryCode(m.Memory) << ' '
+                  << m.Index;
+    if (!m.TimeStampText.empty()) context.Out() << "  " << Utf8(m.TimeStampText);
+    context.Out() << "  " << Utf8(m.Address);
+    if (names[i] != m.Address) context.Out() << " (" << Utf8(names[i]) << ')';
+    context.Out() << Utf8(MessageFlagsText(m, true)) << "\n   ";
     for (char c : Utf8(m.JoinedText)) context.Out() << (c == '\n' ? std::string("\n   ") : std::string(1, c));
     context.Out() << "\n\n";
   }
