@@ -273,7 +273,8 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
         .Key("smsc_type").Value(m.CentreType)
         .Key("smsc_plan").Value(m.CentrePlan)
         .Key("type").Value(type)
-        .Key("more_messages").Value(m.MoreMessages)
+        .Key(m.MessageType == 1 ? "reject_duplicates" : "more_messages")
+        .Value(m.MessageType == 1 ? m.NoMoreOrRejectDuplicates : !m.NoMoreOrRejectDuplicates)
         .Key("status_report").Value(m.StatusReport)
         .Key("reply_path").Value(m.ReplyPath)
         .Key("header_present").Value(m.HeaderPresent)
@@ -308,8 +309,11 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
   auto yesNo = [](bool value) { return value ? "ano" : "ne"; };
   out << "Středisko:        " << smsc << " (typ " << m.CentreType << ", plán " << m.CentrePlan << ")\n"
       << "Typ zprávy:       " << type << '\n'
-      << "Příznaky:         další zprávy " << yesNo(m.MoreMessages) << ", potvrzení " << yesNo(m.StatusReport)
-      << ", hlavička " << yesNo(m.HeaderPresent) << ", cesta odpovědi " << yesNo(m.ReplyPath) << '\n';
+      << "Příznaky:         "
+      << (m.MessageType == 1 ? std::string("odmítnout duplikáty ") + yesNo(m.NoMoreOrRejectDuplicates)
+                             : std::string("další zprávy ") + yesNo(!m.NoMoreOrRejectDuplicates))
+      << ", potvrzení " << yesNo(m.StatusReport) << ", hlavička " << yesNo(m.HeaderPresent)
+      << ", cesta odpovědi " << yesNo(m.ReplyPath) << '\n';
   if (m.MessageType == 1) out << "Reference:        " << static_cast<int>(m.MessageReference) << '\n';
   out << "Adresa:           " << Utf8(m.Address) << " (typ " << m.AddressType << ", plán " << m.AddressPlan << ")\n"
       << "Čas:              " << Utf8(m.TimeStampText) << '\n'

@@ -559,7 +559,7 @@ ReceivedMessage NewReceived(int status, int index, int memory, std::string_view 
 
   const uint8_t first = octets.Octet();
   m.MessageType = first & 3;
-  m.MoreMessages = (first & 0x04) != 0;
+  m.NoMoreOrRejectDuplicates = (first & 0x04) != 0;
   m.ValidityFormat = first >> 3 & 3;
   m.StatusReport = (first & 0x20) != 0;
   m.HeaderPresent = (first & 0x40) != 0;

@@ -90,7 +90,8 @@ struct ReceivedMessage {
   int CentrePlan = 0;  // numbering plan, 4 bits
   // First octet.
   int MessageType = 0;  // 0 deliver, 1 submit
-  bool MoreMessages = false;  // TP-MMS (deliver) / TP-RD (submit)
+  // TP-MMS of a deliver (set: no more messages wait) / TP-RD of a submit.
+  bool NoMoreOrRejectDuplicates = false;
   int ValidityFormat = 0;     // TP-VPF of a submit
   bool StatusReport = false;  // TP-SRI / TP-SRR
   bool HeaderPresent = false;

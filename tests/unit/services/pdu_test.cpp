@@ -234,7 +234,7 @@ TEST(NewReceived, DeliverFieldsAndTimeStamp) {
   EXPECT_EQ(r.CentreType, 1);
   EXPECT_EQ(r.CentrePlan, 1);
   EXPECT_EQ(r.MessageType, 0);
-  EXPECT_TRUE(r.MoreMessages);
+  EXPECT_TRUE(r.NoMoreOrRejectDuplicates);
   EXPECT_EQ(r.Address, "+420601234567");
   EXPECT_EQ(r.TimeStampText, "15.10.2002 9:05:00");
   EXPECT_EQ(r.TimeStamp, "2002/10/15  9:05:00");
