@@ -1,0 +1,149 @@
+// kavlor sms and kavlor pdu as programs, against kavlor-phonesim on a pty.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/process.h"
+
+namespace kavlor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SmsCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() /
+            ("kavlor-sms-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(home_);
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  // kavlor with the given arguments on the simulator's device.
+  Outcome Kavlor(const Phonesim& sim, std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {KavlorPath(), "--device", sim.Device()});
+    return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.string()}}, .input = input});
+  }
+  Outcome Offline(std::vector<std::string> args) {
+    args.insert(args.begin(), KavlorPath());
+    return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.string()}}});
+  }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+
+  fs::path home_;
+};
+
+TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
+  Phonesim sim;
+  Outcome text = Kavlor(sim, {"sms", "list"});
+  EXPECT_EQ(text.exit, 0) << text.err;
+  EXPECT_TRUE(Has(text.out, "REC_READ SM 4  16.3.2025 20:11:30  +420602345678 EMS\n   Ahoj, posilam")) << text.out;
+  EXPECT_TRUE(Has(text.out, "REC_UNREAD SM 6  17.3.2025 7:30:00  +420604567890\n   Příliš žluťoučký kůň"));
+  EXPECT_TRUE(Has(text.out, "REC_READ SM 7  18.3.2025 12:00:00  +420605678901 disp\n"));
+  EXPECT_TRUE(Has(text.out, "REC_READ ME 3  20.3.2025 8:00:00  Banka\n"));
+
+  Outcome json = Kavlor(sim, {"sms", "list", "--json"});
+  EXPECT_EQ(json.exit, 0) << json.err;
+  EXPECT_TRUE(Has(json.out, "{\"memory\":\"SM\",\"index\":4,\"status\":\"REC_READ\",\"number\":\"+420602345678\","
+                            "\"name\":\"+420602345678\",\"time\":\"16.3.2025 20:11:30\",\"flags\":\"EMS\","
+                            "\"text\":\"Ahoj, posilam"))
+      << json.out;
+  EXPECT_TRUE(Has(json.out, "co jsem ti pujcil.\",\"parts\":[4,3,5]}"));
+  EXPECT_TRUE(Has(json.out, "\"flags\":\"potv\""));
+
+  const fs::path file = home_ / "zpravy.csv";
+  ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file.string()}).exit, 0);
+  ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file.string()}).exit, 0);
+  std::stringstream content;
+  content << std::ifstream(file, std::ios::binary).rdbuf();
+  const std::string line = "\"REC_UNREAD\",2,\"+420603456789\",\"15.3.2025 9:05:00\",\"'+420603456789\",\"\","
+                           "\"Volej mi prosim, je to dulezite.\"\r\n";
+  const size_t first = content.str().find(line);
+  ASSERT_NE(first, std::string::npos) << content.str();
+  EXPECT_NE(content.str().find(line, first + 1), std::string::npos);  // appended, not replaced
+  EXPECT_TRUE(Has(content.str(), "\"P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD"));  // code page 1250
+}
+
+TEST_F(SmsCommands, StoreSendAndDelete) {
+  Phonesim sim;
+  Outcome stored = Kavlor(sim, {"sms", "store", "--to", "+420601234567", "--validity", "12h", "-"},
+                          "Nákup: mléko\n");
+  EXPECT_EQ(stored.exit, 0) << stored.err;
+  EXPECT_EQ(stored.out, "Zpráva byla úspěšně uložena\n");
+  Outcome listed = Kavlor(sim, {"sms", "list", "--json"});
+  EXPECT_TRUE(Has(listed.out, "{\"memory\":\"SM\",\"index\":9,\"status\":\"STO_UNSENT\",\"number\":\"+420601234567\""))
+      << listed.out;
+
+  Outcome unicode = Kavlor(sim, {"sms", "store", "--unicode", "--to", "+420601234567", "Čaute, jdeme?"});
+  EXPECT_EQ(unicode.exit, 0) << unicode.err;
+  EXPECT_TRUE(Has(Kavlor(sim, {"sms", "list", "--json"}).out, "\"text\":\"Čaute, jdeme?\""));
+
+  Outcome sent = Kavlor(sim, {"sms", "send", "--to", "+420601234567", "--report", "--flash", std::string(200, 'x')});
+  EXPECT_EQ(sent.exit, 0) << sent.err;
+  EXPECT_EQ(sent.out, "Zpráva byla úspěšně odeslána\n");
+
+  Outcome refused = Kavlor(sim, {"sms", "send", "--to", "12", "x"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_TRUE(Has(refused.err, "Chyba při odesílání zprávy!")) << refused.err;
+
+  Outcome deleted = Kavlor(sim, {"sms", "delete", "--memory", "SM", "3"});
+  EXPECT_EQ(deleted.exit, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "Smazáno: SM 4 SM 3 SM 5\n");
+  EXPECT_FALSE(Has(Kavlor(sim, {"sms", "list"}).out, "Ahoj, posilam"));
+  EXPECT_EQ(Kavlor(sim, {"sms", "delete", "--memory", "SM", "3"}).exit, 1);
+}
+
+TEST_F(SmsCommands, GenericModemListsWithTheStandardCommand) {
+  Phonesim sim({"--profile", "generic"});
+  Outcome o = Kavlor(sim, {"sms", "list", "--json"});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_TRUE(Has(o.out, "\"parts\":[4,3,5]"));
+}
+
+TEST_F(SmsCommands, UsageErrors) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"sms"}, {"sms", "send", "x"}, {"sms", "send", "--to", "123"},
+        {"sms", "send", "--to", "123", "--validity", "3w", "x"}, {"sms", "delete", "--memory", "XX", "1"},
+        {"pdu", "decode", "0G"}, {"pdu", "decode", "123"}, {"pdu"}}) {
+    EXPECT_EQ(Offline(args).exit, 2) << args.back();
+  }
+}
+
+TEST_F(SmsCommands, PduEncodeGivesWhatIsSentAndDecodeReadsIt) {
+  // The first message of a run has the reference 145; three days by default.
+  Outcome one = Offline({"pdu", "encode", "--to", "+420000000001", "--smsc", "+420000000002", "Ahoj"});
+  EXPECT_EQ(one.exit, 0) << one.err;
+  EXPECT_EQ(one.out, "0791240000000020" "11910C912400000000100000A90441F45B0D\n");
+
+  Outcome two = Offline({"pdu", "encode", "--to", "+420601234567", std::string(161, 'y')});
+  EXPECT_EQ(two.exit, 0);
+  std::istringstream lines(two.out);
+  std::string first, second;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_EQ(first.substr(0, 4), "0051");  // no centre, header present
+  Outcome part = Offline({"pdu", "decode", "--json", second});
+  EXPECT_EQ(part.exit, 0) << part.err;
+  EXPECT_TRUE(Has(part.out, "\"type\":\"submit\"")) << part.out;
+  EXPECT_TRUE(Has(part.out, "\"text\":\"yyyyyyyyy\""));
+  EXPECT_TRUE(Has(part.out, "\"total\":2,\"part\":2}"));
+
+  Outcome czech = Offline({"pdu", "decode", "--json",
+                           "0791246030500200040C9124604065870900085230717003004008010D00610075002E"});
+  EXPECT_EQ(czech.exit, 0);
+  EXPECT_TRUE(Has(czech.out, "{\"smsc\":\"+420603052000\",")) << czech.out;
+  EXPECT_TRUE(Has(czech.out, "\"address\":\"+420604567890\""));
+  EXPECT_TRUE(Has(czech.out, "\"timestamp\":\"17.3.2025 7:30:00\""));
+  EXPECT_TRUE(Has(czech.out, "\"dcs\":8,\"flash\":false,\"eight_bit\":false,\"unicode\":true"));
+  EXPECT_TRUE(Has(czech.out, "\"text\":\"Čau.\""));
+  EXPECT_FALSE(Has(czech.out, "concatenated"));
+}
+
+}  // namespace
+}  // namespace kavlor::testing
