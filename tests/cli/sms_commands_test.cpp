@@ -67,7 +67,7 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
   const size_t first = content.str().find(line);
   ASSERT_NE(first, std::string::npos) << content.str();
   EXPECT_NE(content.str().find(line, first + 1), std::string::npos);  // appended, not replaced
-  EXPECT_TRUE(Has(content.str(), "\"P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD"));  // code page 1250
+  EXPECT_TRUE(Has(content.str(), "\"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD"));  // code page 1250
 }
 
 TEST_F(SmsCommands, StoreSendAndDelete) {
@@ -135,7 +135,7 @@ TEST_F(SmsCommands, PduEncodeGivesWhatIsSentAndDecodeReadsIt) {
   EXPECT_TRUE(Has(part.out, "\"total\":2,\"part\":2}"));
 
   Outcome czech = Offline({"pdu", "decode", "--json",
-                           "0791246030500200040C9124604065870900085230717003004008010D00610075002E"});
+                           "0791246030500200040C9124604065870900085230717003004008010C00610075002E"});
   EXPECT_EQ(czech.exit, 0);
   EXPECT_TRUE(Has(czech.out, "{\"smsc\":\"+420603052000\",")) << czech.out;
   EXPECT_TRUE(Has(czech.out, "\"address\":\"+420604567890\""));
