@@ -99,7 +99,7 @@ Encoded EncodePart(const Text& body, bool unicode, bool flash, int32_t validity,
 // Letters the default alphabet holds exactly (the Czech-leaning pairs of the
 // GSM table, such as "á" for "à", are our own and would not match).
 const Text kGsmText = "Ahoj, jak se mas? \xC4\xF6 \xFC \xDF \xC9 \xC7 \xA7 $ @ _ {[x]}\\^~|\x80";
-const Text kCzechText = "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy \x84\x80\x93";
+const Text kCzechText = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy \x84\x80\x93";
 
 TEST(PduInterop, GammuDecodesWhatWeEncode) {
   std::vector<Encoded> messages = {

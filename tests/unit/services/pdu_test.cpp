@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"Concatenated7Bit", "d\xEDl \x80", false, false, false, false, true},
         RoundTripCase{"Flash", "Pozor", false, false, true, false, false},
         RoundTripCase{"EightBit", "data", false, true, false, false, true},
-        RoundTripCase{"UnicodeCzech", "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2", true, false, false, false, false},
+        RoundTripCase{"UnicodeCzech", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", true, false, false, false, false},
         RoundTripCase{"UnicodeFlashConcatenated", "\xC8\x8A\x8E\xD8\xD9 \x84quote\x93", true, false, true, false, true},
         RoundTripCase{"Full160", kFull160.c_str(), false, false, false, false, false}),
     CaseName());

@@ -131,7 +131,7 @@ TEST(EncodeSmsParts, SplittingAndPartNumbering) {
 }
 
 TEST(EncodeSmsParts, UnicodeOptionKeepsCzechLetters) {
-  const Text czech = "P\xF8\xEDli\x9A \x9Elu\x9Do\xE8k\xFD k\xF9\xF2 ";  // 20 characters
+  const Text czech = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 ";  // 20 characters
   SmsOptions options;
   options.Unicode = true;
   options.Flash = true;
