@@ -57,8 +57,7 @@ constexpr Seeded kDemoMessages[] = {
     {"SM", 8, kRecRead,
      "0791246030500200240C9124602043658700005230912251544017C4B73CAC4FB341EA79B90DB283E06F7998"
      "BCAEBB00"},
-    {"ME", 1, kStoUnsent,
-     "0011000C912460103254760000A915CB771D9EA683DAECF2FA0D0A83C66876591C06"},
+    {"ME", 1, kStoUnsent, "0011000C912460103254760000A915CB771D9EA683DAECF2FA0D0A83C66876591C06"},
     {"ME", 2, kStoSent,
      "00312C0C912460204365870000A91E50795A4DAE83ECA0184E0783B140F037DD2E2783E0F2F73CDD7601"},
     {"ME", 3, kRecRead,
@@ -89,7 +88,9 @@ int MessageType(std::string_view pdu) {
   return static_cast<unsigned char>(octets[static_cast<unsigned char>(octets[0]) + 1]) & 3;
 }
 
-bool ValidStatus(int64_t status) { return status >= kRecUnread && status <= kStoSent; }
+bool ValidStatus(int64_t status) {
+  return status >= kRecUnread && status <= kStoSent;
+}
 
 // AT+CMGL=<stat> / AT^SMGL=<stat>: 4 lists all.
 Final ListMessages(Exchange& x, MessageStore& store, bool markRead) {
@@ -98,8 +99,8 @@ Final ListMessages(Exchange& x, MessageStore& store, bool markRead) {
   if (!p.Valid() || wanted < 0 || wanted > 4) return Final::Cms(kCmsInvalidPduParameter);
   for (auto& [index, message] : store.Messages) {
     if (wanted != 4 && message.Status != wanted) continue;
-    x.Line(x.Cmd().Name + ": " + std::to_string(index) + "," + std::to_string(message.Status) + ",," +
-           std::to_string(*TpduLength(message.Pdu)));
+    x.Line(x.Cmd().Name + ": " + std::to_string(index) + "," + std::to_string(message.Status) +
+           ",," + std::to_string(*TpduLength(message.Pdu)));
     x.Line(message.Pdu);
     if (markRead && message.Status == kRecUnread) message.Status = kRecRead;
   }
@@ -144,8 +145,10 @@ void MessagesArea::Register(CommandTable& commands) {
                usage(write) + "," + Quoted(write.Code) + "," + usage(write));
         return Final::Ok();
       }
-      case CommandForm::kAction: return Final::Error();
-      case CommandForm::kSet: break;
+      case CommandForm::kAction:
+        return Final::Error();
+      case CommandForm::kSet:
+        break;
     }
     const Params p = x.Parameters();
     if (!p.Valid() || p.Count() == 0 || p.Count() > 3) return Final::Cms(kCmsOperationNotAllowed);
@@ -163,11 +166,17 @@ void MessagesArea::Register(CommandTable& commands) {
   // AT+CMGF=0: PDU mode, the only one this phone has.
   commands.Add("+CMGF", [](Exchange& x) {
     switch (x.Cmd().Form) {
-      case CommandForm::kTest: x.Line("+CMGF: (0)"); return Final::Ok();
-      case CommandForm::kQuery: x.Line("+CMGF: 0"); return Final::Ok();
-      default: break;
+      case CommandForm::kTest:
+        x.Line("+CMGF: (0)");
+        return Final::Ok();
+      case CommandForm::kQuery:
+        x.Line("+CMGF: 0");
+        return Final::Ok();
+      default:
+        break;
     }
-    return x.Parameters().NumberOr(0, -1) == 0 ? Final::Ok() : Final::Cms(kCmsOperationNotSupported);
+    return x.Parameters().NumberOr(0, -1) == 0 ? Final::Ok()
+                                               : Final::Cms(kCmsOperationNotSupported);
   });
 
   // AT+CMGL=<stat> lists and marks unread messages as read; AT^SMGL=<stat>
@@ -195,7 +204,8 @@ void MessagesArea::Register(CommandTable& commands) {
       return Final::Cms(kCmsInvalidMemoryIndex);
     }
     StoredMessage& message = found->second;
-    x.Line("+CMGR: " + std::to_string(message.Status) + ",," + std::to_string(*TpduLength(message.Pdu)));
+    x.Line("+CMGR: " + std::to_string(message.Status) + ",," +
+           std::to_string(*TpduLength(message.Pdu)));
     x.Line(message.Pdu);
     if (message.Status == kRecUnread) message.Status = kRecRead;
     return Final::Ok();
@@ -207,7 +217,8 @@ void MessagesArea::Register(CommandTable& commands) {
     MessageStore& store = *StoreOf(readMemory_);
     if (x.Cmd().Form == CommandForm::kTest) {
       std::string indices;
-      for (const auto& entry : store.Messages) indices += (indices.empty() ? "" : ",") + std::to_string(entry.first);
+      for (const auto& entry : store.Messages)
+        indices += (indices.empty() ? "" : ",") + std::to_string(entry.first);
       x.Line("+CMGD: (" + indices + "),(0-4)");
       return Final::Ok();
     }
@@ -217,13 +228,14 @@ void MessagesArea::Register(CommandTable& commands) {
       return Final::Cms(kCmsInvalidPduParameter);
     }
     if (flag == 0) {
-      if (!store.Messages.erase(static_cast<int>(p.NumberOr(0, -1)))) return Final::Cms(kCmsInvalidMemoryIndex);
+      if (!store.Messages.erase(static_cast<int>(p.NumberOr(0, -1))))
+        return Final::Cms(kCmsInvalidMemoryIndex);
       return Final::Ok();
     }
     std::erase_if(store.Messages, [flag](const auto& entry) {
       const int status = entry.second.Status;
-      return status == kRecRead || (flag >= 2 && status == kStoSent) || (flag >= 3 && status == kStoUnsent) ||
-             flag == 4;
+      return status == kRecRead || (flag >= 2 && status == kStoSent) ||
+             (flag >= 3 && status == kStoUnsent) || flag == 4;
     });
     return Final::Ok();
   });
@@ -234,7 +246,8 @@ void MessagesArea::Register(CommandTable& commands) {
     if (length < 1 || length > kMaxTpduLength) return Final::Cms(kCmsInvalidPduParameter);
     return x.AwaitData([this, length](Exchange& data, std::string_view bytes) {
       const std::string pdu = TrimData(bytes);
-      if (TpduLength(pdu) != length || MessageType(pdu) != 1) return Final::Cms(kCmsInvalidPduParameter);
+      if (TpduLength(pdu) != length || MessageType(pdu) != 1)
+        return Final::Cms(kCmsInvalidPduParameter);
       if (RefuseSendAfter >= 0 && Outbox.size() >= static_cast<size_t>(RefuseSendAfter)) {
         return Final::Cms(kCmsNetworkRefused);
       }
@@ -263,7 +276,8 @@ void MessagesArea::Register(CommandTable& commands) {
     return x.AwaitData([this, length, status](Exchange& data, std::string_view bytes) {
       const std::string pdu = TrimData(bytes);
       // A deliver may be stored as received, a submit as unsent or sent.
-      if (TpduLength(pdu) != length || MessageType(pdu) > 1 || (MessageType(pdu) == 0) != (status < kStoUnsent)) {
+      if (TpduLength(pdu) != length || MessageType(pdu) > 1 ||
+          (MessageType(pdu) == 0) != (status < kStoUnsent)) {
         return Final::Cms(kCmsInvalidPduParameter);
       }
       MessageStore& store = *StoreOf(writeMemory_);
@@ -299,14 +313,17 @@ void MessagesArea::Save(std::vector<std::string>& lines) const {
                       std::to_string(message.Status) + " " + message.Pdu);
     }
   }
-  for (const SentMessage& sent : Outbox) lines.push_back("sent " + std::to_string(sent.Reference) + " " + sent.Pdu);
+  for (const SentMessage& sent : Outbox)
+    lines.push_back("sent " + std::to_string(sent.Reference) + " " + sent.Pdu);
 }
 
 bool MessagesArea::Load(const std::vector<std::string>& lines) {
   MessageStore sm{"SM", Sm.Capacity, {}};
   MessageStore me{"ME", Me.Capacity, {}};
   std::vector<SentMessage> outbox;
-  auto store = [&](const std::string& code) { return code == "SM" ? &sm : code == "ME" ? &me : nullptr; };
+  auto store = [&](const std::string& code) {
+    return code == "SM" ? &sm : code == "ME" ? &me : nullptr;
+  };
   auto number = [](const std::string& text, int64_t low, int64_t high) -> std::optional<int> {
     const Params p(text);
     const std::optional<int64_t> value = p.Count() == 1 ? p.Number(0) : std::nullopt;
@@ -329,7 +346,8 @@ bool MessagesArea::Load(const std::vector<std::string>& lines) {
     }
   }
   for (const MessageStore* s : {&sm, &me}) {
-    if (!s->Messages.empty() && s->Messages.rbegin()->first > static_cast<int>(s->Capacity)) return false;
+    if (!s->Messages.empty() && s->Messages.rbegin()->first > static_cast<int>(s->Capacity))
+      return false;
   }
   Sm = std::move(sm);
   Me = std::move(me);
@@ -338,6 +356,8 @@ bool MessagesArea::Load(const std::vector<std::string>& lines) {
   return true;
 }
 
-std::unique_ptr<Area> MakeMessagesArea(Phone&) { return std::make_unique<MessagesArea>(); }
+std::unique_ptr<Area> MakeMessagesArea(Phone&) {
+  return std::make_unique<MessagesArea>();
+}
 
 }  // namespace phonesim

@@ -29,7 +29,9 @@ constexpr int kStoreFailedText = 24;
 constexpr int kSendFailedText = 25;
 constexpr int kCannotCreateText = 33;
 
-std::string Utf8(const Text& text) { return Cp1250ToUtf8(text); }
+std::string Utf8(const Text& text) {
+  return Cp1250ToUtf8(text);
+}
 
 int Usage(Context& context, const char* synopsis) {
   context.Err() << "Použití: kavlor " << synopsis << '\n';
@@ -54,7 +56,10 @@ std::optional<int32_t> ParseValidity(const std::string& text) {
   if (text.size() < 2) return std::nullopt;
   const std::optional<int32_t> count = TextToInt(text.substr(0, text.size() - 1));
   if (!count || *count < 0 || !IsDigit(text[0])) return std::nullopt;
-  const int64_t factor = text.back() == 'm' ? 1 : text.back() == 'h' ? 60 : text.back() == 'd' ? 1440 : 0;
+  const int64_t factor = text.back() == 'm'   ? 1
+                         : text.back() == 'h' ? 60
+                         : text.back() == 'd' ? 1440
+                                              : 0;
   if (factor == 0 || *count * factor > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(*count * factor);
 }
@@ -78,7 +83,8 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
   // command per position.
   const LocalPhonebook book = LoadLocalPhonebook(LoadedSettings().LocalPhoneDir);
   std::vector<Text> names;
-  for (const ReceivedMessage& m : list) names.push_back(NameForNumber(m.Address, nullptr, &book.Entries));
+  for (const ReceivedMessage& m : list)
+    names.push_back(NameForNumber(m.Address, nullptr, &book.Entries));
 
   if (!exportFile.empty()) {
     std::string content;
@@ -94,16 +100,27 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
     json.BeginArray();
     for (size_t i = 0; i < list.Size(); ++i) {
       const ReceivedMessage& m = list[i];
+      // clang-format off: one key and its value a line
       json.BeginObject()
-          .Key("memory").Value(std::string(SmsMemoryCode(m.Memory)))
-          .Key("index").Value(m.Index)
-          .Key("status").Value(std::string(MessageStatusName(m.Status)))
-          .Key("number").Value(Utf8(m.Address))
-          .Key("name").Value(Utf8(names[i]))
-          .Key("time").Value(Utf8(m.TimeStampText))
-          .Key("flags").Value(Utf8(Trim(MessageFlagsText(m, true))))
-          .Key("text").Value(Utf8(m.JoinedText))
-          .Key("parts").BeginArray();
+          .Key("memory")
+          .Value(std::string(SmsMemoryCode(m.Memory)))
+          .Key("index")
+          .Value(m.Index)
+          .Key("status")
+          .Value(std::string(MessageStatusName(m.Status)))
+          .Key("number")
+          .Value(Utf8(m.Address))
+          .Key("name")
+          .Value(Utf8(names[i]))
+          .Key("time")
+          .Value(Utf8(m.TimeStampText))
+          .Key("flags")
+          .Value(Utf8(Trim(MessageFlagsText(m, true))))
+          .Key("text")
+          .Value(Utf8(m.JoinedText))
+          .Key("parts")
+          .BeginArray();
+      // clang-format on
       for (const SmsPartRef& part : m.Parts) json.Value(part.Index);
       json.EndArray().EndObject();
     }
@@ -112,13 +129,14 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
   }
   for (size_t i = 0; i < list.Size(); ++i) {
     const ReceivedMessage& m = list[i];
-    context.Out() << i + 1 << ". " << MessageStatusName(m.Status) << ' ' << SmsMemoryCode(m.Memory) << ' '
-                  << m.Index;
+    context.Out() << i + 1 << ". " << MessageStatusName(m.Status) << ' ' << SmsMemoryCode(m.Memory)
+                  << ' ' << m.Index;
     if (!m.TimeStampText.empty()) context.Out() << "  " << Utf8(m.TimeStampText);
     context.Out() << "  " << Utf8(m.Address);
     if (names[i] != m.Address) context.Out() << " (" << Utf8(names[i]) << ')';
     context.Out() << Utf8(MessageFlagsText(m, true)) << "\n   ";
-    for (char c : Utf8(m.JoinedText)) context.Out() << (c == '\n' ? std::string("\n   ") : std::string(1, c));
+    for (char c : Utf8(m.JoinedText))
+      context.Out() << (c == '\n' ? std::string("\n   ") : std::string(1, c));
     context.Out() << "\n\n";
   }
   return kExitOk;
@@ -175,10 +193,17 @@ int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
   if (!link) return kExitFailed;
   if (!c.centreGiven) c.centre = ReadServiceCentre(*link);
   const bool ok = SendOrStoreSms(*link, send, c.text, c.number, c.centre, c.options);
-  const int result = send ? (ok ? kSentText : kSendFailedText) : (ok ? kStoredText : kStoreFailedText);
+  const int result =
+      send ? (ok ? kSentText : kSendFailedText) : (ok ? kStoredText : kStoreFailedText);
   if (context.Options().json) {
     JsonWriter json(context.Out());
-    json.BeginObject().Key("ok").Value(ok).Key("message").Value(Utf8(MessageText(result))).EndObject().Finish();
+    json.BeginObject()
+        .Key("ok")
+        .Value(ok)
+        .Key("message")
+        .Value(Utf8(MessageText(result)))
+        .EndObject()
+        .Finish();
   } else {
     (ok ? context.Out() : context.Err()) << Utf8(MessageText(result)) << '\n';
   }
@@ -187,7 +212,8 @@ int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
 
 int EncodeCommand(Context& context, std::vector<std::string>& args) {
   static const char* kSynopsis =
-      "pdu encode --to ČÍSLO [--smsc ČÍSLO] [--report] [--flash] [--validity 30m|12h|3d] [--unicode] "
+      "pdu encode --to ČÍSLO [--smsc ČÍSLO] [--report] [--flash] [--validity 30m|12h|3d] "
+      "[--unicode] "
       "[--no-diacritics] TEXT|-";
   Compose c;
   if (!TakeCompose(context, args, c)) return Usage(context, kSynopsis);
@@ -201,7 +227,12 @@ int EncodeCommand(Context& context, std::vector<std::string>& args) {
     JsonWriter json(context.Out());
     json.BeginArray();
     for (const EncodedPart& part : parts) {
-      json.BeginObject().Key("length").Value(part.TpduLength).Key("pdu").Value(part.Hex).EndObject();
+      json.BeginObject()
+          .Key("length")
+          .Value(part.TpduLength)
+          .Key("pdu")
+          .Value(part.Hex)
+          .EndObject();
     }
     json.EndArray().Finish();
   } else {
@@ -234,7 +265,8 @@ int DeleteCommand(Context& context, std::vector<std::string>& args) {
       json.EndArray().EndObject().Finish();
     } else if (ok) {
       context.Out() << "Smazáno:";
-      for (const SmsPartRef& part : parts) context.Out() << ' ' << SmsMemoryCode(part.Memory) << ' ' << part.Index;
+      for (const SmsPartRef& part : parts)
+        context.Out() << ' ' << SmsMemoryCode(part.Memory) << ' ' << part.Index;
       context.Out() << '\n';
     }
     return ok ? kExitOk : kExitFailed;
@@ -250,10 +282,10 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
   if (args.size() != 1) return Usage(context, kSynopsis);
   const std::string& hex = args[0];
   int digit = 0;
-  const bool valid = hex.size() >= 2 && hex.size() % 2 == 0 &&
-                     std::all_of(hex.begin(), hex.end(), [&](char ch) {
-                       return HexCharValue(static_cast<char>(UpperCaseAscii(std::string(1, ch))[0]), digit);
-                     });
+  const bool valid =
+      hex.size() >= 2 && hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [&](char ch) {
+        return HexCharValue(static_cast<char>(UpperCaseAscii(std::string(1, ch))[0]), digit);
+      });
   if (!valid) {
     context.Err() << "Neplatné hexadecimální PDU\n";
     return Usage(context, kSynopsis);
@@ -268,65 +300,103 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
   const std::string smsc = NumberText(m.ServiceCentre, m.CentreType);
   if (context.Options().json) {
     JsonWriter json(context.Out());
+    // clang-format off: one key and its value a line
     json.BeginObject()
-        .Key("smsc").Value(smsc)
-        .Key("smsc_type").Value(m.CentreType)
-        .Key("smsc_plan").Value(m.CentrePlan)
-        .Key("type").Value(type)
+        .Key("smsc")
+        .Value(smsc)
+        .Key("smsc_type")
+        .Value(m.CentreType)
+        .Key("smsc_plan")
+        .Value(m.CentrePlan)
+        .Key("type")
+        .Value(type)
         .Key(m.MessageType == 1 ? "reject_duplicates" : "more_messages")
         .Value(m.MessageType == 1 ? m.NoMoreOrRejectDuplicates : !m.NoMoreOrRejectDuplicates)
-        .Key("status_report").Value(m.StatusReport)
-        .Key("reply_path").Value(m.ReplyPath)
-        .Key("header_present").Value(m.HeaderPresent)
-        .Key("message_reference").Value(static_cast<int>(m.MessageReference))
-        .Key("address").Value(Utf8(m.Address))
-        .Key("address_type").Value(m.AddressType)
-        .Key("address_plan").Value(m.AddressPlan)
-        .Key("timestamp").Value(Utf8(m.TimeStampText))
-        .Key("sortable_timestamp").Value(Utf8(m.TimeStamp))
-        .Key("validity_minutes").Value(m.ValidityMinutes)
-        .Key("validity_days").Value(m.ValidityDays)
-        .Key("validity_weeks").Value(m.ValidityWeeks)
-        .Key("pid").Value(static_cast<int>(m.ProtocolId))
-        .Key("dcs").Value(static_cast<int>(m.DataCoding))
-        .Key("flash").Value(m.Flash)
-        .Key("eight_bit").Value(m.EightBit)
-        .Key("unicode").Value(m.Unicode)
-        .Key("udl").Value(m.UserDataLength)
-        .Key("header").Value(header)
-        .Key("text").Value(Utf8(m.Body));
+        .Key("status_report")
+        .Value(m.StatusReport)
+        .Key("reply_path")
+        .Value(m.ReplyPath)
+        .Key("header_present")
+        .Value(m.HeaderPresent)
+        .Key("message_reference")
+        .Value(static_cast<int>(m.MessageReference))
+        .Key("address")
+        .Value(Utf8(m.Address))
+        .Key("address_type")
+        .Value(m.AddressType)
+        .Key("address_plan")
+        .Value(m.AddressPlan)
+        .Key("timestamp")
+        .Value(Utf8(m.TimeStampText))
+        .Key("sortable_timestamp")
+        .Value(Utf8(m.TimeStamp))
+        .Key("validity_minutes")
+        .Value(m.ValidityMinutes)
+        .Key("validity_days")
+        .Value(m.ValidityDays)
+        .Key("validity_weeks")
+        .Value(m.ValidityWeeks)
+        .Key("pid")
+        .Value(static_cast<int>(m.ProtocolId))
+        .Key("dcs")
+        .Value(static_cast<int>(m.DataCoding))
+        .Key("flash")
+        .Value(m.Flash)
+        .Key("eight_bit")
+        .Value(m.EightBit)
+        .Key("unicode")
+        .Value(m.Unicode)
+        .Key("udl")
+        .Value(m.UserDataLength)
+        .Key("header")
+        .Value(header)
+        .Key("text")
+        .Value(Utf8(m.Body));
     if (m.Concatenated) {
-      json.Key("concatenated").BeginObject()
-          .Key("reference").Value(static_cast<int>(m.Reference))
-          .Key("total").Value(static_cast<int>(m.TotalParts))
-          .Key("part").Value(static_cast<int>(m.PartNumber))
+      json.Key("concatenated")
+          .BeginObject()
+          .Key("reference")
+          .Value(static_cast<int>(m.Reference))
+          .Key("total")
+          .Value(static_cast<int>(m.TotalParts))
+          .Key("part")
+          .Value(static_cast<int>(m.PartNumber))
           .EndObject();
     }
+    // clang-format on
     json.EndObject().Finish();
     return kExitOk;
   }
   std::ostream& out = context.Out();
   auto yesNo = [](bool value) { return value ? "ano" : "ne"; };
-  out << "Středisko:        " << smsc << " (typ " << m.CentreType << ", plán " << m.CentrePlan << ")\n"
+  out << "Středisko:        " << smsc << " (typ " << m.CentreType << ", plán " << m.CentrePlan
+      << ")\n"
       << "Typ zprávy:       " << type << '\n'
       << "Příznaky:         "
-      << (m.MessageType == 1 ? std::string("odmítnout duplikáty ") + yesNo(m.NoMoreOrRejectDuplicates)
-                             : std::string("další zprávy ") + yesNo(!m.NoMoreOrRejectDuplicates))
+      << (m.MessageType == 1
+              ? std::string("odmítnout duplikáty ") + yesNo(m.NoMoreOrRejectDuplicates)
+              : std::string("další zprávy ") + yesNo(!m.NoMoreOrRejectDuplicates))
       << ", potvrzení " << yesNo(m.StatusReport) << ", hlavička " << yesNo(m.HeaderPresent)
       << ", cesta odpovědi " << yesNo(m.ReplyPath) << '\n';
-  if (m.MessageType == 1) out << "Reference:        " << static_cast<int>(m.MessageReference) << '\n';
-  out << "Adresa:           " << Utf8(m.Address) << " (typ " << m.AddressType << ", plán " << m.AddressPlan << ")\n"
+  if (m.MessageType == 1)
+    out << "Reference:        " << static_cast<int>(m.MessageReference) << '\n';
+  out << "Adresa:           " << Utf8(m.Address) << " (typ " << m.AddressType << ", plán "
+      << m.AddressPlan << ")\n"
       << "Čas:              " << Utf8(m.TimeStampText) << '\n'
-      << "Platnost:         " << m.ValidityMinutes << " min, " << m.ValidityDays << " dní, " << m.ValidityWeeks
-      << " týdnů\n"
-      << "PID, DCS:         " << static_cast<int>(m.ProtocolId) << ", " << static_cast<int>(m.DataCoding) << '\n'
-      << "Kódování:         " << (m.Unicode ? "UCS2" : m.EightBit ? "8 bitů" : "7 bitů")
+      << "Platnost:         " << m.ValidityMinutes << " min, " << m.ValidityDays << " dní, "
+      << m.ValidityWeeks << " týdnů\n"
+      << "PID, DCS:         " << static_cast<int>(m.ProtocolId) << ", "
+      << static_cast<int>(m.DataCoding) << '\n'
+      << "Kódování:         "
+      << (m.Unicode    ? "UCS2"
+          : m.EightBit ? "8 bitů"
+                       : "7 bitů")
       << (m.Flash ? ", pouze na displej" : "") << '\n'
       << "Délka dat (UDL):  " << m.UserDataLength << '\n';
   if (!header.empty()) out << "Hlavička:         " << header << '\n';
   if (m.Concatenated) {
-    out << "Část:             " << static_cast<int>(m.PartNumber) << '/' << static_cast<int>(m.TotalParts)
-        << ", reference " << m.Reference << '\n';
+    out << "Část:             " << static_cast<int>(m.PartNumber) << '/'
+        << static_cast<int>(m.TotalParts) << ", reference " << m.Reference << '\n';
   }
   out << "Text:             " << Utf8(m.Body) << '\n';
   return kExitOk;
@@ -350,11 +420,13 @@ int Pdu(Context& context, std::vector<std::string>& args) {
   return Usage(context, "pdu decode|encode ...");
 }
 
-const Registration sms{{"sms",
-                        "sms list|send|store|delete ...  zprávy SMS v telefonu (seznam, odeslání, uložení, "
-                        "smazání)",
-                        Sms}};
-const Registration pdu{{"pdu", "pdu decode|encode ...          rozbor a sestavení PDU zprávy SMS", Pdu}};
+const Registration sms{
+    {"sms",
+     "sms list|send|store|delete ...  zprávy SMS v telefonu (seznam, odeslání, uložení, "
+     "smazání)",
+     Sms}};
+const Registration pdu{
+    {"pdu", "pdu decode|encode ...          rozbor a sestavení PDU zprávy SMS", Pdu}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -22,7 +22,7 @@ struct ExtensionChar {
   uint8_t ansi;
 };
 constexpr ExtensionChar kExtensionTable[] = {
-    {0x14, '^'}, {0x28, '{'}, {0x29, '}'}, {0x2F, '\\'}, {0x3C, '['},
+    {0x14, '^'}, {0x28, '{'}, {0x29, '}'}, {0x2F, '\\'},        {0x3C, '['},
     {0x3D, '~'}, {0x3E, ']'}, {0x40, '|'}, {0x65, kEuroCp1250},
 };
 
@@ -72,12 +72,18 @@ uint8_t Ucs2ToAnsi(char32_t c) {
 uint8_t SemiOctet(char c) {
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
   switch (c) {
-    case '*': return 10;
-    case '#': return 11;
-    case 'a': return 12;
-    case 'b': return 13;
-    case 'c': return 14;
-    default: return 15;
+    case '*':
+      return 10;
+    case '#':
+      return 11;
+    case 'a':
+      return 12;
+    case 'b':
+      return 13;
+    case 'c':
+      return 14;
+    default:
+      return 15;
   }
 }
 
@@ -143,7 +149,8 @@ class HexReader {
   HexReader(std::string_view hex, int64_t limit) : hex_(hex), limit_(limit) {}
   uint8_t Octet() {
     if (pos_ + 2 > limit_ || pos_ + 2 > static_cast<int64_t>(hex_.size())) return 0;
-    const auto octet = static_cast<uint8_t>(HexTextToByte(hex_.substr(static_cast<size_t>(pos_), 2)));
+    const auto octet =
+        static_cast<uint8_t>(HexTextToByte(hex_.substr(static_cast<size_t>(pos_), 2)));
     pos_ += 2;
     return octet;
   }
@@ -387,7 +394,8 @@ void ReadUserData(HexReader& octets, ReceivedMessage& m) {
     m.Body = ReadUcs2(octets, count);
     return;
   }
-  for (int i = 0; i < count; ++i) AppendLimited(m.Body, static_cast<uint8_t>(GsmToAnsi(octets.Octet())));
+  for (int i = 0; i < count; ++i)
+    AppendLimited(m.Body, static_cast<uint8_t>(GsmToAnsi(octets.Octet())));
 }
 
 }  // namespace
@@ -473,8 +481,8 @@ int EncodeSubmit(SubmitMessage& m, std::span<uint8_t> buffer) {
   const size_t headerUnits = m.Concatenated ? (septets ? 8 : 7) : 0;
   out.Put(static_cast<int>(data.size() + headerUnits));
   if (m.Concatenated) {
-    for (int octet : {6, 8, 4, m.Reference >> 8, m.Reference & 0xFF, int{m.TotalParts},
-                      int{m.PartNumber}}) {
+    for (int octet :
+         {6, 8, 4, m.Reference >> 8, m.Reference & 0xFF, int{m.TotalParts}, int{m.PartNumber}}) {
       out.Put(octet);
     }
   }
@@ -517,8 +525,8 @@ std::vector<Text> SplitSmsText(const Text& text, SmsAlphabet alphabet) {
   auto cost = [&](unsigned char c) {
     return alphabet == SmsAlphabet::Gsm7 && ExtensionCode(c) >= 0 ? 2 : 1;
   };
-  const int total = alphabet == SmsAlphabet::Gsm7 ? SeptetCount(text)
-                                                  : static_cast<int>(text.size());
+  const int total =
+      alphabet == SmsAlphabet::Gsm7 ? SeptetCount(text) : static_cast<int>(text.size());
   if (total <= single) return {text};
   std::vector<Text> parts(1);
   int used = 0;

@@ -40,7 +40,7 @@ struct SubmitMessage {
   uint16_t Reference = 0;
   uint8_t TotalParts = 0;
   uint8_t PartNumber = 0;
-  bool Failed = false;  // an address too short or too long, or the buffer full
+  bool Failed = false;   // an address too short or too long, or the buffer full
   int CentreLength = 0;  // octets of the service-centre address in the buffer
 };
 
@@ -133,8 +133,7 @@ struct ReceivedMessage {
 // Parses the hexadecimal PDU as the phone lists it (service-centre part
 // included). `hexLength` is twice the TPDU length the phone reported. Never
 // fails: missing octets read as 0.
-ReceivedMessage NewReceived(int status, int index, int memory, std::string_view hex,
-                            int hexLength);
+ReceivedMessage NewReceived(int status, int index, int memory, std::string_view hex, int hexLength);
 
 // A number can be dialled or answered; an alphanumeric sender cannot.
 bool IsDiallable(const ReceivedMessage& message);

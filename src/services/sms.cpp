@@ -24,7 +24,9 @@ constexpr int kSendTimeoutCentis = 6000;
 constexpr char kCtrlZ = 26;
 constexpr char kEscape = 27;
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
 
 auto SortKey(const ReceivedMessage& m) {
   return std::tie(m.Memory, m.Status, m.TimeStamp, m.Index);
@@ -65,7 +67,8 @@ void SmsList::Insert(ReceivedMessage message) {
 }
 
 void SmsList::Erase(size_t position) {
-  if (position < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+  if (position < items_.size())
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 void ReadAllSms(PhoneLink& link, SmsList& list) {
@@ -88,7 +91,8 @@ void ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
   int position = 0;
   while (true) {
     const Text header = NextLine(answer, position);
-    while (position < static_cast<int>(answer.size()) && IsLineEnd(answer[static_cast<size_t>(position)])) {
+    while (position < static_cast<int>(answer.size()) &&
+           IsLineEnd(answer[static_cast<size_t>(position)])) {
       ++position;
     }
     int field = 1;
@@ -98,10 +102,12 @@ void ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
     const int length = NextNumber(header, field);
     if (length <= 0) break;  // the final "OK" ends the walk
     size_t end = static_cast<size_t>(position);
-    while (end < answer.size() && end - static_cast<size_t>(position) < kMaxPduLine && !IsLineEnd(answer[end])) {
+    while (end < answer.size() && end - static_cast<size_t>(position) < kMaxPduLine &&
+           !IsLineEnd(answer[end])) {
       ++end;
     }
-    const std::string_view pdu = answer.substr(static_cast<size_t>(position), end - static_cast<size_t>(position));
+    const std::string_view pdu =
+        answer.substr(static_cast<size_t>(position), end - static_cast<size_t>(position));
     list.Insert(NewReceived(status, index, memory, pdu, 2 * std::min<int>(length, kMaxPduLine)));
     position = static_cast<int>(end);
   }
@@ -195,7 +201,8 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
     EncodedPart part;
     part.TpduLength = EncodeSubmit(m, buffer);
     if (m.Failed) return {};
-    for (int k = 0; k < m.CentreLength + part.TpduLength; ++k) part.Hex += ByteToHex(buffer[static_cast<size_t>(k)]);
+    for (int k = 0; k < m.CentreLength + part.TpduLength; ++k)
+      part.Hex += ByteToHex(buffer[static_cast<size_t>(k)]);
     parts.push_back(std::move(part));
   }
   return parts;
@@ -204,7 +211,8 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
                     const Text& centre, const SmsOptions& options) {
   if (!link.PhoneReady) return false;
-  const std::vector<EncodedPart> parts = EncodeSmsParts(text, number, centre, options, RandomSmsReference());
+  const std::vector<EncodedPart> parts =
+      EncodeSmsParts(text, number, centre, options, RandomSmsReference());
   if (parts.empty()) return false;
   for (const EncodedPart& part : parts) {
     // AT+CMGS=<length> / AT+CMGW=<length>, then two carriage returns; the
@@ -246,7 +254,8 @@ Text MessageFlagsText(const ReceivedMessage& message, bool withConcatenation) {
 }
 
 Text MessageStateText(const ReceivedMessage& message) {
-  Text state = " " + std::string(SmsMemoryCode(message.Memory)) + " " + MessageFlagsText(message, true);
+  Text state =
+      " " + std::string(SmsMemoryCode(message.Memory)) + " " + MessageFlagsText(message, true);
   if (state.size() > 30) state.resize(30);
   return state;
 }
@@ -257,9 +266,9 @@ std::string_view MessageStatusName(int status) {
 }
 
 Text MessageExportLine(const ReceivedMessage& m, const Text& name) {
-  return "\"" + std::string(MessageStatusName(m.Status)) + "\"," + IntToText(m.Index) + ",\"" + name +
-         "\",\"" + m.TimeStampText + "\",\"'" + m.Address + "\",\"" + MessageFlagsText(m, false) + "\",\"" +
-         m.JoinedText + "\"\r\n";
+  return "\"" + std::string(MessageStatusName(m.Status)) + "\"," + IntToText(m.Index) + ",\"" +
+         name + "\",\"" + m.TimeStampText + "\",\"'" + m.Address + "\",\"" +
+         MessageFlagsText(m, false) + "\",\"" + m.JoinedText + "\"\r\n";
 }
 
 }  // namespace kavlor

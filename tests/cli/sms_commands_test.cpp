@@ -24,7 +24,8 @@ class SmsCommands : public ::testing::Test {
   void TearDown() override { fs::remove_all(home_); }
 
   // kavlor with the given arguments on the simulator's device.
-  Outcome Kavlor(const Phonesim& sim, std::vector<std::string> args, const std::string& input = {}) {
+  Outcome Kavlor(const Phonesim& sim, std::vector<std::string> args,
+                 const std::string& input = {}) {
     args.insert(args.begin(), {KavlorPath(), "--device", sim.Device()});
     return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.string()}}, .input = input});
   }
@@ -43,16 +44,21 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
   Phonesim sim;
   Outcome text = Kavlor(sim, {"sms", "list"});
   EXPECT_EQ(text.exit, 0) << text.err;
-  EXPECT_TRUE(Has(text.out, "REC_READ SM 4  16.3.2025 20:11:30  +420602345678 EMS\n   Ahoj, posilam")) << text.out;
-  EXPECT_TRUE(Has(text.out, "REC_UNREAD SM 6  17.3.2025 7:30:00  +420604567890\n   Příliš žluťoučký kůň"));
+  EXPECT_TRUE(
+      Has(text.out, "REC_READ SM 4  16.3.2025 20:11:30  +420602345678 EMS\n   Ahoj, posilam"))
+      << text.out;
+  EXPECT_TRUE(
+      Has(text.out, "REC_UNREAD SM 6  17.3.2025 7:30:00  +420604567890\n   Příliš žluťoučký kůň"));
   EXPECT_TRUE(Has(text.out, "REC_READ SM 7  18.3.2025 12:00:00  +420605678901 disp\n"));
   EXPECT_TRUE(Has(text.out, "REC_READ ME 3  20.3.2025 8:00:00  Banka\n"));
 
   Outcome json = Kavlor(sim, {"sms", "list", "--json"});
   EXPECT_EQ(json.exit, 0) << json.err;
-  EXPECT_TRUE(Has(json.out, "{\"memory\":\"SM\",\"index\":4,\"status\":\"REC_READ\",\"number\":\"+420602345678\","
-                            "\"name\":\"+420602345678\",\"time\":\"16.3.2025 20:11:30\",\"flags\":\"EMS\","
-                            "\"text\":\"Ahoj, posilam"))
+  EXPECT_TRUE(
+      Has(json.out,
+          "{\"memory\":\"SM\",\"index\":4,\"status\":\"REC_READ\",\"number\":\"+420602345678\","
+          "\"name\":\"+420602345678\",\"time\":\"16.3.2025 20:11:30\",\"flags\":\"EMS\","
+          "\"text\":\"Ahoj, posilam"))
       << json.out;
   EXPECT_TRUE(Has(json.out, "co jsem ti pujcil.\",\"parts\":[4,3,5]}"));
   EXPECT_TRUE(Has(json.out, "\"flags\":\"potv\""));
@@ -62,8 +68,9 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
   ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file.string()}).exit, 0);
   std::stringstream content;
   content << std::ifstream(file, std::ios::binary).rdbuf();
-  const std::string line = "\"REC_UNREAD\",2,\"+420603456789\",\"15.3.2025 9:05:00\",\"'+420603456789\",\"\","
-                           "\"Volej mi prosim, je to dulezite.\"\r\n";
+  const std::string line =
+      "\"REC_UNREAD\",2,\"+420603456789\",\"15.3.2025 9:05:00\",\"'+420603456789\",\"\","
+      "\"Volej mi prosim, je to dulezite.\"\r\n";
   const size_t first = content.str().find(line);
   ASSERT_NE(first, std::string::npos) << content.str();
   EXPECT_NE(content.str().find(line, first + 1), std::string::npos);  // appended, not replaced
@@ -77,14 +84,18 @@ TEST_F(SmsCommands, StoreSendAndDelete) {
   EXPECT_EQ(stored.exit, 0) << stored.err;
   EXPECT_EQ(stored.out, "Zpráva byla úspěšně uložena\n");
   Outcome listed = Kavlor(sim, {"sms", "list", "--json"});
-  EXPECT_TRUE(Has(listed.out, "{\"memory\":\"SM\",\"index\":9,\"status\":\"STO_UNSENT\",\"number\":\"+420601234567\""))
+  EXPECT_TRUE(
+      Has(listed.out,
+          "{\"memory\":\"SM\",\"index\":9,\"status\":\"STO_UNSENT\",\"number\":\"+420601234567\""))
       << listed.out;
 
-  Outcome unicode = Kavlor(sim, {"sms", "store", "--unicode", "--to", "+420601234567", "Čaute, jdeme?"});
+  Outcome unicode =
+      Kavlor(sim, {"sms", "store", "--unicode", "--to", "+420601234567", "Čaute, jdeme?"});
   EXPECT_EQ(unicode.exit, 0) << unicode.err;
   EXPECT_TRUE(Has(Kavlor(sim, {"sms", "list", "--json"}).out, "\"text\":\"Čaute, jdeme?\""));
 
-  Outcome sent = Kavlor(sim, {"sms", "send", "--to", "+420601234567", "--report", "--flash", std::string(200, 'x')});
+  Outcome sent = Kavlor(
+      sim, {"sms", "send", "--to", "+420601234567", "--report", "--flash", std::string(200, 'x')});
   EXPECT_EQ(sent.exit, 0) << sent.err;
   EXPECT_EQ(sent.out, "Zpráva byla úspěšně odeslána\n");
 
@@ -108,18 +119,26 @@ TEST_F(SmsCommands, GenericModemListsWithTheStandardCommand) {
 
 TEST_F(SmsCommands, UsageErrors) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"sms"}, {"sms", "send", "x"}, {"sms", "send", "--to", "123"},
-        {"sms", "send", "--to", "123", "--validity", "3w", "x"}, {"sms", "delete", "--memory", "XX", "1"},
-        {"pdu", "decode", "0G"}, {"pdu", "decode", "123"}, {"pdu"}}) {
+       {std::vector<std::string>{"sms"},
+        {"sms", "send", "x"},
+        {"sms", "send", "--to", "123"},
+        {"sms", "send", "--to", "123", "--validity", "3w", "x"},
+        {"sms", "delete", "--memory", "XX", "1"},
+        {"pdu", "decode", "0G"},
+        {"pdu", "decode", "123"},
+        {"pdu"}}) {
     EXPECT_EQ(Offline(args).exit, 2) << args.back();
   }
 }
 
 TEST_F(SmsCommands, PduEncodeGivesWhatIsSentAndDecodeReadsIt) {
   // The first message of a run has the reference 145; three days by default.
-  Outcome one = Offline({"pdu", "encode", "--to", "+420000000001", "--smsc", "+420000000002", "Ahoj"});
+  Outcome one =
+      Offline({"pdu", "encode", "--to", "+420000000001", "--smsc", "+420000000002", "Ahoj"});
   EXPECT_EQ(one.exit, 0) << one.err;
-  EXPECT_EQ(one.out, "0791240000000020" "11910C912400000000100000A90441F45B0D\n");
+  EXPECT_EQ(one.out,
+            "0791240000000020"
+            "11910C912400000000100000A90441F45B0D\n");
 
   Outcome two = Offline({"pdu", "encode", "--to", "+420601234567", std::string(161, 'y')});
   EXPECT_EQ(two.exit, 0);
@@ -134,8 +153,9 @@ TEST_F(SmsCommands, PduEncodeGivesWhatIsSentAndDecodeReadsIt) {
   EXPECT_TRUE(Has(part.out, "\"text\":\"yyyyyyyyy\""));
   EXPECT_TRUE(Has(part.out, "\"total\":2,\"part\":2}"));
 
-  Outcome czech = Offline({"pdu", "decode", "--json",
-                           "0791246030500200040C9124604065870900085230717003004008010C00610075002E"});
+  Outcome czech =
+      Offline({"pdu", "decode", "--json",
+               "0791246030500200040C9124604065870900085230717003004008010C00610075002E"});
   EXPECT_EQ(czech.exit, 0);
   EXPECT_TRUE(Has(czech.out, "{\"smsc\":\"+420603052000\",")) << czech.out;
   EXPECT_TRUE(Has(czech.out, "\"address\":\"+420604567890\""));

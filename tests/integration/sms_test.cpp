@@ -1,4 +1,6 @@
 // Short messages over the real channel against the simulated phone's stores.
+#include "services/sms.h"
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "integration/sim_fixture.h"
 #include "link/trace.h"
-#include "services/sms.h"
 #include "sim/messages.h"
 
 namespace kavlor::testing {
@@ -14,8 +15,10 @@ namespace {
 
 // The seeded three-part message (SM 4, 3, 5 hold parts 1, 2, 3).
 const Text kLongText =
-    "Ahoj, posilam slibeny popis cesty. Z nadrazi pujdes rovne az ke kostelu, tam zahnes doleva a po "
-    "sto metrech uvidis zluty dum s cislem 12. Zazvon na Novakovi, ja prijdu dolu. Kdyby bylo zavreno, "
+    "Ahoj, posilam slibeny popis cesty. Z nadrazi pujdes rovne az ke kostelu, tam zahnes doleva a "
+    "po "
+    "sto metrech uvidis zluty dum s cislem 12. Zazvon na Novakovi, ja prijdu dolu. Kdyby bylo "
+    "zavreno, "
     "zavolej mi na mobil, jsem doma cely den. Vezmi si s sebou destnik, prsi jen rano. Cekam te v "
     "sobotu ve dve odpoledne, nezapomen na klic od sklepa a na tu knihu, co jsem ti pujcil.";
 
@@ -28,7 +31,8 @@ class SmsTest : public SimLinkTest {
   }
   template <typename F>
   decltype(auto) Area(F&& access) {
-    return phone().WithPhone([&](phonesim::Phone& p) { return access(*p.Get<phonesim::MessagesArea>()); });
+    return phone().WithPhone(
+        [&](phonesim::Phone& p) { return access(*p.Get<phonesim::MessagesArea>()); });
   }
   std::vector<std::string> Outbox() {
     return Area([](phonesim::MessagesArea& a) {
@@ -54,14 +58,15 @@ TEST_F(SmsTest, ReadsBothMemoriesAndJoinsTheThreePartMessage) {
   ASSERT_TRUE(Start());
   ReadAllSms(link(), list);
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=ME", "AT^SMGL=4",
-                                                         "AT+CPMS=SM", "AT^SMGL=4"}));
+                                                          "AT+CPMS=SM", "AT^SMGL=4"}));
   EXPECT_TRUE(ui.Errors.empty());
   ASSERT_EQ(list.Size(), 9u);  // 8 in SM less the 2 joined continuations, 3 in ME
 
   const ReceivedMessage* joined = Find(list, kSmsMemorySM, 4);
   ASSERT_NE(joined, nullptr);
   EXPECT_EQ(joined->JoinedText, kLongText);
-  EXPECT_EQ(joined->Parts, (std::vector<SmsPartRef>{{kSmsMemorySM, 4}, {kSmsMemorySM, 3}, {kSmsMemorySM, 5}}));
+  EXPECT_EQ(joined->Parts,
+            (std::vector<SmsPartRef>{{kSmsMemorySM, 4}, {kSmsMemorySM, 3}, {kSmsMemorySM, 5}}));
   EXPECT_EQ(MessageStateText(*joined), " SM  EMS");
   EXPECT_EQ(Find(list, kSmsMemorySM, 3), nullptr);
 
@@ -83,7 +88,7 @@ TEST_F(SmsTest, WithoutTheExtensionsTheStandardListingIsUsed) {
   ASSERT_TRUE(Start(phonesim::Profile::kGeneric));
   ReadAllSms(link(), list);
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=ME", "AT+CMGL=4",
-                                                         "AT+CPMS=SM", "AT+CMGL=4"}));
+                                                          "AT+CPMS=SM", "AT+CMGL=4"}));
   EXPECT_EQ(list.Size(), 9u);
   EXPECT_TRUE(ui.Errors.empty());
 }
@@ -94,8 +99,8 @@ TEST_F(SmsTest, DeletingAJoinedMessageDeletesEachPartOnce) {
   phone().ClearCommands();
   const size_t position = static_cast<size_t>(Find(list, kSmsMemorySM, 4) - &list[0]);
   EXPECT_TRUE(DeleteMessage(link(), list, position));
-  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=SM", "AT+CMGD=4", "AT+CPMS=SM", "AT+CMGD=3",
-                                                         "AT+CPMS=SM", "AT+CMGD=5"}));
+  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=SM", "AT+CMGD=4", "AT+CPMS=SM",
+                                                          "AT+CMGD=3", "AT+CPMS=SM", "AT+CMGD=5"}));
   EXPECT_EQ(list.Size(), 8u);
   EXPECT_EQ(Find(list, kSmsMemorySM, 4), nullptr);
   EXPECT_EQ(Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.size(); }), 5u);
@@ -133,7 +138,8 @@ TEST_F(SmsTest, StoringWritesTheCommandWithTwoCarriageReturnsThenTheHex) {
   EXPECT_NE(record.str().find("> AT+CMGW=18\\r\\r\n"), std::string::npos) << record.str();
   EXPECT_NE(record.str().find("> \\x1A\n"), std::string::npos);
   EXPECT_TRUE(ui.Errors.empty());
-  const std::string stored = Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.at(9).Pdu; });
+  const std::string stored =
+      Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.at(9).Pdu; });
   const ReceivedMessage m = Decode(stored);
   EXPECT_EQ(m.MessageType, 1);
   EXPECT_EQ(m.Address, "+420000000001");
@@ -227,7 +233,8 @@ TEST_F(SmsTest, SlowNetworkAnswerIsAwaited) {
   Area([](phonesim::MessagesArea& a) { return a.HoldSendAnswers = true; });
   int64_t heldSince = -1;
   stepUi.OnYield = [&] {
-    const std::vector<std::string> held = Area([](phonesim::MessagesArea& a) { return a.HeldAnswers; });
+    const std::vector<std::string> held =
+        Area([](phonesim::MessagesArea& a) { return a.HeldAnswers; });
     if (held.empty()) return;
     if (heldSince < 0) heldSince = stepClock.NowCentis();
     if (stepClock.NowCentis() - heldSince < 1000) return;

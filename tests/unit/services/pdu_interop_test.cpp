@@ -91,7 +91,8 @@ Encoded EncodePart(const Text& body, bool unicode, bool flash, int32_t validity,
   std::array<uint8_t, 1000> buffer{};
   const int length = EncodeSubmit(m, buffer);
   std::string hex;
-  for (int i = 0; i < m.CentreLength + length; ++i) hex += ByteToHex(buffer[static_cast<size_t>(i)]);
+  for (int i = 0; i < m.CentreLength + length; ++i)
+    hex += ByteToHex(buffer[static_cast<size_t>(i)]);
   EXPECT_FALSE(m.Failed);
   return {body, unicode, flash, total ? 0x4321 : 0, part, total, hex};
 }
@@ -99,7 +100,10 @@ Encoded EncodePart(const Text& body, bool unicode, bool flash, int32_t validity,
 // Letters the default alphabet holds exactly (the Czech-leaning pairs of the
 // GSM table, such as "á" for "à", are our own and would not match).
 const Text kGsmText = "Ahoj, jak se mas? \xC4\xF6 \xFC \xDF \xC9 \xC7 \xA7 $ @ _ {[x]}\\^~|\x80";
-const Text kCzechText = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy \x84\x80\x93";
+const Text kCzechText =
+    "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+    "belsk\xE9 \xF3"
+    "dy \x84\x80\x93";
 
 TEST(PduInterop, GammuDecodesWhatWeEncode) {
   std::vector<Encoded> messages = {
@@ -110,13 +114,15 @@ TEST(PduInterop, GammuDecodesWhatWeEncode) {
   };
   const std::vector<Text> parts = SplitSmsText(Text(300, 'x') + kGsmText, SmsAlphabet::Gsm7);
   for (size_t i = 0; i < parts.size(); ++i) {
-    messages.push_back(EncodePart(parts[i], false, false, 4320, "+420603052000", static_cast<int>(i + 1),
-                                  static_cast<int>(parts.size())));
+    messages.push_back(EncodePart(parts[i], false, false, 4320, "+420603052000",
+                                  static_cast<int>(i + 1), static_cast<int>(parts.size())));
   }
-  const std::vector<Text> unicodeParts = SplitSmsText(kCzechText + kCzechText + kCzechText, SmsAlphabet::Ucs2);
+  const std::vector<Text> unicodeParts =
+      SplitSmsText(kCzechText + kCzechText + kCzechText, SmsAlphabet::Ucs2);
   ASSERT_EQ(unicodeParts.size(), 2u);
   for (size_t i = 0; i < unicodeParts.size(); ++i) {
-    messages.push_back(EncodePart(unicodeParts[i], true, false, 4320, "+420603052000", static_cast<int>(i + 1), 2));
+    messages.push_back(EncodePart(unicodeParts[i], true, false, 4320, "+420603052000",
+                                  static_cast<int>(i + 1), 2));
   }
 
   std::vector<std::string> requests;
@@ -166,7 +172,8 @@ TEST(PduInterop, WeDecodeWhatGammuEncodes) {
   std::vector<std::string> requests;
   for (const Case& c : cases) {
     requests.push_back(std::string("encode\t") + c.coding + "\t" + std::to_string(c.klass) + "\t" +
-                       (c.longText ? "1" : "0") + "\t+420601234567\t+420603052000\t" + Utf8Hex(c.text));
+                       (c.longText ? "1" : "0") + "\t+420601234567\t+420603052000\t" +
+                       Utf8Hex(c.text));
   }
   const std::vector<std::string> answers = RunGammu(requests);
   ASSERT_EQ(answers.size(), cases.size()) << "is python3-gammu installed? (scripts/setup)";
@@ -179,8 +186,8 @@ TEST(PduInterop, WeDecodeWhatGammuEncodes) {
     for (size_t p = 0; p < pdus.size(); ++p) {
       SCOPED_TRACE(pdus[p]);
       const int centre = HexTextToByte(pdus[p].substr(0, 2));
-      const ReceivedMessage r =
-          NewReceived(0, 1, kSmsMemorySM, pdus[p], static_cast<int>(pdus[p].size()) - 2 * (centre + 1));
+      const ReceivedMessage r = NewReceived(0, 1, kSmsMemorySM, pdus[p],
+                                            static_cast<int>(pdus[p].size()) - 2 * (centre + 1));
       EXPECT_EQ(r.MessageType, 0);
       EXPECT_EQ(r.Address, "+420601234567");
       EXPECT_EQ(r.ServiceCentre, "420603052000");

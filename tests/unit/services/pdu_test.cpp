@@ -18,11 +18,13 @@ std::string EncodeHex(SubmitMessage& m, int* tpduLength = nullptr) {
   const int length = EncodeSubmit(m, buffer);
   if (tpduLength) *tpduLength = length;
   std::string hex;
-  for (int i = 0; i < m.CentreLength + length; ++i) hex += ByteToHex(buffer[static_cast<size_t>(i)]);
+  for (int i = 0; i < m.CentreLength + length; ++i)
+    hex += ByteToHex(buffer[static_cast<size_t>(i)]);
   return hex;
 }
 
-SubmitMessage Submit(const Text& body, bool report = false, bool flash = false, int32_t validity = 4320) {
+SubmitMessage Submit(const Text& body, bool report = false, bool flash = false,
+                     int32_t validity = 4320) {
   return NewSubmit(body, "+420000000001", "+420000000002", report, false, flash, validity);
 }
 
@@ -39,7 +41,8 @@ ReceivedMessage Decode(const std::string& hex, int hexLength = -1) {
 
 // A deliver from +420601234567 stamped 15.10.2002 9:05:00, around the
 // given TP-DCS and user data (TP-UDL first).
-std::string Deliver(const std::string& firstOctet, const std::string& dcs, const std::string& userData) {
+std::string Deliver(const std::string& firstOctet, const std::string& dcs,
+                    const std::string& userData) {
   return "00" + firstOctet + "0C91246010325476" + "00" + dcs + "20015190500000" + userData;
 }
 
@@ -66,8 +69,10 @@ TEST(EncodeSubmit, ReferenceCounterWraps) {
 }
 
 TEST(EncodeSubmit, FirstOctetCarriesReportAndHeader) {
-  for (auto [report, concatenated, expected] :
-       {std::tuple{false, false, "11"}, {true, false, "31"}, {false, true, "51"}, {true, true, "71"}}) {
+  for (auto [report, concatenated, expected] : {std::tuple{false, false, "11"},
+                                                {true, false, "31"},
+                                                {false, true, "51"},
+                                                {true, true, "71"}}) {
     SubmitMessage m = Submit("x", report);
     m.Concatenated = concatenated;
     m.TotalParts = 2;
@@ -92,10 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
     Minutes, RelativeValidityTest,
     testing::Values(ValidityCase{"None", 0, 0}, ValidityCase{"Negative", -5, 0},
                     ValidityCase{"FiveMinutes", 5, 0}, ValidityCase{"TwelveHours", 720, 143},
-                    ValidityCase{"JustOverTwelveHours", 721, 143}, ValidityCase{"HalfHourStep", 750, 144},
-                    ValidityCase{"JustOverADay", 1441, 168}, ValidityCase{"ThreeDays", 4320, 169},
-                    ValidityCase{"JustOverThirtyDays", 43201, 197}, ValidityCase{"ThreeHundredDays", 432000, 235},
-                    ValidityCase{"SixtyThreeWeeks", 635040, 255}, ValidityCase{"Largest", INT32_MAX, 255}),
+                    ValidityCase{"JustOverTwelveHours", 721, 143},
+                    ValidityCase{"HalfHourStep", 750, 144}, ValidityCase{"JustOverADay", 1441, 168},
+                    ValidityCase{"ThreeDays", 4320, 169},
+                    ValidityCase{"JustOverThirtyDays", 43201, 197},
+                    ValidityCase{"ThreeHundredDays", 432000, 235},
+                    ValidityCase{"SixtyThreeWeeks", 635040, 255},
+                    ValidityCase{"Largest", INT32_MAX, 255}),
     CaseName());
 
 TEST(EncodeSubmit, DataCodingOfEveryOption) {
@@ -129,7 +137,13 @@ TEST(EncodeSubmit, AddressesTooShortFailButEmptyCentreIsTheSimsOwn) {
   SubmitMessage m = NewSubmit("x", "123", "", false, false, false, 0);
   int length = 0;
   // Zero-length centre; destination of 3 digits: length 03, national, 21 F3.
-  EXPECT_EQ(EncodeHex(m, &length), "00" "1101" "038121F3" "0000" "00" "0178");
+  EXPECT_EQ(EncodeHex(m, &length),
+            "00"
+            "1101"
+            "038121F3"
+            "0000"
+            "00"
+            "0178");
   EXPECT_FALSE(m.Failed);
   EXPECT_EQ(m.CentreLength, 1);
   EXPECT_EQ(length, 11);
@@ -154,23 +168,32 @@ TEST(EncodeSubmit, ConcatenationHeaderIsFollowedByTextWithoutFillBits) {
   m.PartNumber = 2;
   const std::string hex = EncodeHex(m);
   // UDL 12 = 8 septets of header + 4 characters; the text packs as alone.
-  EXPECT_EQ(hex.substr(hex.size() - 2 * (1 + 7 + 4)), "0C" "06080412340302" "41F45B0D");
+  EXPECT_EQ(hex.substr(hex.size() - 2 * (1 + 7 + 4)),
+            "0C"
+            "06080412340302"
+            "41F45B0D");
 }
 
 TEST(EncodeSubmit, ExtensionCharactersTakeTheEscape) {
   SubmitMessage m = Submit("[\x80]");
   const std::string hex = EncodeHex(m);
   // Six septets: 1B 3C 1B 65 1B 3E.
-  EXPECT_EQ(hex.substr(hex.size() - 2 * 7), "06" "1BDEA6BCF101");
+  EXPECT_EQ(hex.substr(hex.size() - 2 * 7),
+            "06"
+            "1BDEA6BCF101");
   SubmitMessage plain = Submit("`");
   EXPECT_EQ(EncodeHex(plain).substr(EncodeHex(plain).size() - 4), "0160");
 }
 
 TEST(EncodeSubmit, UnicodeCarriesCzechLetters) {
-  SubmitMessage m = Submit("\xC8" "a\x80");  // "Ča€"
+  SubmitMessage m = Submit(
+      "\xC8"
+      "a\x80");  // "Ča€"
   m.Unicode = true;
   const std::string hex = EncodeHex(m);
-  EXPECT_EQ(hex.substr(hex.size() - 2 * 7), "06" "010C006120AC");
+  EXPECT_EQ(hex.substr(hex.size() - 2 * 7),
+            "06"
+            "010C006120AC");
 }
 
 // Every option survives the trip through our own decoder.
@@ -186,7 +209,8 @@ class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTripTest, DecodesToWhatWasEncoded) {
   const RoundTripCase& c = GetParam();
-  SubmitMessage m = NewSubmit(c.body, "+420601234567", "+420603052000", c.report, c.eightBit, c.flash, 90);
+  SubmitMessage m =
+      NewSubmit(c.body, "+420601234567", "+420603052000", c.report, c.eightBit, c.flash, 90);
   m.Unicode = c.unicode;
   if (c.concatenated) {
     m.Concatenated = true;
@@ -223,13 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"Concatenated7Bit", "d\xEDl \x80", false, false, false, false, true},
         RoundTripCase{"Flash", "Pozor", false, false, true, false, false},
         RoundTripCase{"EightBit", "data", false, true, false, false, true},
-        RoundTripCase{"UnicodeCzech", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", true, false, false, false, false},
-        RoundTripCase{"UnicodeFlashConcatenated", "\xC8\x8A\x8E\xD8\xD9 \x84quote\x93", true, false, true, false, true},
+        RoundTripCase{"UnicodeCzech", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2", true,
+                      false, false, false, false},
+        RoundTripCase{"UnicodeFlashConcatenated", "\xC8\x8A\x8E\xD8\xD9 \x84quote\x93", true, false,
+                      true, false, true},
         RoundTripCase{"Full160", kFull160.c_str(), false, false, false, false, false}),
     CaseName());
 
 TEST(NewReceived, DeliverFieldsAndTimeStamp) {
-  const ReceivedMessage r = Decode("07912470338016F0" "04" "0C91246010325476" "00" "00" "20015190500000" "04" "41F45B0D");
+  const ReceivedMessage r = Decode(
+      "07912470338016F0"
+      "04"
+      "0C91246010325476"
+      "00"
+      "00"
+      "20015190500000"
+      "04"
+      "41F45B0D");
   EXPECT_EQ(r.ServiceCentre, "42073308610");
   EXPECT_EQ(r.CentreType, 1);
   EXPECT_EQ(r.CentrePlan, 1);
@@ -288,18 +322,21 @@ INSTANTIATE_TEST_SUITE_P(
                    Deliver("44", "00", "100B0A030005000804123402013C97"), "OK", false, false, false,
                    true, 0x1234, 2, 1},
         // Part 0 names no part: the element is ignored.
-        DecodeCase{"InvalidPartNumberIgnored", Deliver("44", "00", "090500032A03009069"), "Hi", false,
-                   false, false, false, 0, 0, 0},
-        DecodeCase{"Ucs2FlashGroupOne", Deliver("04", "18", "04010D0061"), "\xE8" "a", true, false,
-                   true, false, 0, 0, 0},
+        DecodeCase{"InvalidPartNumberIgnored", Deliver("44", "00", "090500032A03009069"), "Hi",
+                   false, false, false, false, 0, 0, 0},
+        DecodeCase{"Ucs2FlashGroupOne", Deliver("04", "18", "04010D0061"),
+                   "\xE8"
+                   "a",
+                   true, false, true, false, 0, 0, 0},
         DecodeCase{"Ucs2GeneralGroup", Deliver("04", "08", "0C0050015900ED006C00690161"),
                    "P\xF8\xEDli\x9A", false, false, true, false, 0, 0, 0},
-        DecodeCase{"Ucs2OutsideLatinAndSurrogatePair", Deliver("04", "08", "0A20AC03A9D83DDE000041"),
-                   "\x80??A", false, false, true, false, 0, 0, 0},
+        DecodeCase{"Ucs2OutsideLatinAndSurrogatePair",
+                   Deliver("04", "08", "0A20AC03A9D83DDE000041"), "\x80??A", false, false, true,
+                   false, 0, 0, 0},
         DecodeCase{"Ucs2MessageWaitingGroup", Deliver("04", "E0", "0400C1010C"), "\xC1\xC8", false,
                    false, true, false, 0, 0, 0},
-        DecodeCase{"Ucs2Concatenated", Deliver("44", "08", "0A0500030703020041010D"), "A\xE8", false,
-                   false, true, true, 7, 3, 2},
+        DecodeCase{"Ucs2Concatenated", Deliver("44", "08", "0A0500030703020041010D"), "A\xE8",
+                   false, false, true, true, 7, 3, 2},
         DecodeCase{"EightBitGeneralGroup", Deliver("04", "04", "024142"), "AB", false, true, false,
                    false, 0, 0, 0},
         DecodeCase{"EightBitDataGroupFlash", Deliver("04", "F4", "024100"), "A@", true, true, false,
@@ -308,10 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
                    false, 0, 0, 0},
         DecodeCase{"ClassTwoIsNoFlash", Deliver("04", "F2", "02C834"), "Hi", false, false, false,
                    false, 0, 0, 0},
-        DecodeCase{"ExtensionTable", Deliver("04", "00", "049BF28607"), "\x80[", false, false, false,
+        DecodeCase{"ExtensionTable", Deliver("04", "00", "049BF28607"), "\x80[", false, false,
+                   false, false, 0, 0, 0},
+        DecodeCase{"LoneEscapeAtEnd", Deliver("04", "00", "02C80D"), "H ", false, false, false,
                    false, 0, 0, 0},
-        DecodeCase{"LoneEscapeAtEnd", Deliver("04", "00", "02C80D"), "H ", false, false, false, false,
-                   0, 0, 0},
         DecodeCase{"ReservedGroupReadsAs7Bit", Deliver("04", "80", "02C834"), "Hi", false, false,
                    false, false, 0, 0, 0},
         DecodeCase{"CompressedReadsAsData", Deliver("04", "20", "024142"), "AB", false, true, false,
@@ -319,7 +356,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(NewReceived, AlphanumericSenderIsLetters) {
-  const ReceivedMessage r = Decode("00" "04" "09D0C2B07B1D06" "0000" "20015190500000" "02CF25");
+  const ReceivedMessage r = Decode(
+      "00"
+      "04"
+      "09D0C2B07B1D06"
+      "0000"
+      "20015190500000"
+      "02CF25");
   EXPECT_EQ(r.Address, "Banka");
   EXPECT_EQ(r.AddressType, kTypeAlphanumeric);
   EXPECT_FALSE(IsDiallable(r));
@@ -329,9 +372,16 @@ TEST(NewReceived, AlphanumericSenderIsLetters) {
 
 TEST(NewReceived, StoredSubmitValidity) {
   // Relative: A9 is 3 days; A8 2 days; 8F 720 minutes; C5 5 weeks.
-  for (auto [octet, minutes, days, weeks] :
-       {std::tuple{"A9", 0, 3, 0}, {"8F", 720, 0, 0}, {"90", 750, 0, 0}, {"C5", 0, 0, 5}, {"00", 5, 0, 0}}) {
-    const ReceivedMessage r = Decode(std::string("00" "1100" "0C91246010325476" "0000") + octet + "0441F45B0D");
+  for (auto [octet, minutes, days, weeks] : {std::tuple{"A9", 0, 3, 0},
+                                             {"8F", 720, 0, 0},
+                                             {"90", 750, 0, 0},
+                                             {"C5", 0, 0, 5},
+                                             {"00", 5, 0, 0}}) {
+    const ReceivedMessage r = Decode(std::string("00"
+                                                 "1100"
+                                                 "0C91246010325476"
+                                                 "0000") +
+                                     octet + "0441F45B0D");
     EXPECT_EQ(r.ValidityMinutes, minutes) << octet;
     EXPECT_EQ(r.ValidityDays, days) << octet;
     EXPECT_EQ(r.ValidityWeeks, weeks) << octet;
@@ -339,15 +389,34 @@ TEST(NewReceived, StoredSubmitValidity) {
     EXPECT_EQ(r.TimeStamp, "") << octet;
   }
   // Absolute: the end of the validity shows as the time stamp.
-  const ReceivedMessage absolute = Decode("00" "1900" "0C91246010325476" "0000" "20015190500000" "0441F45B0D");
+  const ReceivedMessage absolute = Decode(
+      "00"
+      "1900"
+      "0C91246010325476"
+      "0000"
+      "20015190500000"
+      "0441F45B0D");
   EXPECT_EQ(absolute.TimeStampText, "15.10.2002 9:05:00");
   EXPECT_EQ(absolute.Body, "Ahoj");
   // Enhanced: seven octets skipped.
-  EXPECT_EQ(Decode("00" "0900" "0C91246010325476" "0000" "01020304050607" "0441F45B0D").Body, "Ahoj");
+  EXPECT_EQ(Decode("00"
+                   "0900"
+                   "0C91246010325476"
+                   "0000"
+                   "01020304050607"
+                   "0441F45B0D")
+                .Body,
+            "Ahoj");
 }
 
 TEST(NewReceived, OtherMessageTypesLeaveTheTextEmpty) {
-  const ReceivedMessage r = Decode("00" "06" "0C91246010325476" "0000" "20015190500000" "0441F45B0D");
+  const ReceivedMessage r = Decode(
+      "00"
+      "06"
+      "0C91246010325476"
+      "0000"
+      "20015190500000"
+      "0441F45B0D");
   EXPECT_EQ(r.MessageType, 2);
   EXPECT_EQ(r.Body, "");
 }
@@ -374,7 +443,8 @@ TEST(SplitSmsText, PartsFollowTheAlphabet) {
 
   // Extension characters count two septets and are never cut apart.
   EXPECT_EQ(SplitSmsText(Text(159, 'x') + "\x80", SmsAlphabet::Gsm7).size(), 2u);
-  const std::vector<Text> euro = SplitSmsText(Text(151, 'x') + "\x80" + "y" + Text(10, 'z'), SmsAlphabet::Gsm7);
+  const std::vector<Text> euro =
+      SplitSmsText(Text(151, 'x') + "\x80" + "y" + Text(10, 'z'), SmsAlphabet::Gsm7);
   ASSERT_EQ(euro.size(), 2u);
   EXPECT_EQ(euro[0], Text(151, 'x'));
   EXPECT_EQ(SeptetCount(euro[1]), 13);

@@ -104,19 +104,22 @@ TEST(EncodeSmsParts, SplittingAndPartNumbering) {
     EXPECT_EQ(static_cast<int>(part.Hex.size()), 2 * (centre + 1 + part.TpduLength));
     return NewReceived(2, 1, kSmsMemorySM, part.Hex, 2 * part.TpduLength);
   };
-  const std::vector<EncodedPart> one = EncodeSmsParts(Text(160, 'a'), " +420601234567 ", "", options, 9);
+  const std::vector<EncodedPart> one =
+      EncodeSmsParts(Text(160, 'a'), " +420601234567 ", "", options, 9);
   ASSERT_EQ(one.size(), 1u);
   const ReceivedMessage single = decode(one[0]);
   EXPECT_FALSE(single.HeaderPresent);
   EXPECT_EQ(single.Address, "+420601234567");  // trimmed
   EXPECT_EQ(single.Body, Text(160, 'a'));
 
-  const std::vector<EncodedPart> two = EncodeSmsParts(Text(161, 'b'), "+420601234567", "+420603052000", options, 513);
+  const std::vector<EncodedPart> two =
+      EncodeSmsParts(Text(161, 'b'), "+420601234567", "+420603052000", options, 513);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(decode(two[0]).Body.size(), 152u);
   EXPECT_EQ(decode(two[1]).Body.size(), 9u);
 
-  const std::vector<EncodedPart> seven = EncodeSmsParts(Text(1000, 'c'), "+420601234567", "", options, 65534);
+  const std::vector<EncodedPart> seven =
+      EncodeSmsParts(Text(1000, 'c'), "+420601234567", "", options, 65534);
   ASSERT_EQ(seven.size(), 7u);
   Text whole;
   for (size_t i = 0; i < seven.size(); ++i) {
@@ -135,9 +138,11 @@ TEST(EncodeSmsParts, UnicodeOptionKeepsCzechLetters) {
   SmsOptions options;
   options.Unicode = true;
   options.Flash = true;
-  const std::vector<EncodedPart> parts = EncodeSmsParts(czech + czech + czech + czech, "+420601234567", "", options, 1);
+  const std::vector<EncodedPart> parts =
+      EncodeSmsParts(czech + czech + czech + czech, "+420601234567", "", options, 1);
   ASSERT_EQ(parts.size(), 2u);
-  const ReceivedMessage first = NewReceived(2, 1, kSmsMemorySM, parts[0].Hex, 2 * parts[0].TpduLength);
+  const ReceivedMessage first =
+      NewReceived(2, 1, kSmsMemorySM, parts[0].Hex, 2 * parts[0].TpduLength);
   EXPECT_EQ(first.DataCoding, 0x18);
   EXPECT_EQ(first.Body, (czech + czech + czech + czech).substr(0, 66));
 }
@@ -157,8 +162,10 @@ TEST(MessageTexts, FlagsStateAndExportLine) {
   m.JoinedText = Text(300, 'x') + "\"\r\n";
   EXPECT_EQ(MessageFlagsText(m, false), " disp potv");
   EXPECT_EQ(MessageStateText(m), " ME  disp potv EMS");
-  EXPECT_EQ(MessageExportLine(m, "Jan"), "\"STO_UNSENT\",12,\"Jan\",\"15.10.2002 9:05:00\",\"'+420601234567\",\" disp potv\",\"" +
-                                             Text(300, 'x') + "\"\r\n\"\r\n");
+  EXPECT_EQ(
+      MessageExportLine(m, "Jan"),
+      "\"STO_UNSENT\",12,\"Jan\",\"15.10.2002 9:05:00\",\"'+420601234567\",\" disp potv\",\"" +
+          Text(300, 'x') + "\"\r\n\"\r\n");
   m.EightBit = true;
   m.Status = 7;
   EXPECT_EQ(MessageExportLine(m, "").substr(0, 8), "\"\",12,\"\"");

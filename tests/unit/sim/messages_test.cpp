@@ -1,4 +1,6 @@
 // The simulated phone's message stores, spoken to over its pty.
+#include "sim/messages.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "pty_client.h"
-#include "sim/messages.h"
 
 namespace phonesim {
 namespace {
@@ -16,7 +17,10 @@ using testing::PhoneOnPty;
 constexpr char kCtrlZ = 26;
 constexpr char kEscape = 27;
 // A submit to 123 holding "x" (11 octets after the empty centre).
-const std::string kSubmit = "00" "1101038121F3000000" "0178";
+const std::string kSubmit =
+    "00"
+    "1101038121F3000000"
+    "0178";
 
 struct Sim : PhoneOnPty {
   explicit Sim(Options options = {}) : PhoneOnPty(std::move(options)) {
@@ -24,7 +28,9 @@ struct Sim : PhoneOnPty {
     Ask("ATE0");
     Ask("AT+CMEE=1");
   }
-  MessagesArea& Area() { return *phone.WithPhone([](Phone& p) { return p.Get<MessagesArea>(); }); }
+  MessagesArea& Area() {
+    return *phone.WithPhone([](Phone& p) { return p.Get<MessagesArea>(); });
+  }
   // Sends a data command, then the data once the prompt came.
   std::string Data(const std::string& command, const std::string& data, char end = kCtrlZ) {
     const std::string prompt = Ask(command);
@@ -38,7 +44,8 @@ struct Sim : PhoneOnPty {
 void ExpectLengthsMatch(const std::string& listing, const char* prefix) {
   const std::regex entry(std::string("\\") + prefix + ": (\\d+),(\\d),,(\\d+)\r\n([0-9A-F]+)\r\n");
   int count = 0;
-  for (std::sregex_iterator it(listing.begin(), listing.end(), entry), end; it != end; ++it, ++count) {
+  for (std::sregex_iterator it(listing.begin(), listing.end(), entry), end; it != end;
+       ++it, ++count) {
     const std::string pdu = (*it)[4];
     const int centre = std::stoi(pdu.substr(0, 2), nullptr, 16);
     EXPECT_EQ(std::stoi((*it)[3]) * 2, static_cast<int>(pdu.size()) - 2 * (centre + 1)) << pdu;
@@ -48,7 +55,8 @@ void ExpectLengthsMatch(const std::string& listing, const char* prefix) {
 
 TEST(SimMessages, StoresAreSelectedWithOrWithoutQuotes) {
   Sim sim;
-  EXPECT_EQ(sim.Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPMS=?"),
+            "\r\n+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.Ask("AT+CPMS=ME"), "\r\n+CPMS: 3,100,8,30,8,30\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.Ask("AT+CPMS=\"SM\",\"ME\""), "\r\n+CPMS: 8,30,3,100,3,100\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.Ask("AT+CPMS?"), "\r\n+CPMS: \"SM\",8,30,\"ME\",3,100,\"ME\",3,100\r\n\r\nOK\r\n");
@@ -80,7 +88,7 @@ TEST(SimMessages, WrittenMessageIsStoredAndListedEscapeStoresNothing) {
   EXPECT_EQ(sim.Data("AT+CMGW=11\r", kSubmit), "\r\n+CMGW: 9\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.Ask("AT+CMGR=9"), "\r\n+CMGR: 2,,11\r\n" + kSubmit + "\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.Data("AT+CMGW=11", kSubmit, kEscape), "\r\nOK\r\n");
-  EXPECT_EQ(sim.Data("AT+CMGW=12", kSubmit), "\r\n+CMS ERROR: 304\r\n");  // wrong length
+  EXPECT_EQ(sim.Data("AT+CMGW=12", kSubmit), "\r\n+CMS ERROR: 304\r\n");    // wrong length
   EXPECT_EQ(sim.Data("AT+CMGW=11,0", kSubmit), "\r\n+CMS ERROR: 304\r\n");  // a submit as received
   EXPECT_EQ(sim.Area().Sm.Messages.size(), 9u);
 
