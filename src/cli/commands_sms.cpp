@@ -38,12 +38,6 @@ int Usage(Context& context, const char* synopsis) {
   return kExitUsage;
 }
 
-Settings LoadedSettings() {
-  Settings settings;
-  LoadSettings(settings, ProgramDir(), false);
-  return settings;
-}
-
 // The validity of the settings, as the compose dialog counts it.
 int32_t DefaultValidity(const Settings& s) {
   if (s.SmsValidityHours) return s.SmsValNum * 60;
@@ -81,7 +75,7 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
   ReadAllSms(*link, list);
   // Names from the local phonebook; reading the phone's would cost a
   // command per position.
-  const LocalPhonebook book = LoadLocalPhonebook(LoadedSettings().LocalPhoneDir);
+  const LocalPhonebook book = LoadLocalPhonebook(context.Settings().LocalPhoneDir);
   std::vector<Text> names;
   for (const ReceivedMessage& m : list)
     names.push_back(NameForNumber(m.Address, nullptr, &book.Entries));
@@ -157,7 +151,7 @@ bool TakeCompose(Context& context, std::vector<std::string>& args, Compose& c) {
   const bool plain = TakeFlag(args, "--no-diacritics");
   const std::string validity = TakeValue(args, "--validity");
   if (validity.empty()) {
-    c.options.ValidityMinutes = DefaultValidity(LoadedSettings());
+    c.options.ValidityMinutes = DefaultValidity(context.Settings());
   } else if (std::optional<int32_t> minutes = ParseValidity(validity)) {
     c.options.ValidityMinutes = *minutes;
   } else {
