@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "integration/sim_fixture.h"
+#include "integration/phone_fixture.h"
 #include "link/trace.h"
 #include "sim/messages.h"
 
@@ -22,13 +22,8 @@ const Text kLongText =
     "zavolej mi na mobil, jsem doma cely den. Vezmi si s sebou destnik, prsi jen rano. Cekam te v "
     "sobotu ve dve odpoledne, nezapomen na klic od sklepa a na tu knihu, co jsem ti pujcil.";
 
-class SmsTest : public SimLinkTest {
+class SmsTest : public PhoneTest {
  protected:
-  bool Start(phonesim::Profile profile = phonesim::Profile::kMaker) {
-    if (!StartPhone(profile) || !Connect()) return false;
-    phone().ClearCommands();
-    return true;
-  }
   template <typename F>
   decltype(auto) Area(F&& access) {
     return phone().WithPhone(
@@ -55,7 +50,7 @@ class SmsTest : public SimLinkTest {
 };
 
 TEST_F(SmsTest, ReadsBothMemoriesAndJoinsTheThreePartMessage) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   ReadAllSms(link(), list);
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=ME", "AT^SMGL=4",
                                                           "AT+CPMS=SM", "AT^SMGL=4"}));
@@ -85,7 +80,7 @@ TEST_F(SmsTest, ReadsBothMemoriesAndJoinsTheThreePartMessage) {
 }
 
 TEST_F(SmsTest, WithoutTheExtensionsTheStandardListingIsUsed) {
-  ASSERT_TRUE(Start(phonesim::Profile::kGeneric));
+  ASSERT_TRUE(Ready(phonesim::Profile::kGeneric));
   ReadAllSms(link(), list);
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=ME", "AT+CMGL=4",
                                                           "AT+CPMS=SM", "AT+CMGL=4"}));
@@ -94,7 +89,7 @@ TEST_F(SmsTest, WithoutTheExtensionsTheStandardListingIsUsed) {
 }
 
 TEST_F(SmsTest, DeletingAJoinedMessageDeletesEachPartOnce) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   ReadAllSms(link(), list);
   phone().ClearCommands();
   const size_t position = static_cast<size_t>(Find(list, kSmsMemorySM, 4) - &list[0]);
@@ -107,7 +102,7 @@ TEST_F(SmsTest, DeletingAJoinedMessageDeletesEachPartOnce) {
 }
 
 TEST_F(SmsTest, ContinuationWithoutItsFirstPartCanBeReadAndDeleted) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.erase(4); });
   ReadAllSms(link(), list);
   const ReceivedMessage* rest = Find(list, kSmsMemorySM, 3);
@@ -127,7 +122,7 @@ TEST_F(SmsTest, ContinuationWithoutItsFirstPartCanBeReadAndDeleted) {
 }
 
 TEST_F(SmsTest, StoringWritesTheCommandWithTwoCarriageReturnsThenTheHex) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   std::ostringstream record;
   LinkTrace trace(record);
   link().SetTrace(&trace);
@@ -148,7 +143,7 @@ TEST_F(SmsTest, StoringWritesTheCommandWithTwoCarriageReturnsThenTheHex) {
 }
 
 TEST_F(SmsTest, LongMessageIsSentInNumberedPartsWrittenInPieces) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   std::ostringstream record;
   LinkTrace trace(record);
   link().SetTrace(&trace);
@@ -175,7 +170,7 @@ TEST_F(SmsTest, LongMessageIsSentInNumberedPartsWrittenInPieces) {
 }
 
 TEST_F(SmsTest, RefusedPartStopsTheRest) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Area([](phonesim::MessagesArea& a) { return a.RefuseSendAfter = 1; });
   EXPECT_FALSE(SendOrStoreSms(link(), true, Text(400, 'b'), "+420601234567", "", {}));
   const std::vector<std::string> commands = phone().Commands();
@@ -187,7 +182,7 @@ TEST_F(SmsTest, RefusedPartStopsTheRest) {
 }
 
 TEST_F(SmsTest, WithoutThePromptNothingIsSent) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   phone().ChangeSwitches([](phonesim::Switches& s) { s.DropPrompt = true; });
   EXPECT_FALSE(SendOrStoreSms(link(), true, "Ahoj", "+420601234567", "", {}));
   phone().WaitIdle();
@@ -201,7 +196,7 @@ TEST_F(SmsTest, WithoutThePromptNothingIsSent) {
 }
 
 TEST_F(SmsTest, FullMemoryRefusesTheStore) {
-  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Ready());
   Area([](phonesim::MessagesArea& a) { return a.Sm.Capacity = 8; });
   EXPECT_FALSE(SendOrStoreSms(link(), false, "Ahoj", "+420601234567", "", {}));
   EXPECT_EQ(Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.size(); }), 8u);
