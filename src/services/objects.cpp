@@ -40,20 +40,6 @@ bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 
 Text PartProgress(int part, int parts) { return IntToText(part) + "/" + IntToText(parts); }
 
-// Restores the link's response time-out when a scope ends.
-class TimeoutScope {
- public:
-  TimeoutScope(PhoneLink& link, int timeout) : link_(link), saved_(link.ResponseTimeout) {
-    link.ResponseTimeout = timeout;
-  }
-  ~TimeoutScope() { link_.ResponseTimeout = saved_; }
-  TimeoutScope(const TimeoutScope&) = delete;
-  TimeoutScope& operator=(const TimeoutScope&) = delete;
-
- private:
-  PhoneLink& link_;
-  int saved_;
-};
 
 }  // namespace
 
@@ -123,7 +109,7 @@ bool PhoneObjects::TypeCheck(int type) {
 int PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capacity) {
   data.clear();
   if (!TypeCheck(type) || !link_.ExtensionsAvailable) return 0;
-  TimeoutScope timeout(link_, kReadTimeout);
+  ResponseTimeoutScope timeout(link_, kReadTimeout);
   // AT^SBNR="MID",2 answers ^SBNR: "mid",2,<part>,<parts> and a line of
   // hexadecimal data per part.
   link_.RunCommand("AT^SBNR=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot));
@@ -201,7 +187,7 @@ bool PhoneObjects::WriteAttempt(int type, std::string_view base, std::string_vie
 
 size_t PhoneObjects::WriteObject(int type, int slot, std::string_view data) {
   if (!link_.ExtensionsAvailable || !TypeCheck(type)) return 0;
-  TimeoutScope timeout(link_, kWriteTimeout);
+  ResponseTimeoutScope timeout(link_, kWriteTimeout);
   const Text base = "AT^SBNW=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot);
   if (data.empty()) {
     // AT^SBNW="BMP",3,0 deletes the slot's object.
