@@ -50,7 +50,7 @@ std::string ProgramDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
     data = xdg;
   } else if (const char* user = std::getenv("HOME"); user != nullptr && *user != '\0') {
-    data = std::string(user) + "/.local/share";
+    data = WithSlash(user) + ".local/share";
   } else {
     data = "/tmp";
   }

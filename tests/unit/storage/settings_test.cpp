@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "storage/code_page_1250.h"
 #include "storage/settings_file.h"
 #include "temp_folder.h"
@@ -245,6 +248,61 @@ TEST(BtsKey, TakesLacAndCi) {
   EXPECT_EQ(BtsKey("CI=12"), "/12");
   EXPECT_EQ(BtsKey("LAC=0001"), "0001");
   EXPECT_EQ(BtsKey("nothing"), "");
+}
+
+}  // namespace
+}  // namespace kavlor
+
+namespace kavlor {
+namespace {
+
+// Sets or removes an environment variable for one test.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ProgramDir, HomeVariableThenOwnFolderThenDataFolder) {
+  testing::TempFolder folder;
+  {
+    const ScopedVariable home("KAVLOR_HOME", (folder / "home").c_str());
+    EXPECT_EQ(ProgramDir(), folder / "home/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "home"));
+  }
+  const ScopedVariable home("KAVLOR_HOME", nullptr);
+  const ScopedVariable data("XDG_DATA_HOME", (folder / "data").c_str());
+  EXPECT_EQ(ProgramDir(), folder / "data/kavlordesk/");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "data/kavlordesk"));
+  {
+    const ScopedVariable relative("XDG_DATA_HOME", "relative");
+    const ScopedVariable user("HOME", folder.Path().c_str());
+    EXPECT_EQ(ProgramDir(), folder / ".local/share/kavlordesk/");
+  }
+  // Portable use: a settings file beside the program.
+  const std::string own =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+  testing::WriteFile(own + "Kavlor.ini", "");
+  EXPECT_EQ(ProgramDir(), own);
+  std::filesystem::remove(own + "Kavlor.ini");
+  EXPECT_EQ(ProgramDir(), folder / "data/kavlordesk/");
 }
 
 }  // namespace
