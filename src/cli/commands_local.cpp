@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kCannotCreateText = 33;
 
-Settings LoadedSettings() {
-  Settings settings;
-  LoadSettings(settings, ProgramDir(), true);
-  return settings;
-}
-
 std::string Utf8(const Text& text) {
   return Cp1250ToUtf8(text);
 }
@@ -101,7 +95,7 @@ int ImportLocal(Context& context, const Settings& settings, const std::string& f
 }
 
 int Local(Context& context, std::vector<std::string>& args) {
-  const Settings settings = LoadedSettings();
+  const Settings& settings = context.Settings();
   if (args.size() == 1 && args[0] == "list") return ListLocal(context, settings);
   if (args.size() == 2 && args[0] == "import") return ImportLocal(context, settings, args[1]);
   return kExitUsage;
@@ -120,7 +114,7 @@ bool Save(Context& context, Settings& settings) {
 
 int SettingsCommand(Context& context, std::vector<std::string>& args) {
   if (args.size() > 2) return kExitUsage;
-  Settings settings = LoadedSettings();
+  Settings& settings = context.Settings();
   const std::vector<SettingText> all = SettingsTexts(settings);
   if (args.empty()) {
     if (context.Options().json) {
@@ -198,7 +192,7 @@ int ListProfiles(Context& context, const Settings& settings) {
 }
 
 int Profile(Context& context, std::vector<std::string>& args) {
-  Settings settings = LoadedSettings();
+  Settings& settings = context.Settings();
   if (args.empty() || (args.size() == 1 && args[0] == "list")) {
     return ListProfiles(context, settings);
   }
