@@ -132,22 +132,48 @@ int Read(Context& context, std::vector<std::string>& args) {
   return complete ? kExitOk : kExitFailed;
 }
 
-// Entries of the memory that differ from what the phone holds are marked
-// changed; positions the read did not reach count as different.
-void MarkChanged(PhoneLink& link, EntryList& entries, int memory) {
+// What the phone holds in one memory, and its used count.
+struct PhoneContent {
+  EntryList entries{EntryOrder::ByMemoryIndex};
+  int used = 0;
+};
+
+PhoneContent ReadMemory(PhoneLink& link, int memory) {
   PhoneMemories scratch;
-  EntryList phone(EntryOrder::ByMemoryIndex);
-  ReadPhonebookMemory(link, phone, memory, scratch);
-  const int seen = scratch.Status[static_cast<size_t>(memory)].SeenUpTo;
+  PhoneContent content;
+  ReadPhonebookMemory(link, content.entries, memory, scratch);
+  content.used = scratch.Status[static_cast<size_t>(memory)].Used;
+  return content;
+}
+
+bool SameEntry(const PhonebookEntry& a, const PhonebookEntry& b) {
+  return a.Name == b.Name && a.Number == b.Number && a.Vip == b.Vip;
+}
+
+// Entries of the memory that differ from what the phone holds are marked
+// changed.
+void MarkChanged(const EntryList& phone, EntryList& entries, int memory) {
   for (size_t i = 0; i < entries.size(); ++i) {
     PhonebookEntry& entry = entries.At(i);
     if (entry.Memory != memory) continue;
     const int at = phone.FindEntry(memory, entry.Index);
-    entry.Changed = entry.Index > seen || at < 0 ||
-                    phone[static_cast<size_t>(at)].Name != entry.Name ||
-                    phone[static_cast<size_t>(at)].Number != entry.Number ||
-                    phone[static_cast<size_t>(at)].Vip != entry.Vip;
+    entry.Changed = at < 0 || !SameEntry(phone[static_cast<size_t>(at)], entry);
   }
+}
+
+// The phone's entries that a mirroring send removes: no entry of the file
+// at their index, within the range (and, sending only changes, within the
+// used count).
+int MissingFromFile(const PhoneContent& phone, const EntryList& entries, int memory,
+                    const PhonebookWriteOptions& options) {
+  int missing = 0;
+  for (const PhonebookEntry& entry : phone.entries) {
+    const bool inRange =
+        !options.RangeOn || (options.IndexMin <= entry.Index && entry.Index <= options.IndexMax);
+    const bool reached = !options.OnlyChanged || entry.Index <= phone.used;
+    if (inRange && reached && entries.FindEntry(memory, entry.Index) < 0) ++missing;
+  }
+  return missing;
 }
 
 // "5-10"
@@ -183,7 +209,13 @@ int Write(Context& context, std::vector<std::string>& args) {
   ParseLocalPhonebook(content, entries, counts);
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
-  if (options.OnlyChanged) MarkChanged(*link, entries, memory);
+  // Changed entries and lost ones are known from what the phone holds.
+  int missing = 0;
+  if (options.OnlyChanged || options.DeleteUnseen) {
+    const PhoneContent phone = ReadMemory(*link, memory);
+    if (options.OnlyChanged) MarkChanged(phone.entries, entries, memory);
+    missing = MissingFromFile(phone, entries, memory, options);
+  }
   PhonebookWriteReport total;
   PhonebookWriteReport report;
   // As the send command: when the phone refuses for want of a code, ask for
@@ -214,10 +246,15 @@ int Write(Context& context, std::vector<std::string>& args) {
         .Value(report.NotWritten)
         .Key("kept")
         .Value(report.Unseen)
+        .Key("removed")
+        .Value(options.DeleteUnseen ? missing : 0)
         .EndObject()
         .Finish();
   } else {
-    context.Out() << "Zapsáno: " << total.Written << ", smazáno: " << total.Deleted << '\n';
+    context.Out() << "Zapsáno: " << total.Written << ", smazáno pozic: " << total.Deleted << '\n';
+    if (options.DeleteUnseen) {
+      context.Out() << "Smazáno položek telefonu, které soubor nemá: " << missing << '\n';
+    }
     if (report.NotWritten > 0) context.Out() << "Nezapsáno: " << report.NotWritten << '\n';
     if (report.Unseen > 0) {
       context.Out() << "Pozic, které soubor nemá a telefon je může mít: " << report.Unseen

@@ -197,8 +197,9 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
   if (result.NotWritten > 0) result.Ok = false;
   const int seenUpTo = status.Read ? status.SeenUpTo : 0;
   bool complete = false;
+  int written = 0;  // the progress count, the refused write included
   for (int index = 1; index <= report.Total; ++index) {
-    link.ShowProgress(WriteProgress(memory, index, report.Total, result.Written));
+    link.ShowProgress(WriteProgress(memory, index, report.Total, written));
     const int position = list.FindEntry(memory, index);
     if (position >= 0) {
       PhonebookEntry& entry = list.At(static_cast<size_t>(position));
@@ -209,12 +210,13 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
           ++result.NotWritten;
           result.Ok = false;
         } else {
-          ++result.Written;
-          link.ShowProgress(WriteProgress(memory, index, report.Total, result.Written));
+          ++written;
+          link.ShowProgress(WriteProgress(memory, index, report.Total, written));
           if (!WriteEntry(link, entry)) {
             result.Ok = false;
             break;
           }
+          ++result.Written;
           entry.Changed = false;
         }
       }
