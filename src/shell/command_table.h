@@ -1,0 +1,24 @@
+#pragma once
+// The main window's commands by identifier. Menu items, accelerators, the
+// toolbar and the list's context menu all arrive here; a command without a
+// handler is shown disabled and does nothing.
+#include <functional>
+#include <map>
+
+namespace kavlor {
+
+class CommandTable {
+ public:
+  using Handler = std::function<void()>;
+
+  // Replaces an earlier handler of the same command.
+  void Register(int command, Handler handler);
+  bool Has(int command) const { return handlers_.count(command) != 0; }
+  // False when the command has no handler.
+  bool Run(int command) const;
+
+ private:
+  std::map<int, Handler> handlers_;
+};
+
+}  // namespace kavlor

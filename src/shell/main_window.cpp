@@ -1,0 +1,480 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "controls/column_bar.h"
+#include "controls/command_event.h"
+#include "controls/pictures.h"
+#include "controls/qt_text.h"
+#include "controls/status_bar.h"
+#include "controls/toolbar.h"
+#include "link/phone_link.h"
+#include "shell/gui_link_ui.h"
+#include "shell/help_window.h"
+#include "shell/menu_tables.h"
+#include "shell/user_dialogs.h"
+#include "shell/view_font.h"
+#include "storage/settings.h"
+#include "storage/utilities.h"
+#include "texts/message_texts.h"
+#include "ui_dialog_201.h"
+#include "ui_dialog_205.h"
+#include "ui_dialog_206.h"
+
+namespace kavlor {
+namespace {
+
+constexpr const char* kVersion = "1.56";
+constexpr int kColumnResizeCommand = 1003;
+constexpr int kSortCommand = 1124;
+constexpr int kMinimumColumnWidth = 6;
+constexpr int kContactWindowCommand = 1149;
+
+// The colour chooser's sixteen custom colours.
+constexpr QRgb kCustomColours[16] = {
+    qRgb(0, 0, 0),       qRgb(0, 0, 127),     qRgb(0, 127, 0),     qRgb(0, 127, 127),
+    qRgb(127, 0, 0),     qRgb(127, 0, 127),   qRgb(127, 127, 0),   qRgb(192, 192, 192),
+    qRgb(127, 127, 127), qRgb(0, 0, 255),     qRgb(0, 255, 0),     qRgb(0, 255, 255),
+    qRgb(255, 0, 0),     qRgb(255, 0, 255),   qRgb(255, 255, 0),   qRgb(255, 255, 255),
+};
+
+// The client area: every resize runs the layout pass.
+class ClientArea final : public QWidget {
+ public:
+  ClientArea(QWidget* parent, std::function<void()> layout)
+      : QWidget(parent), layout_(std::move(layout)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { layout_(); }
+
+ private:
+  std::function<void()> layout_;
+};
+
+// Dialogs 205 and 206: shown, and painted at once, for as long as the phone
+// is busy.
+template <class Form>
+QDialog* OpenWaitWindow(QWidget* parent) {
+  auto* window = new QDialog(parent);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  Form form;
+  form.setupUi(window);
+  window->show();
+  window->repaint();
+  return window;
+}
+
+}  // namespace
+
+Text VersionText() { return " " + MessageText(0) + " " + kVersion; }
+
+Text MainCaption() { return "Kavlor desk " + VersionText(); }
+
+MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
+    : settings_(parts.settings),
+      link_(parts.link),
+      linkUi_(parts.linkUi),
+      dialogs_(parts.dialogs),
+      clock_(parts.clock) {
+  setWindowTitle(ToQString(MainCaption()));
+  setWindowIcon(ProgramIcon("KavlorDesk"));
+  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, QColor(kCustomColours[i]));
+  ReadStartDate();
+  LoadSettings(settings_, programDir);
+
+  BuildMenu();
+  LoadAccelerators();
+  client_ = new ClientArea(this, [this] { LayoutChildren(); });
+  setCentralWidget(client_);
+  toolbar_ = new Toolbar(client_, "Toolbar_1", settings_, this, client_);
+  toolbar_->SetCommandEnabled([this](int command) { return CommandEnabled(command); });
+  std::vector<int> edges = {settings_.PosCol1, settings_.PosCol2, settings_.PosCol3,
+                            settings_.PosCol4, settings_.PosCol5, settings_.PosCol6};
+  columns_ = new ColumnBar(client_, edges, kColumnResizeCommand, kMinimumColumnWidth, this);
+  for (int index : {2, 3, 4, 6}) columns_->MarkSortable(index);
+  columns_->SelectSorted(2);
+  columns_->SetSortCommand(kSortCommand);
+  status_ = new StatusBar(client_, "StatusBar_1");
+  list_ = new ListWindow(client_);
+  list_->SetClickFilter([this] {
+    if (!display_.HelpMode) return false;
+    LeaveHelpMode();
+    OpenHelp(kHelpContents);
+    return true;
+  });
+  connect(list_, &ListWindow::ViewPainted, this, [this](ViewKind view) {
+    columns_->ShowSortMarks(view == ViewKind::LocalPhonebook || view == ViewKind::PhonePhonebook ||
+                            view == ViewKind::CallLists || view == ViewKind::Appointments);
+  });
+  display_.HelpMode = false;
+
+  RegisterFrameCommands();
+  RegisterViewCommands();
+  linkUi_.Attach(this, status_);
+  link_.SetObserver(this);
+  SyncLinkSettings();
+  qApp->installEventFilter(this);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Shutdown(); });
+}
+
+MainWindow::~MainWindow() {
+  Shutdown();
+  link_.SetObserver(nullptr);
+  linkUi_.Attach(nullptr, nullptr);
+}
+
+void MainWindow::ReadStartDate() {
+  DateTime now = clock_.Now();
+  display_.StartDay = now.day;
+  display_.StartMonth = now.month;
+  display_.StartYear = now.year;
+}
+
+void MainWindow::SetUp() {
+  move(settings_.OrgX, settings_.OrgY);
+  resize(settings_.OrgWidth, settings_.OrgHeight);
+  ReadStartDate();
+  list_->SetUpScroller(ViewFont(settings_).value_or(list_->font()));
+  RefreshStatusBar();
+  RepaintChildren();
+  if (timerId_ == 0) timerId_ = startTimer(1000);
+}
+
+void MainWindow::SetDeviceOverride(const std::string& device) {
+  deviceOverride_ = device;
+  SyncLinkSettings();
+}
+
+void MainWindow::SyncLinkSettings() {
+  link_.Port = settings_.Port;
+  link_.Speed = settings_.Speed;
+  link_.Device = deviceOverride_.empty() ? settings_.Device : deviceOverride_;
+}
+
+// --- menu and accelerators ---
+
+void MainWindow::BuildMenu() {
+  std::optional<std::vector<MenuNode>> menu = ReadMenu("MenuCommands");
+  if (!menu) return;
+  for (const MenuNode& popup : *menu) {
+    QMenu* submenu = menuBar()->addMenu(ToQString(popup.text));
+    AddMenuItems(submenu, popup);
+  }
+}
+
+void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
+  menu->installEventFilter(this);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* action : menu->actions()) {
+      if (action->data().isValid()) action->setEnabled(CommandEnabled(action->data().toInt()));
+    }
+  });
+  for (const MenuNode& node : popup.children) {
+    switch (node.kind) {
+      case MenuNode::Kind::Separator:
+        menu->addSeparator();
+        break;
+      case MenuNode::Kind::Popup:
+        AddMenuItems(menu->addMenu(ToQString(node.text)), node);
+        break;
+      case MenuNode::Kind::Item: {
+        QAction* action = menu->addAction(ToQString(node.text));
+        action->setData(node.command);
+        action->setEnabled(CommandEnabled(node.command));
+        int command = node.command;
+        connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
+        menuActions_.emplace(command, action);
+        break;
+      }
+    }
+  }
+}
+
+QAction* MainWindow::MenuAction(int command) const {
+  auto found = menuActions_.find(command);
+  return found == menuActions_.end() ? nullptr : found->second;
+}
+
+void MainWindow::LoadAccelerators() {
+  std::optional<std::vector<Accelerator>> table = ReadAccelerators("ShortCuts");
+  if (!table) return;
+  for (const Accelerator& accelerator : *table) {
+    QKeySequence key = QKeySequence::fromString(QString::fromLatin1(accelerator.key.c_str()),
+                                                QKeySequence::PortableText);
+    if (key.count() == 1) accelerators_.emplace_back(key[0], accelerator.command);
+  }
+}
+
+// Accelerators come before everything else in the main window, menu
+// mnemonics included, as the keys of a message loop's accelerator table do.
+bool MainWindow::TakeAccelerator(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress && display_.HelpMode) {
+    LeaveHelpMode();
+    return true;
+  }
+  QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+  for (const auto& [combination, command] : accelerators_) {
+    if (combination != pressed) continue;
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+    } else {
+      Dispatch(command);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  // F1 in an open menu: help mode, and the highlighted item is chosen.
+  auto* menu = qobject_cast<QMenu*>(watched);
+  if (menu && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    EnterHelpMode();
+    QCoreApplication::postEvent(menu,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    return true;
+  }
+  return TakeAccelerator(watched, event);
+}
+
+// --- commands ---
+
+bool MainWindow::CommandEnabled(int command) const {
+  auto view = viewCommands_.find(command);
+  if (view != viewCommands_.end()) return list_ && list_->HasRenderer(view->second);
+  return commands_.Has(command);
+}
+
+void MainWindow::Dispatch(int command) {
+  if (display_.HelpMode) {
+    LeaveHelpMode();
+    OpenHelp(kHelpContents);
+    return;
+  }
+  if (CommandEnabled(command)) commands_.Run(command);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == CommandEvent::EventType()) {
+    Dispatch(static_cast<CommandEvent*>(event)->Command());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void MainWindow::RegisterFrameCommands() {
+  auto help = [this] { OpenHelp(kHelpContents); };
+  for (int command : {901, 902, 903}) commands_.Register(command, help);
+  commands_.Register(905, [this] { OpenHelp(kHelpOnHelp); });
+  commands_.Register(999, [this] { EnterHelpMode(); });
+  commands_.Register(1002, [this] { ShowAbout(); });
+  commands_.Register(kColumnResizeCommand, [this] {
+    int32_t* edges[] = {&settings_.PosCol1, &settings_.PosCol2, &settings_.PosCol3,
+                        &settings_.PosCol4, &settings_.PosCol5, &settings_.PosCol6};
+    for (int k = 1; k <= 6; ++k) *edges[k - 1] = columns_->ColumnEdge(k);
+    RepaintChildren();
+  });
+  commands_.Register(kSortCommand, [this] {
+    display_.SortKey = columns_->LastSortIndex();
+    list_->viewport()->update();
+  });
+  // Scrolling: lines and pages vertically, units of five and pages
+  // horizontally.
+  commands_.Register(1006, [this] { list_->ScrollBy(0, -1); });
+  commands_.Register(1007, [this] { list_->ScrollBy(0, 1); });
+  commands_.Register(1008, [this] { list_->ScrollBy(-5, 0); });
+  commands_.Register(1009, [this] { list_->ScrollBy(5, 0); });
+  commands_.Register(1010, [this] { list_->ScrollBy(0, list_->PageUnits().height()); });
+  commands_.Register(1011, [this] { list_->ScrollBy(0, -list_->PageUnits().height()); });
+  commands_.Register(1012, [this] { list_->ScrollBy(-list_->PageUnits().width(), 0); });
+  commands_.Register(1013, [this] { list_->ScrollBy(list_->PageUnits().width(), 0); });
+  commands_.Register(1015, [this] { list_->ScrollTo(0, 0); });
+  commands_.Register(1016, [this] { list_->ScrollTo(0, list_->Range().height()); });
+  commands_.Register(1106, [this] {
+    SyncLinkSettings();
+    link_.ToggleConnection();
+  });
+  commands_.Register(2001, [this] { ChooseFont(); });
+  const std::pair<int, int32_t Settings::*> colours[] = {
+      {2002, &Settings::KEY_ColorBK}, {2003, &Settings::KEY_ColorSel},
+      {2004, &Settings::KEY_Color1},  {2005, &Settings::KEY_Color2},
+      {2006, &Settings::KEY_Color3},  {2007, &Settings::KEY_Color4},
+      {2008, &Settings::KEY_Color5},  {2009, &Settings::KEY_Color6},
+      {2010, &Settings::KEY_Color7},
+  };
+  for (const auto& colour : colours) {
+    int32_t Settings::*field = colour.second;
+    commands_.Register(colour.first, [this, field] { ChooseColour(settings_.*field); });
+  }
+  commands_.Register(24340, [this] { close(); });
+}
+
+void MainWindow::RegisterViewCommands() {
+  viewCommands_ = {
+      {1100, ViewKind::DeviceInfo},     {1101, ViewKind::Networks},
+      {1102, ViewKind::Messages},       {1103, ViewKind::LocalPhonebook},
+      {1104, ViewKind::PhonePhonebook}, {1105, ViewKind::CallLists},
+      {1135, ViewKind::Appointments},
+  };
+  // The scroll position and the selection stay as they are.
+  for (const auto& entry : viewCommands_) {
+    ViewKind view = entry.second;
+    commands_.Register(entry.first, [this, view] { list_->SetView(view); });
+  }
+}
+
+void MainWindow::ChooseColour(int32_t& setting) {
+  std::optional<QColor> chosen = dialogs_.ChooseColor(this, SettingColour(setting));
+  if (!chosen) return;
+  setting = ColourSetting(*chosen);
+  RepaintChildren();
+}
+
+// Qt's font chooser has no colour of its own, so KEY_Color5, the colour it
+// would preset, stays as it is.
+void MainWindow::ChooseFont() {
+  std::optional<QFont> current = ViewFont(settings_);
+  std::optional<QFont> chosen = dialogs_.ChooseFont(this, current ? &*current : nullptr);
+  if (!chosen) return;
+  StoreViewFont(settings_, *chosen);
+  list_->SetUpScroller(*chosen);
+  RepaintChildren();
+}
+
+void MainWindow::ShowAbout() {
+  QDialog about(this);
+  Ui::AboutDialog form;
+  form.setupUi(&about);
+  form.programPicture->setPixmap(Picture("VEX"));
+  form.versionText->setText(ToQString(VersionText()));
+  about.exec();
+}
+
+int MainWindow::AskUser(const Text& caption, const Text& text) {
+  BoxIcon icon = BoxIcon::Information;
+  BoxButtons buttons = BoxButtons::Ok;
+  if (!text.empty() && text.back() == '?') {
+    icon = BoxIcon::Question;
+    buttons = BoxButtons::OkCancel;
+  } else if (!text.empty() && text.back() == '!') {
+    icon = BoxIcon::Stop;
+  }
+  return dialogs_.MessageBox(this, icon, buttons, ToQString(caption), ToQString(text));
+}
+
+// --- help ---
+
+void MainWindow::EnterHelpMode() {
+  if (display_.HelpMode) return;
+  display_.HelpMode = true;
+  QApplication::setOverrideCursor(HelpCursor());
+}
+
+void MainWindow::LeaveHelpMode() {
+  if (!display_.HelpMode) return;
+  display_.HelpMode = false;
+  QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::OpenHelp(const char* page) {
+  if (!help_) help_ = new HelpWindow(this);
+  help_->Open(QUrl(QString::fromLatin1(page)));
+}
+
+// --- status, busy and connect windows ---
+
+void MainWindow::RefreshStatusBar() {
+  DateTime now = clock_.Now();
+  Text time = TimeText(now.hour, now.minute, now.second);
+  status_->SetPaneText(1, DateText(display_.StartDay, display_.StartMonth, display_.StartYear));
+  status_->SetPaneText(2, time.substr(0, time.size() >= 3 ? time.size() - 3 : 0));
+  status_->SetPaneText(3, {});
+  status_->SetPaneText(4, MessageText(link_.Connected ? 96 : 97));
+  status_->SetPaneText(5, settings_.CurrentProfile);
+  status_->repaint();
+}
+
+void MainWindow::ShowBusy() {
+  if (!busy_) busy_ = OpenWaitWindow<Ui::BusyWindow>(list_);
+}
+
+void MainWindow::HideBusy() {
+  if (busy_) busy_->close();
+}
+
+void MainWindow::AttemptStarted() {
+  if (!connect_) connect_ = OpenWaitWindow<Ui::ConnectWindow>(list_);
+}
+
+void MainWindow::AttemptEnded() {
+  if (connect_) connect_->close();
+}
+
+void MainWindow::StateChanged() {
+  HideBusy();
+  RefreshStatusBar();
+}
+
+// --- layout, timer, shutdown ---
+
+void MainWindow::LayoutChildren() {
+  BarRect remaining{0, 0, client_->width(), client_->height()};
+  toolbar_->Layout(remaining, true);
+  columns_->Layout(remaining, true);
+  status_->Layout(remaining, true);
+  list_->setGeometry(remaining.left, remaining.top, remaining.right - remaining.left,
+                     std::max(0, remaining.bottom - remaining.top));
+}
+
+void MainWindow::RepaintChildren() {
+  toolbar_->update();
+  columns_->update();
+  status_->update();
+  list_->viewport()->update();
+}
+
+void MainWindow::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timerId_) {
+    QMainWindow::timerEvent(event);
+    return;
+  }
+  RefreshStatusBar();
+  if (firstTick_) {
+    firstTick_ = false;
+    if (settings_.InfoVisible) Dispatch(kContactWindowCommand);
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  Shutdown();
+  event->accept();
+}
+
+void MainWindow::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (help_) help_->close();
+  link_.Disconnect();
+  QRect placed = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  settings_.OrgX = isMaximized() || isMinimized() ? placed.x() : x();
+  settings_.OrgY = isMaximized() || isMinimized() ? placed.y() : y();
+  settings_.OrgWidth = placed.width();
+  settings_.OrgHeight = placed.height();
+  if (timerId_ != 0) killTimer(timerId_);
+  timerId_ = 0;
+  LeaveHelpMode();
+  SaveSettings(settings_);
+}
+
+}  // namespace kavlor

@@ -1,0 +1,147 @@
+#pragma once
+// The program's frame: the main window with its menu, accelerators,
+// toolbar, column bar, status bar and list, the command table every command
+// goes through, the one-second timer and the context help mode.
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "link/link_ui.h"
+#include "shell/command_table.h"
+#include "shell/help_window.h"
+#include "shell/list_window.h"
+#include "texts/text.h"
+
+class QMenu;
+class QAction;
+
+namespace kavlor {
+
+class ColumnBar;
+class DateTimeSource;
+class GuiLinkUi;
+class PhoneLink;
+class StatusBar;
+class Toolbar;
+class UserDialogs;
+struct Settings;
+
+// " Verze 1.56": a blank, text 0, a blank and the version.
+Text VersionText();
+// "Kavlor desk " + VersionText().
+Text MainCaption();
+
+// The display state every command reads and writes.
+struct DisplayState {
+  int SelectionY = -1000;
+  int SelectionRow = -1000;
+  int SortKey = 2;
+  bool HelpMode = false;
+  int StartDay = 0, StartMonth = 0, StartYear = 0;
+};
+
+// What the main window works with; all of it outlives the window.
+struct FrameParts {
+  Settings& settings;
+  PhoneLink& link;
+  GuiLinkUi& linkUi;
+  UserDialogs& dialogs;
+  const DateTimeSource& clock;
+};
+
+class MainWindow final : public QMainWindow, public ConnectionObserver {
+  Q_OBJECT
+ public:
+  // Loads the settings of the current profile from `programDir`.
+  MainWindow(FrameParts parts, const std::string& programDir);
+  ~MainWindow() override;
+
+  // Placement at OrgX, OrgY, OrgWidth × OrgHeight, the start date, the
+  // first paint and the timer.
+  void SetUp();
+  // The device opened instead of the configured one (the demo phone).
+  void SetDeviceOverride(const std::string& device);
+
+  CommandTable& Commands() { return commands_; }
+  // Runs a command as the menu would; in help mode opens the help instead.
+  void Dispatch(int command);
+  bool CommandEnabled(int command) const;
+
+  void RefreshStatusBar();
+  void ShowBusy();
+  void HideBusy();
+  // OK and Cancel with the question icon when `text` ends with "?", OK with
+  // the stop icon for "!", else OK with the information icon. 1 for OK.
+  int AskUser(const Text& caption, const Text& text);
+  void EnterHelpMode();
+  void LeaveHelpMode();
+  void OpenHelp(const char* page);
+
+  DisplayState& Display() { return display_; }
+  Toolbar* ToolBarWidget() const { return toolbar_; }
+  ColumnBar* Columns() const { return columns_; }
+  StatusBar* Status() const { return status_; }
+  ListWindow* List() const { return list_; }
+  HelpWindow* Help() const { return help_; }
+  QDialog* BusyWindow() const { return busy_; }
+  QDialog* ConnectWindow() const { return connect_; }
+  // The menu item of a command; nullptr when the menu has none.
+  QAction* MenuAction(int command) const;
+  int TimerId() const { return timerId_; }
+  // Repaints the bars and the list.
+  void RepaintChildren();
+
+  // ConnectionObserver
+  void AttemptStarted() override;
+  void AttemptEnded() override;
+  void StateChanged() override;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void AddMenuItems(QMenu* menu, const struct MenuNode& popup);
+  void LoadAccelerators();
+  void RegisterFrameCommands();
+  void RegisterViewCommands();
+  void ChooseColour(int32_t& setting);
+  void ChooseFont();
+  void ShowAbout();
+  void LayoutChildren();
+  void ReadStartDate();
+  void SyncLinkSettings();
+  void Shutdown();
+  bool TakeAccelerator(QObject* watched, QEvent* event);
+
+  Settings& settings_;
+  PhoneLink& link_;
+  GuiLinkUi& linkUi_;
+  UserDialogs& dialogs_;
+  const DateTimeSource& clock_;
+  CommandTable commands_;
+  DisplayState display_;
+  std::map<int, QAction*> menuActions_;
+  std::vector<std::pair<QKeyCombination, int>> accelerators_;
+  std::map<int, ViewKind> viewCommands_;
+  std::string deviceOverride_;
+  QWidget* client_ = nullptr;
+  Toolbar* toolbar_ = nullptr;
+  ColumnBar* columns_ = nullptr;
+  StatusBar* status_ = nullptr;
+  ListWindow* list_ = nullptr;
+  QPointer<HelpWindow> help_;
+  QPointer<QDialog> busy_;
+  QPointer<QDialog> connect_;
+  int timerId_ = 0;
+  bool firstTick_ = true;
+  bool shutDown_ = false;
+};
+
+}  // namespace kavlor
