@@ -1,5 +1,6 @@
 #include "controls/bar_painting.h"
 
+#include <QWidget>
 #include <algorithm>
 
 namespace kavlor {
@@ -31,6 +32,16 @@ void BarRectangle(QPainter& painter, const QColor& pen, const QColor& fill, int 
   if (right - left > 2 && bottom - top > 2) {
     painter.fillRect(left + 1, top + 1, right - left - 2, bottom - top - 2, fill);
   }
+}
+
+void TakeTopStrip(QWidget& bar, BarRect& remaining, bool apply) {
+  QRect wanted(remaining.left, remaining.top, remaining.right - remaining.left, bar.height());
+  if (apply && bar.geometry() != wanted) {
+    bar.setGeometry(wanted);
+    bar.update();
+  }
+  int bottom = bar.y() + bar.height();
+  if (remaining.top < bottom) remaining.top = bottom;
 }
 
 }  // namespace kavlor

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPainter>
 
+class QWidget;
+
 namespace kavlor {
 
 inline const QColor kBarWhite{255, 255, 255};
@@ -33,5 +35,15 @@ struct BarRect {
   int bottom = 0;
   bool operator==(const BarRect&) const = default;
 };
+
+}  // namespace kavlor
+
+namespace kavlor {
+
+// The layout pass of a bar along the top: it takes the remaining
+// rectangle's left, top and right at its own height (moving and repainting
+// when `apply` is set and that changes its place), and the rectangle's top
+// moves below it.
+void TakeTopStrip(QWidget& bar, BarRect& remaining, bool apply);
 
 }  // namespace kavlor

@@ -75,13 +75,7 @@ int ColumnBar::ColumnEdge(int column) const {
 }
 
 void ColumnBar::Layout(BarRect& remaining, bool apply) {
-  QRect wanted(remaining.left, remaining.top, remaining.right - remaining.left, height());
-  if (apply && geometry() != wanted) {
-    setGeometry(wanted);
-    update();
-  }
-  int bottom = y() + height();
-  if (remaining.top < bottom) remaining.top = bottom;
+  TakeTopStrip(*this, remaining, apply);
 }
 
 void ColumnBar::DrawCell(QPainter& painter, const ColumnCell& cell) const {

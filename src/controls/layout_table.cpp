@@ -30,8 +30,8 @@ std::optional<std::vector<LayoutEntry>> ParseLayoutTable(std::string_view text) 
 }
 
 std::optional<std::vector<LayoutEntry>> ReadLayoutTable(std::string_view name) {
-  QFile file(QStringLiteral(":/tables/") + QString::fromLatin1(name.data(), qsizetype(name.size())) +
-             QStringLiteral(".txt"));
+  QFile file(QStringLiteral(":/tables/") +
+             QString::fromLatin1(name.data(), qsizetype(name.size())) + QStringLiteral(".txt"));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   QByteArray bytes = file.readAll();
   return ParseLayoutTable(std::string_view(bytes.constData(), size_t(bytes.size())));

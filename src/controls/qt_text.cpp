@@ -24,6 +24,8 @@ Text ToText(const QString& text) {
   return result;
 }
 
-QString Utf8ToQString(std::string_view utf8) { return ToQString(Utf8ToCp1250(utf8)); }
+QString Utf8ToQString(std::string_view utf8) {
+  return ToQString(Utf8ToCp1250(utf8));
+}
 
 }  // namespace kavlor

@@ -81,7 +81,8 @@ void StatusBar::DrawPane(QPainter& painter, const StatusPane& pane) const {
   BarRectangle(painter, kBarWhite, kBarLightGrey, r.left + 1, r.top + 1, r.right, r.bottom);
   BarPolyline(painter, kBarDarkGrey,
               {{r.left + 1, r.bottom - 2}, {r.left + 1, r.top + 1}, {r.right - 1, r.top + 1}});
-  BarPolyline(painter, kBarDarkGrey, {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top - 1}});
+  BarPolyline(painter, kBarDarkGrey,
+              {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top - 1}});
   if (pane.text.empty()) return;
   QString text = ToQString(pane.text);
   int textWidth = painter.fontMetrics().horizontalAdvance(text);

@@ -26,9 +26,9 @@ struct CommandHint {
 };
 
 constexpr CommandHint kHints[] = {
-    {1002, 0},   {1106, 41}, {1107, 42}, {1129, 43}, {1130, 44}, {1131, 45}, {1132, 46},
-    {1133, 47},  {1103, 48}, {1104, 49}, {1105, 50}, {1100, 51}, {1101, 52}, {1102, 53},
-    {1135, 54},  {1139, 55}, {1123, 56}, {1134, 57}, {1125, 58}, {1116, 59}, {1120, 60},
+    {1002, 0},  {1106, 41}, {1107, 42}, {1129, 43}, {1130, 44}, {1131, 45}, {1132, 46},
+    {1133, 47}, {1103, 48}, {1104, 49}, {1105, 50}, {1100, 51}, {1101, 52}, {1102, 53},
+    {1135, 54}, {1139, 55}, {1123, 56}, {1134, 57}, {1125, 58}, {1116, 59}, {1120, 60},
 };
 
 }  // namespace
@@ -72,7 +72,9 @@ Toolbar::Toolbar(QWidget* parent, std::string_view resource, const Settings& set
   resize(x + 8, height + 8);
 }
 
-Toolbar::~Toolbar() { CloseHint(); }
+Toolbar::~Toolbar() {
+  CloseHint();
+}
 
 Text Toolbar::HintText(int command) const {
   if (settings_.MiniHelpOff) return {};
@@ -89,13 +91,7 @@ void Toolbar::SetCommandEnabled(std::function<bool(int)> enabled) {
 }
 
 void Toolbar::Layout(BarRect& remaining, bool apply) {
-  QRect wanted(remaining.left, remaining.top, remaining.right - remaining.left, height());
-  if (apply && geometry() != wanted) {
-    setGeometry(wanted);
-    update();
-  }
-  int bottom = y() + height();
-  if (remaining.top < bottom) remaining.top = bottom;
+  TakeTopStrip(*this, remaining, apply);
 }
 
 void Toolbar::DrawItem(QPainter& painter, const ToolItem& item) const {
@@ -115,8 +111,9 @@ void Toolbar::DrawItem(QPainter& painter, const ToolItem& item) const {
   } else {
     BarPolyline(painter, kBarWhite,
                 {{r.left + 1, r.bottom - 1}, {r.left + 1, r.top + 1}, {r.right - 1, r.top + 1}});
-    BarPolyline(painter, kBarDarkGrey,
-                {{r.right - 1, r.top + 1}, {r.right - 1, r.bottom - 1}, {r.left + 1, r.bottom - 1}});
+    BarPolyline(
+        painter, kBarDarkGrey,
+        {{r.right - 1, r.top + 1}, {r.right - 1, r.bottom - 1}, {r.left + 1, r.bottom - 1}});
     painter.drawPixmap(r.left + 2, r.top + 2, face);
   }
 }

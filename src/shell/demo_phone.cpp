@@ -8,10 +8,16 @@ DesktopDemoPhone::DesktopDemoPhone() : phone_(std::make_unique<phonesim::PtyPhon
 
 DesktopDemoPhone::~DesktopDemoPhone() = default;
 
-bool DesktopDemoPhone::Start() { return phone_->Start(); }
+bool DesktopDemoPhone::Start() {
+  return phone_->Start();
+}
 
-std::string DesktopDemoPhone::DevicePath() const { return phone_->DevicePath(); }
+std::string DesktopDemoPhone::DevicePath() const {
+  return phone_->DevicePath();
+}
 
-std::string DesktopDemoPhone::Error() const { return phone_->Error(); }
+std::string DesktopDemoPhone::Error() const {
+  return phone_->Error();
+}
 
 }  // namespace kavlor

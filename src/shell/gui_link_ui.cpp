@@ -54,7 +54,9 @@ class GuiLinkUi::InputBlocker final : public QObject {
 
 GuiLinkUi::GuiLinkUi(UserDialogs& dialogs) : dialogs_(dialogs), blocker_(new InputBlocker(*this)) {}
 
-GuiLinkUi::~GuiLinkUi() { delete blocker_; }
+GuiLinkUi::~GuiLinkUi() {
+  delete blocker_;
+}
 
 void GuiLinkUi::Attach(QWidget* owner, StatusBar* statusBar) {
   owner_ = owner;

@@ -9,7 +9,8 @@
 
 namespace kavlor {
 
-HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(new QTextBrowser(this)) {
+HelpWindow::HelpWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window), browser_(new QTextBrowser(this)) {
   setWindowTitle(Utf8ToQString("Nápověda – Kavlor desk"));
   setWindowIcon(ProgramIcon("KavlorDesk"));
   auto* tools = new QToolBar(this);
@@ -37,6 +38,8 @@ void HelpWindow::Open(const QUrl& page) {
   activateWindow();
 }
 
-QUrl HelpWindow::Page() const { return browser_->source(); }
+QUrl HelpWindow::Page() const {
+  return browser_->source();
+}
 
 }  // namespace kavlor

@@ -57,7 +57,9 @@ void ListWindow::ScrollTo(int x, int y) {
   viewport()->update();
 }
 
-void ListWindow::ScrollBy(int dx, int dy) { ScrollTo(x_ + dx, Position().y() + dy); }
+void ListWindow::ScrollBy(int dx, int dy) {
+  ScrollTo(x_ + dx, Position().y() + dy);
+}
 
 void ListWindow::paintEvent(QPaintEvent*) {
   // A renderer may read from the phone and show the busy window, whose

@@ -38,10 +38,10 @@ constexpr int kContactWindowCommand = 1149;
 
 // The colour chooser's sixteen custom colours.
 constexpr QRgb kCustomColours[16] = {
-    qRgb(0, 0, 0),       qRgb(0, 0, 127),     qRgb(0, 127, 0),     qRgb(0, 127, 127),
-    qRgb(127, 0, 0),     qRgb(127, 0, 127),   qRgb(127, 127, 0),   qRgb(192, 192, 192),
-    qRgb(127, 127, 127), qRgb(0, 0, 255),     qRgb(0, 255, 0),     qRgb(0, 255, 255),
-    qRgb(255, 0, 0),     qRgb(255, 0, 255),   qRgb(255, 255, 0),   qRgb(255, 255, 255),
+    qRgb(0, 0, 0),       qRgb(0, 0, 127),   qRgb(0, 127, 0),   qRgb(0, 127, 127),
+    qRgb(127, 0, 0),     qRgb(127, 0, 127), qRgb(127, 127, 0), qRgb(192, 192, 192),
+    qRgb(127, 127, 127), qRgb(0, 0, 255),   qRgb(0, 255, 0),   qRgb(0, 255, 255),
+    qRgb(255, 0, 0),     qRgb(255, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255),
 };
 
 // The client area: every resize runs the layout pass.
@@ -72,9 +72,13 @@ QDialog* OpenWaitWindow(QWidget* parent) {
 
 }  // namespace
 
-Text VersionText() { return " " + MessageText(0) + " " + kVersion; }
+Text VersionText() {
+  return " " + MessageText(0) + " " + kVersion;
+}
 
-Text MainCaption() { return "Kavlor desk " + VersionText(); }
+Text MainCaption() {
+  return "Kavlor desk " + VersionText();
+}
 
 MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
     : settings_(parts.settings),
@@ -116,6 +120,7 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
 
   RegisterFrameCommands();
   RegisterViewCommands();
+  RefreshMenu();
   linkUi_.Attach(this, status_);
   link_.SetObserver(this);
   SyncLinkSettings();
@@ -170,11 +175,7 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
   menu->installEventFilter(this);
-  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-    for (QAction* action : menu->actions()) {
-      if (action->data().isValid()) action->setEnabled(CommandEnabled(action->data().toInt()));
-    }
-  });
+  connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshMenu);
   for (const MenuNode& node : popup.children) {
     switch (node.kind) {
       case MenuNode::Kind::Separator:
@@ -185,8 +186,6 @@ void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
         break;
       case MenuNode::Kind::Item: {
         QAction* action = menu->addAction(ToQString(node.text));
-        action->setData(node.command);
-        action->setEnabled(CommandEnabled(node.command));
         int command = node.command;
         connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
         menuActions_.emplace(command, action);
@@ -194,6 +193,10 @@ void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
       }
     }
   }
+}
+
+void MainWindow::RefreshMenu() {
+  for (auto [command, action] : menuActions_) action->setEnabled(CommandEnabled(command));
 }
 
 QAction* MainWindow::MenuAction(int command) const {

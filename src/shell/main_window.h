@@ -107,6 +107,8 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
 
  private:
   void BuildMenu();
+  // Greys the items whose commands cannot run.
+  void RefreshMenu();
   void AddMenuItems(QMenu* menu, const struct MenuNode& popup);
   void LoadAccelerators();
   void RegisterFrameCommands();

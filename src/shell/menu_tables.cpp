@@ -44,8 +44,7 @@ bool TakeNumber(std::string_view& line, int& number) {
   std::string_view word;
   if (!TakeWord(line, word)) return false;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-  return error == std::errc() && end == word.data() + word.size() && number > 0 &&
-         number <= 0xFFFF;
+  return error == std::errc() && end == word.data() + word.size() && number > 0 && number <= 0xFFFF;
 }
 
 // A quoted text that ends the line.

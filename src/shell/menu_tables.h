@@ -13,8 +13,8 @@ namespace kavlor {
 struct MenuNode {
   enum class Kind { Popup, Item, Separator };
   Kind kind = Kind::Item;
-  int command = 0;  // items only
-  Text text;        // exactly as the item shows it, "\t" included
+  int command = 0;                 // items only
+  Text text;                       // exactly as the item shows it, "\t" included
   std::vector<MenuNode> children;  // popups only
 };
 

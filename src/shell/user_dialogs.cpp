@@ -6,8 +6,8 @@
 
 namespace kavlor {
 
-int QtDialogs::MessageBox(QWidget* owner, BoxIcon icon, BoxButtons buttons,
-                          const QString& caption, const QString& text) {
+int QtDialogs::MessageBox(QWidget* owner, BoxIcon icon, BoxButtons buttons, const QString& caption,
+                          const QString& text) {
   QMessageBox::Icon kind = QMessageBox::Information;
   if (icon == BoxIcon::Question) kind = QMessageBox::Question;
   if (icon == BoxIcon::Stop) kind = QMessageBox::Critical;
@@ -25,7 +25,8 @@ std::optional<QColor> QtDialogs::ChooseColor(QWidget* owner, const QColor& curre
 
 std::optional<QFont> QtDialogs::ChooseFont(QWidget* owner, const QFont* current) {
   bool ok = false;
-  QFont chosen = current ? QFontDialog::getFont(&ok, *current, owner) : QFontDialog::getFont(&ok, owner);
+  QFont chosen =
+      current ? QFontDialog::getFont(&ok, *current, owner) : QFontDialog::getFont(&ok, owner);
   if (!ok) return std::nullopt;
   return chosen;
 }

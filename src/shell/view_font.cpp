@@ -21,8 +21,8 @@ struct FamilyBits {
   int bits;
 };
 constexpr FamilyBits kFamilies[] = {
-    {QFont::Serif, 0x10},     {QFont::SansSerif, 0x20}, {QFont::TypeWriter, 0x30},
-    {QFont::Cursive, 0x40},   {QFont::Decorative, 0x50},
+    {QFont::Serif, 0x10},   {QFont::SansSerif, 0x20},  {QFont::TypeWriter, 0x30},
+    {QFont::Cursive, 0x40}, {QFont::Decorative, 0x50},
 };
 
 }  // namespace
@@ -63,7 +63,8 @@ void StoreViewFont(Settings& settings, const QFont& font) {
   for (const FamilyBits& bits : kFamilies) {
     if (font.styleHint() == bits.hint) family = bits.bits;
   }
-  settings.lfPitchAndFamily = family | (QFontInfo(font).fixedPitch() ? kFixedPitch : kVariablePitch);
+  settings.lfPitchAndFamily =
+      family | (QFontInfo(font).fixedPitch() ? kFixedPitch : kVariablePitch);
   settings.lfFaceName = ToText(font.family()).substr(0, kFaceNameLength);
   settings.FontChosen = !settings.lfFaceName.empty();
 }

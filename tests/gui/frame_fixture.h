@@ -1,0 +1,70 @@
+#pragma once
+// The main window as the program builds it, with its settings in a fresh
+// folder, the real link (and the GUI's own link interface), dialogs that
+// answer for the user, the fake clock and a fixed date.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "link/clock.h"
+#include "link/phone_link.h"
+#include "link/serial_port.h"
+#include "shell/gui_link_ui.h"
+#include "shell/main_window.h"
+#include "shell/user_dialogs.h"
+#include "storage/settings.h"
+#include "storage/utilities.h"
+
+namespace kavlor {
+
+struct ShownBox {
+  BoxIcon icon;
+  BoxButtons buttons;
+  QString caption;
+  QString text;
+};
+
+class AnsweringDialogs final : public UserDialogs {
+ public:
+  int MessageBox(QWidget*, BoxIcon icon, BoxButtons buttons, const QString& caption,
+                 const QString& text) override {
+    Boxes.push_back({icon, buttons, caption, text});
+    return NextButton;
+  }
+  std::optional<QColor> ChooseColor(QWidget*, const QColor& current) override {
+    OfferedColour = current;
+    return NextColour;
+  }
+  std::optional<QFont> ChooseFont(QWidget*, const QFont*) override { return NextFont; }
+
+  std::vector<ShownBox> Boxes;
+  int NextButton = kButtonOk;
+  QColor OfferedColour;
+  std::optional<QColor> NextColour;
+  std::optional<QFont> NextFont;
+};
+
+class FrameTest : public testing::Test {
+ protected:
+  FrameTest()
+      : link(MakeSystemSerialPort(), linkUi, clock),
+        window(std::make_unique<MainWindow>(FrameParts{settings, link, linkUi, dialogs, today},
+                                            ProgramFolder())) {
+    window->SetUp();
+  }
+  std::string ProgramFolder() const { return folder.path().toStdString() + "/"; }
+
+  QTemporaryDir folder;
+  Settings settings;
+  AnsweringDialogs dialogs;
+  GuiLinkUi linkUi{dialogs};
+  FakeClock clock;
+  FixedDateTime today{{2004, 3, 5, 9, 7, 42}};
+  PhoneLink link;
+  std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace kavlor

@@ -1,0 +1,415 @@
+// The frame: caption, children and layout, menu texts and accelerators,
+// the command table, the status panes and the timer, colours, help mode,
+// and shutdown saving the settings.
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimerEvent>
+
+#include "controls/column_bar.h"
+#include "controls/pictures.h"
+#include "controls/qt_text.h"
+#include "controls/status_bar.h"
+#include "controls/toolbar.h"
+#include "frame_fixture.h"
+#include "gui_helpers.h"
+#include "storage/code_page_1250.h"
+#include "unit/texts/named_case.h"
+
+namespace kavlor {
+namespace {
+
+TEST_F(FrameTest, CaptionIconAndChildrenInTheirStrips) {
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Kavlor desk  Verze 1.56"));
+  EXPECT_FALSE(window->windowIcon().isNull());
+  window->resize(700, 500);
+  window->show();
+  QCoreApplication::processEvents();
+  QWidget* client = window->centralWidget();
+  EXPECT_EQ(window->ToolBarWidget()->geometry(), QRect(0, 0, client->width(), 32));
+  EXPECT_EQ(window->Columns()->geometry(), QRect(0, 32, client->width(), 16));
+  QRect status = window->Status()->geometry();
+  EXPECT_EQ(status.left(), -1);
+  EXPECT_EQ(status.bottom(), client->height());
+  EXPECT_EQ(window->List()->geometry(), QRect(0, 48, client->width(), status.top() - 48));
+  EXPECT_EQ(window->List()->windowTitle(), QStringLiteral("Main"));
+}
+
+TEST_F(FrameTest, StatusBarShowsDateTimeConnectionAndProfileAndTheTimerRefreshesIt) {
+  StatusBar* bar = window->Status();
+  EXPECT_EQ(bar->PaneText(1), "5.3.2004");
+  EXPECT_EQ(bar->PaneText(2), " 9:07");
+  EXPECT_EQ(bar->PaneText(4), Utf8ToCp1250("Odpojeno"));
+  EXPECT_EQ(bar->PaneText(5), "KavlorDesk");
+
+  bar->SetPaneText(3, "progress");
+  today.Set({2004, 3, 6, 14, 30, 5});
+  settings.CurrentProfile = "Domov";
+  ASSERT_NE(window->TimerId(), 0);
+  QTimerEvent tick(window->TimerId());
+  QCoreApplication::sendEvent(window.get(), &tick);
+  EXPECT_EQ(bar->PaneText(1), "5.3.2004");  // the start date
+  EXPECT_EQ(bar->PaneText(2), "14:30");
+  EXPECT_TRUE(bar->PaneText(3).empty());
+  EXPECT_EQ(bar->PaneText(5), "Domov");
+}
+
+struct MenuRow {
+  const char* name;
+  int command;
+  const char* text;
+};
+
+const MenuRow kMenuRows[] = {
+    {"Contents", 901, "O&bsah\tF1"},
+    {"Print", 1000, "Vy&tiskni..."},
+    {"PrintSetup", 1001, "N&astavení způsobu tisku..."},
+    {"About", 1002, "&O programu..."},
+    {"DeviceInfo", 1100, "Základní informace            Alt+I"},
+    {"Networks", 1101, "Přehled sítí                        Alt+N"},
+    {"Messages", 1102, "SMS zprávy                       Alt+S"},
+    {"LocalList", 1103, "Lokální telefonní seznam   Alt+L"},
+    {"PhoneList", 1104, "Telefonní seznam mobilu   Alt+M"},
+    {"Calls", 1105, "Hovory                              Alt+H"},
+    {"Connect", 1106, "&Připojit / odpojit         Ctrl+P"},
+    {"Reload", 1107, "&Znovu načíst data                   Alt+O"},
+    {"PhoneToLocal", 1108, "Seznamy mobilu -> Lokální seznam"},
+    {"LocalToPhone", 1109, "Lokální seznam -> Seznamy mobilu"},
+    {"Melodies", 1116, "Melodie                        Ctrl+M"},
+    {"SwitchOff", 1118, "&Vypnout telefon        Ctrl+Y"},
+    {"Language", 1119, "Volba jazyka"},
+    {"Port", 1120, "&Komunikace"},
+    {"Locks", 1123, "Zámky a blokace         Ctrl+B"},
+    {"Logos", 1125, "Loga                            Ctrl+L"},
+    {"Clock", 1126, "Synchronizace datumu a času"},
+    {"Bts", 1127, "Logování BTS"},
+    {"Dial", 1129, "Zavolat                      Ctrl+V"},
+    {"HangUp", 1130, "Položit"},
+    {"New", 1131, "Nová položka             Insert"},
+    {"Edit", 1132, "Úprava položky          Ctrl+E"},
+    {"Delete", 1133, "Smazat položku          Delete"},
+    {"Forwarding", 1134, "Přesměrování              Ctrl+P"},
+    {"Appointments", 1135, "Schůzky                             Alt+O"},
+    {"SendCalendar", 1136, "Odeslat kalendář                     Ctrl+F2"},
+    {"SendPhonebook", 1137, "Odeslat telefonní seznam ...   F2"},
+    {"SendOperators", 1138, "Odelat preferované operátory"},
+    {"Sms", 1139, "Odeslat zprávu SMS   Ctrl+S"},
+    {"Prefix", 1140, "Doplnit čísla o mezinárodní předvolbu"},
+    {"Export", 1141, "Export ..."},
+    {"DeleteDialled", 1142, "Smazat volaná čísla"},
+    {"Options", 1143, "&Volby"},
+    {"LocalFile", 1144, "Změnit lokální adresář"},
+    {"Import", 1145, "Import..."},
+    {"NewProfile", 1146, "Nový profil"},
+    {"DeleteProfile", 1147, "Smazat profil"},
+    {"ChangeProfile", 1148, "Změnit profil"},
+    {"Contacts", 1149, "Kontakty"},
+    {"ImportCards", 1151, "Import vizitek"},
+    {"ExportCards", 1152, "Export vizitek"},
+    {"Font", 2001, "&Font"},
+    {"SelectedBack", 2002, "Podklad vybrané položky"},
+    {"SelectedText", 2003, "Barva vybrané položky"},
+    {"RowNumber", 2004, "Pořadové číslo"},
+    {"Name", 2005, "&Jméno, typ schůzky"},
+    {"Number", 2007, "Číslo, datum a čas, stát"},
+    {"SmsNumber", 2008, "Číslo v SMS, číslo sítě, opakování"},
+    {"Index", 2009, "Index v telefonu"},
+    {"Text", 2010, "Zpráva, popis"},
+    {"Exit", 24340, "&Konec                        Alt+X"},
+};
+
+class MenuTextTest : public FrameTest, public testing::WithParamInterface<MenuRow> {};
+
+TEST_P(MenuTextTest, ItemTextIsExact) {
+  QAction* action = window->MenuAction(GetParam().command);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), QString::fromUtf8(GetParam().text));
+  // The keys are the accelerator table's, never the item's.
+  EXPECT_TRUE(action->shortcut().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, MenuTextTest, testing::ValuesIn(kMenuRows), CaseName());
+
+TEST_F(FrameTest, MenuBarHoldsTheSevenMenusInOrder) {
+  QStringList titles;
+  for (QAction* action : window->menuBar()->actions()) titles << action->text();
+  EXPECT_EQ(titles, (QStringList{QString::fromUtf8("&Soubor"), QString::fromUtf8("Úpr&avy"),
+                                 QString::fromUtf8("Přenos"), QString::fromUtf8("&Zobrazit"),
+                                 QString::fromUtf8("Povely"), QString::fromUtf8("Nas&tavení"),
+                                 QString::fromUtf8("&Nápověda")}));
+  QMenu* file = window->menuBar()->actions()[0]->menu();
+  ASSERT_NE(file, nullptr);
+  QStringList items;
+  for (QAction* action : file->actions()) {
+    items << (action->isSeparator() ? QStringLiteral("-") : action->text().left(6));
+  }
+  EXPECT_EQ(items.join(QLatin1Char('|')),
+            QString::fromUtf8("&Připo|Logová|Změnit|Vizitk|Import|Export|-|Nový p|Změnit|"
+                              "Smazat|-|Vy&tis|N&asta|-|Zavola|Položi|&Vypno|&Konec"));
+}
+
+struct KeyRow {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  int command;
+};
+
+const KeyRow kKeyRows[] = {
+    {"Up", Qt::Key_Up, Qt::NoModifier, 1006},
+    {"Down", Qt::Key_Down, Qt::NoModifier, 1007},
+    {"Left", Qt::Key_Left, Qt::NoModifier, 1008},
+    {"Right", Qt::Key_Right, Qt::NoModifier, 1009},
+    {"PageDown", Qt::Key_PageDown, Qt::NoModifier, 1010},
+    {"PageUp", Qt::Key_PageUp, Qt::NoModifier, 1011},
+    {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, 1012},
+    {"CtrlRight", Qt::Key_Right, Qt::ControlModifier, 1013},
+    {"Home", Qt::Key_Home, Qt::NoModifier, 1015},
+    {"CtrlHome", Qt::Key_Home, Qt::ControlModifier, 1015},
+    {"End", Qt::Key_End, Qt::NoModifier, 1016},
+    {"CtrlEnd", Qt::Key_End, Qt::ControlModifier, 1016},
+    {"AltI", Qt::Key_I, Qt::AltModifier, 1100},
+    {"AltN", Qt::Key_N, Qt::AltModifier, 1101},
+    {"AltS", Qt::Key_S, Qt::AltModifier, 1102},
+    {"AltL", Qt::Key_L, Qt::AltModifier, 1103},
+    {"AltM", Qt::Key_M, Qt::AltModifier, 1104},
+    {"AltH", Qt::Key_H, Qt::AltModifier, 1105},
+    {"CtrlC", Qt::Key_C, Qt::ControlModifier, 1106},
+    {"CtrlM", Qt::Key_M, Qt::ControlModifier, 1116},
+    {"CtrlY", Qt::Key_Y, Qt::ControlModifier, 1118},
+    {"CtrlB", Qt::Key_B, Qt::ControlModifier, 1123},
+    {"CtrlL", Qt::Key_L, Qt::ControlModifier, 1125},
+    {"CtrlV", Qt::Key_V, Qt::ControlModifier, 1129},
+    {"Insert", Qt::Key_Insert, Qt::NoModifier, 1131},
+    {"CtrlE", Qt::Key_E, Qt::ControlModifier, 1132},
+    {"Delete", Qt::Key_Delete, Qt::NoModifier, 1133},
+    {"CtrlF", Qt::Key_F, Qt::ControlModifier, 1134},
+    {"AltO", Qt::Key_O, Qt::AltModifier, 1135},
+    {"CtrlF2", Qt::Key_F2, Qt::ControlModifier, 1136},
+    {"F2", Qt::Key_F2, Qt::NoModifier, 1137},
+    {"CtrlS", Qt::Key_S, Qt::ControlModifier, 1139},
+    {"AltX", Qt::Key_X, Qt::AltModifier, 24340},
+    {"F1", Qt::Key_F1, Qt::NoModifier, 901},
+    {"ShiftF1", Qt::Key_F1, Qt::ShiftModifier, 999},
+};
+
+class AcceleratorTest : public FrameTest, public testing::WithParamInterface<KeyRow> {};
+
+TEST_P(AcceleratorTest, KeyRunsItsCommandBeforeTheMenuSeesIt) {
+  const KeyRow& row = GetParam();
+  std::vector<int> ran;
+  window->Commands().Register(row.command, [&] { ran.push_back(row.command); });
+  // View commands stay disabled until their view can draw.
+  window->List()->SetRenderer(ViewKind::DeviceInfo, [](QPainter&) { return 1; });
+  for (ViewKind view : {ViewKind::Networks, ViewKind::Messages, ViewKind::LocalPhonebook,
+                        ViewKind::PhonePhonebook, ViewKind::CallLists, ViewKind::Appointments}) {
+    window->List()->SetRenderer(view, [](QPainter&) { return 1; });
+  }
+  QWidget* target = window->List()->viewport();
+  QKeyEvent override(QEvent::ShortcutOverride, row.key, row.modifiers);
+  QCoreApplication::sendEvent(target, &override);
+  EXPECT_TRUE(override.isAccepted());
+  QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers);
+  QCoreApplication::sendEvent(target, &press);
+  EXPECT_EQ(ran, std::vector<int>{row.command});
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortCuts, AcceleratorTest, testing::ValuesIn(kKeyRows), CaseName());
+
+TEST_F(FrameTest, EnterAndShiftedLettersAreNoAccelerators) {
+  std::vector<int> ran;
+  window->Commands().Register(1116, [&] { ran.push_back(1116); });
+  window->Commands().Register(1102, [&] { ran.push_back(1102); });
+  const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+      {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier}};
+  for (const auto& key : keys) {
+    QKeyEvent press(QEvent::KeyPress, key.first, key.second);
+    QCoreApplication::sendEvent(window->List()->viewport(), &press);
+  }
+  EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(FrameTest, CommandsWithoutTheirCodeAreDisabledEverywhere) {
+  // The logo window comes later: its item is greyed and its button and key
+  // do nothing.
+  EXPECT_FALSE(window->CommandEnabled(1125));
+  QMenu* commands = window->menuBar()->actions()[4]->menu();
+  emit commands->aboutToShow();
+  EXPECT_FALSE(window->MenuAction(1125)->isEnabled());
+  EXPECT_TRUE(window->MenuAction(1002)->isEnabled());
+  EXPECT_TRUE(window->MenuAction(1106)->isEnabled());
+  // A view command waits for its view.
+  EXPECT_FALSE(window->CommandEnabled(1104));
+  window->List()->SetRenderer(ViewKind::PhonePhonebook, [](QPainter&) { return 1; });
+  EXPECT_TRUE(window->CommandEnabled(1104));
+  window->Dispatch(1104);
+  EXPECT_EQ(window->List()->View(), ViewKind::PhonePhonebook);
+}
+
+TEST_F(FrameTest, ColumnBarCommandsCopyTheEdgesAndTheSortColumn) {
+  window->resize(700, 400);
+  window->show();
+  QCoreApplication::processEvents();
+  ColumnBar* bar = window->Columns();
+  Move(bar, {75, 6});
+  Press(bar, {75, 6});
+  Move(bar, {38, 6}, Qt::LeftButton);
+  Release(bar, {38, 6});
+  QCoreApplication::sendPostedEvents(window.get());
+  EXPECT_EQ(settings.PosCol3, 41);
+  EXPECT_EQ(settings.PosCol4, 191);
+  EXPECT_EQ(settings.PosCol6, 511);
+
+  bar->ShowSortMarks(true);
+  Move(bar, {450, 6});   // off the edge: a click now sorts instead of dragging
+  Press(bar, {450, 6});  // position 5 cannot sort
+  Press(bar, {150, 6});
+  QCoreApplication::sendPostedEvents(window.get());
+  EXPECT_EQ(window->Display().SortKey, 3);
+}
+
+TEST_F(FrameTest, ColourCommandsOfferTheCurrentColourAndKeepItOnCancel) {
+  EXPECT_EQ(QColorDialog::customColor(1), QColor(0, 0, 127));
+  EXPECT_EQ(QColorDialog::customColor(7), QColor(192, 192, 192));
+  EXPECT_EQ(QColorDialog::customColor(15), QColor(255, 255, 255));
+  dialogs.NextColour = QColor(10, 20, 30);
+  window->Dispatch(2002);
+  EXPECT_EQ(dialogs.OfferedColour, QColor(255, 255, 0));
+  EXPECT_EQ(settings.KEY_ColorBK, 10 | 20 << 8 | 30 << 16);
+  dialogs.NextColour.reset();
+  window->Dispatch(2009);
+  EXPECT_EQ(dialogs.OfferedColour, QColor(0, 0, 128));
+  EXPECT_EQ(settings.KEY_Color6, 8388608);
+}
+
+TEST_F(FrameTest, TheChosenFontIsStoredAsLogicalFontKeysAndReadBack) {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(14);
+  font.setBold(true);
+  font.setItalic(true);
+  dialogs.NextFont = font;
+  window->Dispatch(2001);
+  EXPECT_TRUE(settings.FontChosen);
+  EXPECT_EQ(settings.lfHeight, -14);
+  EXPECT_EQ(settings.lfWeight, 700);
+  EXPECT_EQ(settings.lfItalic, 1);
+  EXPECT_EQ(settings.lfFaceName, "DejaVu Sans Mono");
+  EXPECT_EQ(window->List()->Units().height(), QFontMetrics(font).height());
+  // Cancel changes nothing.
+  dialogs.NextFont.reset();
+  window->Dispatch(2001);
+  EXPECT_EQ(settings.lfHeight, -14);
+}
+
+TEST_F(FrameTest, HelpModeTakesTheNextCommandOrClickAndEscapeLeavesIt) {
+  std::vector<int> ran;
+  window->Commands().Register(1002, [&] { ran.push_back(1002); });
+  window->Dispatch(999);
+  EXPECT_TRUE(window->Display().HelpMode);
+  window->Dispatch(1002);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_FALSE(window->Display().HelpMode);
+  ASSERT_NE(window->Help(), nullptr);
+  EXPECT_EQ(window->Help()->Page(), QUrl(QString::fromLatin1(kHelpContents)));
+  EXPECT_TRUE(window->Help()->isVisible());
+  window->Dispatch(1002);
+  EXPECT_EQ(ran, std::vector<int>{1002});
+
+  window->Dispatch(999);
+  Press(window->List()->viewport(), {20, 20});
+  EXPECT_FALSE(window->Display().HelpMode);
+
+  window->Dispatch(999);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window->List()->viewport(), &escape);
+  EXPECT_FALSE(window->Display().HelpMode);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrameTest, AskUserFollowsTheLastCharacterOfTheText) {
+  dialogs.NextButton = kButtonCancel;
+  EXPECT_EQ(window->AskUser("Dotaz", "Smazat?"), kButtonCancel);
+  window->AskUser("Chyba", "Nelze!");
+  window->AskUser("Info", "Hotovo");
+  ASSERT_EQ(dialogs.Boxes.size(), 3u);
+  EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Question);
+  EXPECT_EQ(dialogs.Boxes[0].buttons, BoxButtons::OkCancel);
+  EXPECT_EQ(dialogs.Boxes[1].icon, BoxIcon::Stop);
+  EXPECT_EQ(dialogs.Boxes[1].buttons, BoxButtons::Ok);
+  EXPECT_EQ(dialogs.Boxes[2].icon, BoxIcon::Information);
+}
+
+TEST_F(FrameTest, ScrollingCommandsMoveTheListsScroller) {
+  window->resize(640, 480);
+  window->show();
+  QCoreApplication::processEvents();
+  ListWindow* list = window->List();
+  window->Dispatch(1007);
+  window->Dispatch(1007);
+  EXPECT_EQ(list->Position(), QPoint(0, 2));
+  window->Dispatch(1009);
+  EXPECT_EQ(list->Position(), QPoint(5, 2));
+  window->Dispatch(1010);
+  EXPECT_EQ(list->Position().y(), 2 + list->PageUnits().height());
+  window->Dispatch(1016);
+  EXPECT_EQ(list->Position(), QPoint(0, list->Range().height()));
+  window->Dispatch(1015);
+  EXPECT_EQ(list->Position(), QPoint(0, 0));
+  window->Dispatch(1006);
+  window->Dispatch(1008);
+  EXPECT_EQ(list->Position(), QPoint(0, 0));
+}
+
+TEST_F(FrameTest, ShutdownStoresThePlacementAndSavesTheSettings) {
+  window->show();
+  window->move(40, 30);
+  window->resize(720, 520);
+  settings.PosCol2 = 44;
+  window->close();
+  window.reset();
+  EXPECT_EQ(settings.OrgWidth, 720);
+  EXPECT_EQ(settings.OrgHeight, 520);
+  QFile file(folder.filePath(QStringLiteral("Kavlor.ini")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray content = file.readAll();
+  EXPECT_TRUE(content.contains("OrgWidth=720")) << content.constData();
+  EXPECT_TRUE(content.contains("PosCol2=44"));
+
+  Settings loaded;
+  EXPECT_TRUE(LoadSettings(loaded, ProgramFolder()));
+  EXPECT_EQ(loaded.OrgHeight, 520);
+}
+
+TEST_F(FrameTest, APictureOfTheMainWindowIsSavedForReview) {
+  window->resize(700, 420);
+  window->show();
+  QCoreApplication::processEvents();
+  window->Status()->SetPaneText(3, Utf8ToCp1250("Čtu položku 12"));
+  QPixmap picture = window->grab();
+  EXPECT_EQ(picture.size(), window->size());
+  EXPECT_TRUE(picture.save(QStringLiteral(KAVLOR_BIN_DIR "/main_window.png")));
+}
+
+TEST(Pictures, EveryBitmapRendersAtItsSize) {
+  for (const PictureInfo& info : AllPictures()) {
+    QPixmap pixmap = Picture(info.name);
+    ASSERT_FALSE(pixmap.isNull()) << info.name;
+    EXPECT_EQ(pixmap.size(), info.size) << info.name;
+    QImage image = pixmap.toImage();
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0;
+    }
+    EXPECT_GT(drawn, image.width() * image.height() / 8) << info.name;
+  }
+  EXPECT_TRUE(Picture("NoSuchPicture").isNull());
+  EXPECT_EQ(Picture(501).size(), QSize(20, 20));
+  EXPECT_FALSE(ProgramIcon("ICON_KALENDAR").isNull());
+  EXPECT_EQ(HelpCursor().shape(), Qt::BitmapCursor);
+}
+
+}  // namespace
+}  // namespace kavlor
