@@ -175,6 +175,19 @@ TEST_F(PhonebookTest, ACutShortReadKeepsWhatItNeverSaw) {
   EXPECT_EQ(book.Status[kMemorySM].SeenUpTo, 250);
 }
 
+TEST_F(PhonebookTest, EscapeStopsTheReadAfterThePositionInHand) {
+  ASSERT_TRUE(Ready());
+  ui.PressEscapeAfterYields(1);  // while the memory is being selected
+  EXPECT_EQ(Read(kMemorySM), 1);
+  EXPECT_EQ(Sent("AT+CPBR="), (std::vector<std::string>{"AT+CPBR=1"}));
+  EXPECT_EQ(book.Status[kMemorySM].SeenUpTo, 1);
+  EXPECT_EQ(ui.Errors, (std::vector<std::string>{"Break!"}));
+  PhonebookWriteOptions all;
+  all.OnlyChanged = false;
+  EXPECT_EQ(Write(kMemorySM, all).Unseen, 249);
+  EXPECT_EQ(Slots("SM").size(), 16u);
+}
+
 TEST_F(PhonebookTest, ACopiedLocalListDeletesNothingUnasked) {
   ASSERT_TRUE(Ready());
   EntryList local;
