@@ -230,6 +230,12 @@ void MonthWindow::moveEvent(QMoveEvent* event) {
   if (!placing_) StorePosition();
 }
 
+// Only a shown window knows its frame, which the fixed size includes.
+void MonthWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Place();
+}
+
 void MonthWindow::closeEvent(QCloseEvent* event) {
   StorePosition();
   QWidget::closeEvent(event);

@@ -174,7 +174,6 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
-  menu->installEventFilter(this);
   connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshMenu);
   for (const MenuNode& node : popup.children) {
     switch (node.kind) {

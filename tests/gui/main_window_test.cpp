@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QColorDialog>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimerEvent>
 
@@ -327,6 +329,35 @@ TEST_F(FrameTest, HelpModeTakesTheNextCommandOrClickAndEscapeLeavesIt) {
   QCoreApplication::sendEvent(window->List()->viewport(), &escape);
   EXPECT_FALSE(window->Display().HelpMode);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrameTest, F1InAnOpenMenuChoosesTheItemInHelpMode) {
+  std::vector<int> ran;
+  window->Commands().Register(1106, [&] { ran.push_back(1106); });
+  window->show();
+  QMenu* file = window->menuBar()->actions()[0]->menu();
+  file->popup(QPoint(0, 0));
+  file->setActiveAction(window->MenuAction(1106));
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(file, &f1);
+  EXPECT_TRUE(window->Display().HelpMode);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran.empty());
+  EXPECT_FALSE(window->Display().HelpMode);
+  ASSERT_NE(window->Help(), nullptr);
+  EXPECT_TRUE(window->Help()->isVisible());
+}
+
+TEST_F(FrameTest, TheBusyWindowOpensOnceAndTheConnectionStateClosesIt) {
+  window->ShowBusy();
+  QDialog* busy = window->BusyWindow();
+  ASSERT_NE(busy, nullptr);
+  EXPECT_EQ(busy->windowTitle(), QString::fromUtf8("Komunikace s telefonem"));
+  window->ShowBusy();
+  EXPECT_EQ(window->BusyWindow(), busy);
+  window->StateChanged();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window->BusyWindow(), nullptr);
 }
 
 TEST_F(FrameTest, AskUserFollowsTheLastCharacterOfTheText) {

@@ -50,7 +50,7 @@ TEST_P(MonthShapeTest, RowsAndHeightFollowTheMonth) {
   EXPECT_EQ(date.firstColumn, shape.firstColumn);
   EXPECT_EQ(window->RowCount(), shape.rows);
   EXPECT_EQ(window->WindowSize(), QSize(234, shape.height));
-  EXPECT_EQ(window->size(), QSize(234, shape.height));  // the offscreen platform has no frame
+  EXPECT_EQ(window->size(), QSize(234, shape.height));  // no frame before it is shown
   const DayCell& first = CellById(*window, 1);
   EXPECT_EQ(first.x, 32 * shape.firstColumn + 5);
   EXPECT_EQ(first.y, 33);
@@ -150,6 +150,16 @@ TEST_F(MonthWindowTest, PlacedAtTheStoredPositionWhichFollowsItsMoves) {
   QCoreApplication::processEvents();
   EXPECT_EQ(settings.OrgCX, 300);
   EXPECT_EQ(settings.OrgCY, 200);
+}
+
+TEST_F(MonthWindowTest, APictureOfTheMonthIsSavedForReview) {
+  auto window = Open(2004, 8, 15);
+  Press(window.get(), Inside(CellById(*window, 20)));
+  window->show();
+  // The fixed size is the outer window's, frame included.
+  EXPECT_EQ(window->frameGeometry().size(), QSize(234, 262));
+  QPixmap picture = window->grab();
+  EXPECT_TRUE(picture.save(QStringLiteral(KAVLOR_BIN_DIR "/month_window.png")));
 }
 
 }  // namespace
