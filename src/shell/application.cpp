@@ -22,6 +22,8 @@
 namespace kavlor {
 
 int RunDesktop(int argc, char** argv) {
+  // Qt takes its own options (-platform, -style, ...) out of argv first.
+  QApplication application(argc, argv);
   bool demo = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--demo") == 0) {
@@ -31,7 +33,6 @@ int RunDesktop(int argc, char** argv) {
       return 2;
     }
   }
-  QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("KavlorDesk"));
   QApplication::setWindowIcon(ProgramIcon("KavlorDesk"));
 
