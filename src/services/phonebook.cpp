@@ -50,11 +50,14 @@ bool WantsWrite(const PhonebookEntry& entry, const PhonebookWriteOptions& option
 int ReportUnplaceable(PhoneLink& link, const EntryList& list, int memory, int total,
                       const PhonebookWriteOptions& options) {
   int count = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    const PhonebookEntry& entry = list[i];
-    if (entry.Memory != memory || !WantsWrite(entry, options)) continue;
-    if (entry.Index < 1 || entry.Index > total ||
-        list.FindEntry(memory, entry.Index) != static_cast<int>(i)) {
+  // The send writes the first entry of an index in list order.
+  std::vector<bool> placed(static_cast<size_t>(total) + 1, false);
+  for (const PhonebookEntry& entry : list) {
+    if (entry.Memory != memory) continue;
+    const bool fits = entry.Index >= 1 && entry.Index <= total;
+    const bool first = fits && !placed[static_cast<size_t>(entry.Index)];
+    if (fits) placed[static_cast<size_t>(entry.Index)] = true;
+    if (WantsWrite(entry, options) && !first) {
       ShowNotWritten(link, entry);
       ++count;
     }
@@ -255,7 +258,7 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
 }
 
 bool WriteOneEntry(PhoneLink& link, const PhonebookEntry& entry) {
-  if (!SelectMemory(link, entry.Memory)) return false;
+  SelectMemory(link, entry.Memory);
   if (QueryMemoryStatus(link).Memory != entry.Memory) return false;
   return WriteEntry(link, entry);
 }
