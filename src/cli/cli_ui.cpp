@@ -13,8 +13,10 @@ namespace kavlor::cli {
 namespace {
 
 std::atomic<int> interrupts{0};
+std::atomic<bool> interruptSeen{false};
 
 extern "C" void OnInterrupt(int) {
+  interruptSeen.store(true);
   if (interrupts.fetch_add(1) >= 1) {
     std::signal(SIGINT, SIG_DFL);
     std::raise(SIGINT);
@@ -28,6 +30,8 @@ void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
 bool InterruptRequested() { return interrupts.load() > 0; }
 
 bool TakeInterrupt() { return interrupts.exchange(0) > 0; }
+
+bool InterruptSeen() { return interruptSeen.load(); }
 
 TerminalUi::TerminalUi(std::ostream& err) : err_(err), terminal_(isatty(STDERR_FILENO) != 0) {}
 
@@ -51,7 +55,7 @@ void TerminalUi::ShowNotice(const Text& text) {
 
 void TerminalUi::ShowProgress(const Text& text) {
   if (!terminal_) return;
-  err_ << "\r\x1b[K" << Cp1250ToUtf8(text) << std::flush;
+  err_ << "\r\x1b[K" << prefix_ << Cp1250ToUtf8(text) << std::flush;
   progressShown_ = true;
 }
 

@@ -3,6 +3,7 @@
 // error, progress on one redrawn line when standard error is a terminal,
 // Ctrl-C as the Escape key.
 #include <iosfwd>
+#include <string>
 
 #include "link/link_ui.h"
 
@@ -18,11 +19,14 @@ class TerminalUi final : public LinkUi {
   bool EscapePressed() override;
   // Ends a progress line so that the next output starts on its own line.
   void EndProgress();
+  // Text shown before every progress text (UTF-8), e.g. a job's own bar.
+  void SetProgressPrefix(std::string utf8) { prefix_ = std::move(utf8); }
 
  private:
   std::ostream& err_;
   bool progressShown_ = false;
   bool terminal_ = false;
+  std::string prefix_;
 };
 
 // The first Ctrl-C is taken as Escape (the job stops after its current item);
@@ -31,5 +35,8 @@ void InstallInterruptHandler();
 bool InterruptRequested();
 // Reads and clears the pending Ctrl-C.
 bool TakeInterrupt();
+// True once Ctrl-C was pressed, whoever took it since: a job of many steps
+// stops after the step that took it.
+bool InterruptSeen();
 
 }  // namespace kavlor::cli

@@ -128,6 +128,9 @@ struct ReceivedMessage {
   // Every part of the message (this record included), in part order.
   std::vector<SmsPartRef> Parts;
   Text JoinedText;  // the whole text; may exceed 255 characters
+  // The hexadecimal PDU as the phone listed it (service centre first), so
+  // that the part can be stored back unchanged.
+  std::string Pdu;
 };
 
 // Parses the hexadecimal PDU as the phone lists it (service-centre part

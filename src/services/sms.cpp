@@ -45,6 +45,34 @@ SmsAlphabet AlphabetOf(const SmsOptions& options) {
   return SmsAlphabet::Gsm7;
 }
 
+// <command> (AT+CMGS=<length>, AT+CMGW=<length>[,<stat>]) and two carriage
+// returns; after the phone's "> " prompt the hexadecimal PDU and Ctrl-Z.
+bool WritePdu(PhoneLink& link, const std::string& command, std::string_view hex) {
+  link.Terminator = "> ";
+  link.RunCommand(command + "\r");
+  const bool prompt = link.LastOk && link.Tail.find("> ") != Text::npos;
+  link.Terminator.clear();
+  if (!prompt) {
+    // Without the prompt the phone may still wait for data: cancel it
+    // rather than send a message the user is told has failed.
+    link.WriteText(std::string(1, kEscape));
+    return false;
+  }
+  for (size_t at = 0; at < hex.size();) {
+    // Whole octets up to just past kPieceDigits: at most 202 digits.
+    const size_t piece = std::min(hex.size() - at, kPieceDigits + 2);
+    link.WriteText(hex.substr(at, piece));
+    at += piece;
+  }
+  const int savedTimeout = link.ResponseTimeout;
+  link.ResponseTimeout = kSendTimeoutCentis;
+  link.WriteText(std::string(1, kCtrlZ));
+  link.AwaitResponse();
+  link.ResponseTimeout = savedTimeout;
+  // +CMGS: <mr> / +CMGW: <index>, then the final result line decides.
+  return link.LastOk && !link.TimedOut;
+}
+
 }  // namespace
 
 std::string_view SmsMemoryCode(int memory) {
@@ -72,12 +100,16 @@ void SmsList::Erase(size_t position) {
 }
 
 void ReadAllSms(PhoneLink& link, SmsList& list) {
+  ReadAllSmsParts(link, list);
+  JoinConcatenated(list);
+}
+
+void ReadAllSmsParts(PhoneLink& link, SmsList& list) {
   list.Clear();
   // AT+CPMS=? -> +CPMS: ("SM","ME"),("SM","ME"),("SM","ME")
   const Text memories = link.QueryLine("AT+CPMS=?");
   if (memories.find("ME") != Text::npos) ListSmsMemory(link, list, kSmsMemoryME);
   if (memories.find("SM") != Text::npos) ListSmsMemory(link, list, kSmsMemorySM);
-  JoinConcatenated(list);
 }
 
 void ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
@@ -108,7 +140,10 @@ void ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
     }
     const std::string_view pdu =
         answer.substr(static_cast<size_t>(position), end - static_cast<size_t>(position));
-    list.Insert(NewReceived(status, index, memory, pdu, 2 * std::min<int>(length, kMaxPduLine)));
+    ReceivedMessage message =
+        NewReceived(status, index, memory, pdu, 2 * std::min<int>(length, kMaxPduLine));
+    message.Pdu = std::string(pdu);
+    list.Insert(std::move(message));
     position = static_cast<int>(end);
   }
 }
@@ -215,33 +250,27 @@ bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& nu
       EncodeSmsParts(text, number, centre, options, RandomSmsReference());
   if (parts.empty()) return false;
   for (const EncodedPart& part : parts) {
-    // AT+CMGS=<length> / AT+CMGW=<length>, then two carriage returns; the
-    // phone answers the "> " prompt.
-    link.Terminator = "> ";
-    link.RunCommand((send ? "AT+CMGS=" : "AT+CMGW=") + IntToText(part.TpduLength) + "\r");
-    const bool prompt = link.LastOk && link.Tail.find("> ") != Text::npos;
-    link.Terminator.clear();
-    if (!prompt) {
-      // Without the prompt the phone may still wait for data: cancel it
-      // rather than send a message the user is told has failed.
-      link.WriteText(std::string(1, kEscape));
+    if (!WritePdu(link, (send ? "AT+CMGS=" : "AT+CMGW=") + IntToText(part.TpduLength), part.Hex)) {
       return false;
     }
-    for (size_t at = 0; at < part.Hex.size();) {
-      // Whole octets up to just past kPieceDigits: at most 202 digits.
-      const size_t piece = std::min(part.Hex.size() - at, kPieceDigits + 2);
-      link.WriteText(std::string_view(part.Hex).substr(at, piece));
-      at += piece;
-    }
-    const int savedTimeout = link.ResponseTimeout;
-    link.ResponseTimeout = kSendTimeoutCentis;
-    link.WriteText(std::string(1, kCtrlZ));
-    link.AwaitResponse();
-    link.ResponseTimeout = savedTimeout;
-    // +CMGS: <mr> / +CMGW: <index>, then the final result line decides.
-    if (!link.LastOk || link.TimedOut) return false;
   }
   return true;
+}
+
+bool StoreSmsPdu(PhoneLink& link, int memory, int status, std::string_view hex) {
+  const std::string_view code = SmsMemoryCode(memory);
+  const bool isHex = !hex.empty() && hex.size() % 2 == 0 &&
+                     std::all_of(hex.begin(), hex.end(), [](char c) {
+                       return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+                     });
+  if (!link.PhoneReady || code.empty() || status < 0 || status > 3 || !isHex) return false;
+  // The TPDU follows the service-centre address and its length octet.
+  const int tpduLength = static_cast<int>(hex.size() / 2) - 1 - HexTextToByte(hex.substr(0, 2));
+  if (tpduLength < 1) return false;
+  // AT+CPMS=ME,ME: AT+CMGW stores into the second memory.
+  link.QueryLine("AT+CPMS=" + std::string(code) + "," + std::string(code));
+  if (!link.LastOk) return false;
+  return WritePdu(link, "AT+CMGW=" + IntToText(tpduLength) + "," + IntToText(status), hex);
 }
 
 Text MessageFlagsText(const ReceivedMessage& message, bool withConcatenation) {

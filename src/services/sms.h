@@ -41,6 +41,9 @@ class SmsList {
 // Builds the list anew from every memory the phone offers ("ME", then "SM"),
 // and joins the parts of concatenated messages.
 void ReadAllSms(PhoneLink& link, SmsList& list);
+// Every stored part of the memories ReadAllSms reads, each on its own with
+// its raw PDU: nothing is joined.
+void ReadAllSmsParts(PhoneLink& link, SmsList& list);
 // Reads one memory into the list: AT^SMGL=4 with the maker's extensions
 // (listing without marking as read), AT+CMGL=4 without.
 void ListSmsMemory(PhoneLink& link, SmsList& list, int memory);
@@ -80,6 +83,11 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
 // first part that fails. True when every part was accepted.
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
                     const Text& centre, const SmsOptions& options);
+
+// Stores a part as the phone listed it (service-centre address first) with
+// its status (0..3) in memory SM or ME: AT+CPMS=<m>,<m>, AT+CMGW=<length>,
+// <stat>. Refused without sending anything unless the PDU is hexadecimal.
+bool StoreSmsPdu(PhoneLink& link, int memory, int status, std::string_view hex);
 
 // --- how the message view and the export show a message ---
 

@@ -1,0 +1,286 @@
+// kavlor backup | restore: the whole phone into the program's files and back.
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "cli/cli.h"
+#include "cli/cli_ui.h"
+#include "cli/commands_phone.h"
+#include "cli/json.h"
+#include "link/phone_link.h"
+#include "services/backup.h"
+#include "storage/code_page_1250.h"
+#include "storage/settings.h"
+#include "texts/message_texts.h"
+
+namespace kavlor::cli {
+namespace {
+
+constexpr int kBarWidth = 20;
+
+std::string Utf8(const Text& text) { return Cp1250ToUtf8(text); }
+
+// "[3/9] Zprávy SMS  SM  [########------------] 2/5  " before the link's own
+// progress text; Ctrl-C stops after the current item; codes are asked for.
+class TerminalObserver final : public BackupObserver {
+ public:
+  TerminalObserver(Context& context, PhoneLink& link)
+      : context_(context), ui_(dynamic_cast<TerminalUi*>(&link.Ui())) {}
+  ~TerminalObserver() override {
+    if (ui_) {
+      ui_->SetProgressPrefix({});
+      ui_->EndProgress();
+    }
+  }
+
+  void Progress(const BackupProgress& p) override {
+    if (!ui_) return;
+    std::string line;
+    if (p.KindCount > 0) line += "[" + std::to_string(p.KindNumber) + "/" + std::to_string(p.KindCount) + "] ";
+    line += Utf8(BackupKindTitle(p.Kind));
+    if (!p.What.empty()) line += "  " + Utf8(p.What);
+    if (p.Total > 0) {
+      const int filled = kBarWidth * p.Done / p.Total;
+      line += "  [" + std::string(static_cast<size_t>(filled), '#') +
+              std::string(static_cast<size_t>(kBarWidth - filled), '-') + "] " +
+              std::to_string(p.Done) + "/" + std::to_string(p.Total);
+    }
+    ui_->SetProgressPrefix(line + "  ");
+    ui_->ShowProgress(Text());
+  }
+  bool StopRequested() override { return InterruptSeen(); }
+  bool EnterCode(PhoneLink& link, int pinState) override {
+    if (ui_) ui_->EndProgress();
+    return AskAndEnterCode(context_, link, pinState) != CodeEntry::NoInput;
+  }
+  void Done() {
+    if (!ui_) return;
+    ui_->SetProgressPrefix({});
+    ui_->EndProgress();
+  }
+
+ private:
+  Context& context_;
+  TerminalUi* ui_;
+};
+
+// --only LIST, or every kind; nullopt for a name that is no kind.
+std::optional<KindSet> TakeKinds(std::vector<std::string>& args) {
+  const std::string only = TakeValue(args, "--only");
+  if (only.empty()) return AllKinds();
+  return ParseKinds(only);
+}
+
+BackupPlace PlaceOf(Context& context, const std::string& folder) {
+  Settings& settings = context.Settings();
+  return folder.empty() ? ProfilePlace(settings) : FolderPlace(settings, folder);
+}
+
+const char* StateText(KindState state) {
+  switch (state) {
+    case KindState::Complete: return "";
+    case KindState::NotOffered: return "telefon nemá";
+    case KindState::CutShort: return "nenačteno celé";
+    case KindState::NotReached: return "nenačteno";
+    case KindState::NotAsked: return "";
+  }
+  return "";
+}
+
+void PrintBackup(Context& context, const BackupReport& report) {
+  std::ostream& out = context.Out();
+  if (context.Options().json) {
+    JsonWriter json(out);
+    json.BeginObject().Key("complete").Value(report.Complete()).Key("stopped").Value(report.Stopped);
+    json.Key("phoneSilent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
+    json.Key("kinds").BeginArray();
+    for (int k = 0; k < kBackupKindCount; ++k) {
+      const KindReport& kind = report.Kinds[static_cast<size_t>(k)];
+      if (kind.State == KindState::NotAsked) continue;
+      json.BeginObject().Key("kind").Value(BackupKindName(KindAt(k)));
+      json.Key("complete").Value(kind.State == KindState::Complete);
+      json.Key("offered").Value(kind.State != KindState::NotOffered);
+      json.Key("items").Value(kind.Items).Key("files").BeginArray();
+      for (const std::string& file : kind.Files) json.Value(file);
+      json.EndArray().EndObject();
+    }
+    json.EndArray().EndObject().Finish();
+    return;
+  }
+  if (!report.Complete()) {
+    out << "Záloha nebyla dokončena: "
+        << (report.PhoneSilent ? "telefon přestal odpovídat (" + Utf8(MessageText(2)) + ")"
+            : report.Stopped   ? std::string("přerušeno uživatelem")
+                               : Utf8(MessageText(33)))
+        << ".\n";
+    if (report.WriteFailed) {
+      out << "Nic nebylo zapsáno; dřívější soubory zůstaly beze změny.\n";
+      return;
+    }
+    out << "Co bylo načteno, je ve složce " << report.Folder
+        << "; dřívější soubory zůstaly beze změny.\n";
+  } else {
+    out << "Záloha telefonu: " << report.Folder << '\n';
+  }
+  for (int k = 0; k < kBackupKindCount; ++k) {
+    const KindReport& kind = report.Kinds[static_cast<size_t>(k)];
+    if (kind.State == KindState::NotAsked) continue;
+    out << "  " << Utf8(BackupKindTitle(KindAt(k))) << ": ";
+    if (kind.State == KindState::NotOffered || kind.State == KindState::NotReached) {
+      out << StateText(kind.State) << '\n';
+      continue;
+    }
+    out << kind.Items << (kind.State == KindState::CutShort ? std::string(", ") + StateText(kind.State) : "")
+        << '\n';
+    for (const std::string& file : kind.Files) out << "      " << file << '\n';
+  }
+}
+
+int Backup(Context& context, std::vector<std::string>& args) {
+  const std::string folder = TakeValue(args, "--to");
+  const auto kinds = TakeKinds(args);
+  if (!kinds || !args.empty()) return kExitUsage;
+  const BackupPlace place = PlaceOf(context, folder);
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  TerminalObserver observer(context, *link);
+  const BackupReport report =
+      RunBackup(*link, *kinds, place, observer, context.Settings(), SystemDateTime());
+  observer.Done();
+  PrintBackup(context, report);
+  return report.Complete() ? kExitOk : kExitFailed;
+}
+
+const char* OpSign(DiffOp op) {
+  return op == DiffOp::Add ? "+" : op == DiffOp::Change ? "~" : "-";
+}
+
+void PrintItems(std::ostream& out, const std::vector<DiffItem>& items) {
+  for (const DiffItem& item : items) {
+    out << "      " << OpSign(item.Op) << ' ' << Utf8(item.Key) << "  " << Utf8(item.Label) << '\n';
+  }
+}
+
+void PrintDiff(Context& context, const RestoreSession& session, KindSet asked, bool show) {
+  std::ostream& out = context.Out();
+  for (int k = 0; k < kBackupKindCount; ++k) {
+    const BackupKind kind = KindAt(k);
+    if (!HasKind(asked & RestorableKinds(), kind)) continue;
+    out << "  " << Utf8(BackupKindTitle(kind)) << ": ";
+    if (!HasKind(session.Backup.Kinds, kind) && !HasKind(session.Kinds, kind)) {
+      out << "záloha neobsahuje\n";
+    } else if (!HasKind(session.Kinds, kind)) {
+      out << "telefon nemá\n";
+    } else {
+      const KindDiff& diff = session.Diffs[static_cast<size_t>(k)];
+      out << "přidat " << diff.Add << ", změnit " << diff.Change << ", smazat " << diff.Delete << '\n';
+      if (show) PrintItems(out, diff.Items);
+    }
+  }
+}
+
+bool Confirm(Context& context) {
+  context.Err() << "Zapsat změny do telefonu? [a/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(context.In(), answer)) return false;
+  return answer == "a" || answer == "A" || answer == "ano" || answer == "y";
+}
+
+void PrintRestore(Context& context, const RestoreSession& session, const RestoreReport& report) {
+  std::ostream& out = context.Out();
+  if (context.Options().json) {
+    JsonWriter json(out);
+    json.BeginObject().Key("ok").Value(report.Ok()).Key("undo").Value(report.Undo.Folder);
+    json.Key("kinds").BeginArray();
+    for (int k = 0; k < kBackupKindCount; ++k) {
+      if (!HasKind(session.Kinds, KindAt(k))) continue;
+      const KindDiff& diff = session.Diffs[static_cast<size_t>(k)];
+      const KindOutcome& outcome = report.Kinds[static_cast<size_t>(k)];
+      json.BeginObject().Key("kind").Value(BackupKindName(KindAt(k)));
+      json.Key("add").Value(diff.Add).Key("change").Value(diff.Change).Key("delete").Value(diff.Delete);
+      json.Key("written").Value(outcome.Written).Key("refused").Value(outcome.Refused);
+      json.Key("unequal").Value(outcome.Unequal).EndObject();
+    }
+    json.EndArray().EndObject().Finish();
+    return;
+  }
+  if (report.UndoFailed) {
+    out << "Stav telefonu nelze uložit do " << report.Undo.Folder << "; nic nebylo zapsáno.\n";
+    return;
+  }
+  out << "Stav telefonu před obnovou: " << report.Undo.Folder << '\n'
+      << "  (vrátit: kavlor restore --from " << report.Undo.Folder << " --yes)\n";
+  for (int k = 0; k < kBackupKindCount; ++k) {
+    if (session.Diffs[static_cast<size_t>(k)].Empty()) continue;
+    const KindOutcome& outcome = report.Kinds[static_cast<size_t>(k)];
+    out << "  " << Utf8(BackupKindTitle(KindAt(k))) << ": zapsáno " << outcome.Written << ", odmítnuto "
+        << outcome.Refused << ", nesouhlasí " << outcome.Unequal << '\n';
+    PrintItems(out, outcome.Left);
+  }
+  if (report.PhoneSilent) out << "Obnova nebyla dokončena: telefon přestal odpovídat (" << Utf8(MessageText(2)) << ").\n";
+  if (report.Stopped) out << "Obnova nebyla dokončena: přerušeno uživatelem.\n";
+}
+
+int Restore(Context& context, std::vector<std::string>& args) {
+  const std::string folder = TakeValue(args, "--from");
+  const bool yes = TakeFlag(args, "--yes");
+  const bool show = TakeFlag(args, "--show");
+  const auto kinds = TakeKinds(args);
+  if (!kinds || !args.empty()) return kExitUsage;
+  const BackupPlace place = PlaceOf(context, folder);
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  TerminalObserver observer(context, *link);
+  std::string error;
+  std::optional<RestoreSession> session =
+      PrepareRestore(*link, *kinds, place, observer, context.Settings(), error);
+  observer.Done();
+  if (!session) {
+    context.Err() << "Zálohu nelze načíst: " << error << '\n';
+    return kExitFailed;
+  }
+  if (!session->PhoneReadComplete()) {
+    context.Err() << "Telefon nebyl načten celý"
+                  << (session->PhoneRead.PhoneSilent ? " (" + Utf8(MessageText(2)) + ")" : std::string())
+                  << "; nic nebylo zapsáno.\n";
+    return kExitFailed;
+  }
+  if (!context.Options().json) {
+    context.Out() << "Obnova ze zálohy " << place.Folder << " — oproti telefonu:\n";
+    PrintDiff(context, *session, *kinds, show);
+  }
+  if (session->NothingToDo()) {
+    if (context.Options().json) {
+      PrintRestore(context, *session, RestoreReport());
+    } else {
+      context.Out() << "Telefon odpovídá záloze; není co zapsat.\n";
+    }
+    return kExitOk;
+  }
+  if (!yes && !Confirm(context)) {
+    context.Out() << "Nic nebylo zapsáno.\n";
+    return kExitFailed;
+  }
+  const DateTime now = SystemDateTime().Now();
+  const BackupPlace undo = FolderPlace(context.Settings(), UndoFolder(place, now));
+  const RestoreReport report =
+      ApplyRestore(*link, *session, undo, observer, context.Settings(), SystemDateTime());
+  observer.Done();
+  PrintRestore(context, *session, report);
+  return report.Ok() ? kExitOk : kExitFailed;
+}
+
+const Registration backup{
+    {"backup",
+     "backup [--to SLOŽKA] [--only phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]\n"
+     "                       záloha celého telefonu do souborů programu",
+     Backup}};
+
+const Registration restore{
+    {"restore",
+     "restore [--from SLOŽKA] [--only ...] [--show] [--yes]\n"
+     "                       obnova telefonu ze zálohy (zapíše jen rozdíly)",
+     Restore}};
+
+}  // namespace
+}  // namespace kavlor::cli

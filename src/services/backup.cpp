@@ -1,0 +1,370 @@
+#include "services/backup.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+
+#include "link/phone_link.h"
+#include "media/midi_file.h"
+#include "services/cards_calendar.h"
+#include "services/objects.h"
+#include "services/phonebook.h"
+#include "storage/code_page_1250.h"
+#include "storage/settings.h"
+
+namespace kavlor {
+namespace {
+
+struct KindNames {
+  std::string_view Name;
+  const char* Title;  // UTF-8
+};
+constexpr std::array<KindNames, kBackupKindCount> kKindNames{{
+    {"phonebook", "Telefonní seznam"},
+    {"calls", "Seznamy volání"},
+    {"sms", "Zprávy SMS"},
+    {"calendar", "Kalendář"},
+    {"cards", "Vizitky"},
+    {"logos", "Loga"},
+    {"melodies", "Melodie"},
+    {"operators", "Preferovaní operátoři"},
+    {"info", "Informace o telefonu"},
+}};
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the kinds in order, reporting each step; stops for good when the
+// user asks or the phone falls silent.
+class PhoneReader {
+ public:
+  PhoneReader(PhoneLink& link, KindSet kinds, PhoneBackup& data, BackupReport& report,
+              BackupObserver& observer, const Settings& settings)
+      : link_(link),
+        kinds_(kinds),
+        data_(data),
+        report_(report),
+        observer_(observer),
+        settings_(settings),
+        objects_(link) {}
+
+  void Run() {
+    for (int k = 0; k < kBackupKindCount; ++k) {
+      if (HasKind(kinds_, KindAt(k))) ++kindCount_;
+    }
+    for (int k = 0; k < kBackupKindCount; ++k) {
+      const BackupKind kind = KindAt(k);
+      if (!HasKind(kinds_, kind)) continue;
+      ++kindNumber_;
+      KindReport& entry = report_.Kinds[static_cast<size_t>(k)];
+      if (Halted()) {
+        entry.State = KindState::NotReached;
+        continue;
+      }
+      kind_ = kind;
+      cutShort_ = false;
+      const bool offered = ReadKind(kind, entry.Items);
+      if (!offered) {
+        entry.State = KindState::NotOffered;
+      } else if (cutShort_ || Halted()) {
+        entry.State = KindState::CutShort;
+      } else {
+        entry.State = KindState::Complete;
+        data_.Kinds |= KindBit(kind);
+      }
+    }
+  }
+
+ private:
+  bool Halted() const { return report_.Stopped || report_.PhoneSilent; }
+
+  // Before a step: what is read, the step of the kind's steps.
+  void Step(const Text& what, int done, int total) {
+    observer_.Progress({kind_, kindNumber_, kindCount_, what, done, total});
+  }
+
+  // After a step: false when the backup must stop here.
+  bool Continue() {
+    if (link_.TimeoutSeen) report_.PhoneSilent = true;
+    if (observer_.StopRequested()) report_.Stopped = true;
+    return !Halted();
+  }
+
+  bool Objects(int type) {
+    if (!link_.ExtensionsAvailable) return false;
+    if (!catalogueRead_) {
+      objects_.QueryObjectTypes();
+      catalogueRead_ = true;
+    }
+    return objects_.Catalogue.Offers(type);
+  }
+
+  // True when the phone offers the kind; `items` counts what was read.
+  bool ReadKind(BackupKind kind, int& items) {
+    link_.TimeoutSeen = false;
+    switch (kind) {
+      case BackupKind::Phonebook: return ReadPhonebook(items);
+      case BackupKind::Calls: return ReadCalls(items);
+      case BackupKind::Sms: return ReadSms(items);
+      case BackupKind::Calendar: return ReadCalendar(items);
+      case BackupKind::Cards: return ReadCards(items);
+      case BackupKind::Logos: return ReadSlots(kObjectBmp, data_.Logos, items);
+      case BackupKind::Melodies: return ReadSlots(kObjectMid, data_.Melodies, items);
+      case BackupKind::Operators: return ReadOperators(items);
+      case BackupKind::Info: return ReadInfo(items);
+    }
+    return false;
+  }
+
+  // Reads the memories in order; a memory not read to its end cuts the kind.
+  void ReadMemories(const std::vector<int>& memories, EntryList& list) {
+    for (size_t i = 0; i < memories.size(); ++i) {
+      const int memory = memories[i];
+      Step(Text(MemoryCode(memory)), static_cast<int>(i), static_cast<int>(memories.size()));
+      if (memory == kMemoryAD) {
+        data_.Cards.Clear();
+        ReadCardsMemory(objects_, data_.Cards, list, memories_);
+        cardsRead_ = true;
+      } else {
+        ReadPhonebookMemory(link_, list, memory, memories_);
+        const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
+        if (status.SeenUpTo < status.Total) cutShort_ = true;
+      }
+      if (!Continue()) return;
+    }
+    Step(Text(), static_cast<int>(memories.size()), static_cast<int>(memories.size()));
+  }
+
+  // The memories of the phone phonebook view or of the call lists that the
+  // phone has, AD with the phonebook.
+  std::vector<int> Memories(BackupKind kind) {
+    if (!memoriesQueried_) {
+      memories_.SupportedMemories = QuerySupportedMemories(link_);
+      if (link_.ExtensionsAvailable) {
+        objects_.Catalogue = ObjectCatalogue();
+        AddCardsMemory(objects_, memories_);
+        catalogueRead_ = true;
+      }
+      memoriesQueried_ = true;
+    }
+    std::vector<int> wanted;
+    if (kind == BackupKind::Phonebook) {
+      wanted = PhonebookViewMemories(settings_.NoLoadON, settings_.NoLoadFD);
+      wanted.push_back(kMemoryAD);
+    } else {
+      wanted.assign(kCallListMemories.begin(), kCallListMemories.end());
+    }
+    std::erase_if(wanted, [&](int m) { return !MemoryInSet(memories_.SupportedMemories, m); });
+    return wanted;
+  }
+
+  bool ReadPhonebook(int& items) {
+    const std::vector<int> memories = Memories(BackupKind::Phonebook);
+    if (!Continue()) return true;
+    ReadMemories(memories, data_.Phonebook);
+    items = static_cast<int>(data_.Phonebook.size());
+    return true;
+  }
+
+  bool ReadCalls(int& items) {
+    const std::vector<int> memories = Memories(BackupKind::Calls);
+    if (!Continue()) return true;
+    ReadMemories(memories, data_.Calls);
+    items = static_cast<int>(data_.Calls.size());
+    return true;
+  }
+
+  bool ReadSms(int& items) {
+    Step(Text(), 0, 1);
+    ReadAllSmsParts(link_, data_.Messages);
+    items = static_cast<int>(data_.Messages.Size());
+    if (Continue()) Step(Text(), 1, 1);
+    return true;
+  }
+
+  bool ReadCalendar(int& items) {
+    if (!Objects(kObjectVcs)) return false;
+    Step(Text(), 0, 1);
+    std::optional<CalendarList> calendar;
+    ReadAllCalendar(objects_, calendar);
+    data_.Calendar = std::move(*calendar);
+    items = static_cast<int>(data_.Calendar.size());
+    if (Continue()) Step(Text(), 1, 1);
+    return true;
+  }
+
+  bool ReadCards(int& items) {
+    if (!Objects(kObjectVcf)) return false;
+    if (!cardsRead_) {
+      Step(Text(), 0, 1);
+      data_.Cards.Clear();
+      ReadAllCards(objects_, data_.Cards);
+      cardsRead_ = true;
+      if (!Continue()) return true;
+    }
+    items = static_cast<int>(data_.Cards.size());
+    Step(Text(), 1, 1);
+    return true;
+  }
+
+  // Every slot of a logo or melody range; melodies as their cleaned copy.
+  bool ReadSlots(int type, std::vector<SlotObject>& objects, int& items) {
+    if (!Objects(type)) return false;
+    const SlotRange range = objects_.Catalogue.Range(type);
+    const int total = std::max(0, range.High - range.Low + 1);
+    std::string bytes;
+    for (int slot = range.Low; slot <= range.High; ++slot) {
+      Step(IntToText(slot), slot - range.Low, total);
+      // Empty or refused slots are ordinary in a bulk read.
+      const bool showErrors = link_.ShowErrors;
+      link_.ShowErrors = false;
+      const int length = objects_.ReadObject(type, slot, bytes, kObjectCapacity);
+      link_.ShowErrors = showErrors;
+      if (length > 0) {
+        objects.push_back({slot, type == kObjectMid ? CleanMelody(bytes) : bytes});
+      } else if (length == kObjectReadFailed && !link_.TimeoutSeen) {
+        // A slot that did not read whole leaves a gap the restore would
+        // close by deleting: the kind is not complete.
+        cutShort_ = true;
+      }
+      if (!Continue()) return true;
+    }
+    items = static_cast<int>(objects.size());
+    Step(Text(), total, total);
+    return true;
+  }
+
+  // The cleaned copy that the melody window saves; bytes that are not a
+  // Standard MIDI File are kept as they came rather than lost.
+  static std::string CleanMelody(const std::string& bytes) {
+    std::string copy = CleanMelodyCopy(bytes);
+    return copy.empty() ? bytes : copy;
+  }
+
+  bool ReadOperators(int& items) {
+    if (!link_.ExtensionsAvailable) return false;
+    Step(Text(), 0, 2);
+    NetworkLists lists;
+    ReadKnownNetworks(link_, lists);
+    if (!Continue()) return true;
+    Step(Text(), 1, 2);
+    ReadPreferredOperators(link_, lists);
+    if (lists.Preferred) data_.Operators = std::move(*lists.Preferred);
+    items = static_cast<int>(data_.Operators.size());
+    if (Continue()) Step(Text(), 2, 2);
+    return true;
+  }
+
+  bool ReadInfo(int& items) {
+    Step(Text(), 0, 1);
+    ReadDeviceInfo(link_, data_.Info);
+    items = 1;
+    if (Continue()) Step(Text(), 1, 1);
+    return true;
+  }
+
+  PhoneLink& link_;
+  KindSet kinds_;
+  PhoneBackup& data_;
+  BackupReport& report_;
+  BackupObserver& observer_;
+  const Settings& settings_;
+  PhoneObjects objects_;
+  PhoneMemories memories_;
+  bool memoriesQueried_ = false;
+  bool catalogueRead_ = false;
+  bool cardsRead_ = false;
+  BackupKind kind_ = BackupKind::Phonebook;
+  bool cutShort_ = false;
+  int kindNumber_ = 0;
+  int kindCount_ = 0;
+};
+
+}  // namespace
+
+std::string_view BackupKindName(BackupKind kind) {
+  return kKindNames[static_cast<size_t>(kind)].Name;
+}
+
+Text BackupKindTitle(BackupKind kind) {
+  return Utf8ToCp1250(kKindNames[static_cast<size_t>(kind)].Title);
+}
+
+std::optional<KindSet> ParseKinds(std::string_view list) {
+  KindSet kinds = 0;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    auto found = std::find_if(kKindNames.begin(), kKindNames.end(),
+                              [&](const KindNames& k) { return k.Name == name; });
+    if (found == kKindNames.end()) return std::nullopt;
+    kinds |= KindBit(KindAt(static_cast<int>(found - kKindNames.begin())));
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  if (kinds == 0) return std::nullopt;
+  return kinds;
+}
+
+std::string CleanMelodyCopy(std::string_view bytes) {
+  std::vector<uint8_t> copy(kMelodyCopyCapacity);
+  MidiFile file;
+  const size_t length = ReadMidiData(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), false, file, copy);
+  return std::string(reinterpret_cast<const char*>(copy.data()), length);
+}
+
+BackupPlace ProfilePlace(const Settings& settings) {
+  BackupPlace place;
+  place.Folder = WithSlash(settings.ProgramDir);
+  place.PhonebookFile = settings.LocalPhoneDir;
+  place.LogoFolder = WithSlash(settings.BmpDir.empty() ? settings.ProgramDir : settings.BmpDir);
+  place.MelodyFolder = WithSlash(settings.MidiDir.empty() ? settings.ProgramDir : settings.MidiDir);
+  place.FileBase = settings.ProfileFileBase;
+  if (place.PhonebookFile.empty()) place.PhonebookFile = place.Folder + place.FileBase + ".csv";
+  return place;
+}
+
+BackupPlace FolderPlace(const Settings& settings, const std::string& folder) {
+  BackupPlace place = ProfilePlace(settings);
+  place.Folder = WithSlash(folder);
+  place.PhonebookFile = place.Folder + FileNameOf(place.PhonebookFile);
+  place.LogoFolder = place.Folder;
+  place.MelodyFolder = place.Folder;
+  return place;
+}
+
+std::string ManifestPath(const BackupPlace& place) {
+  return place.Folder + place.FileBase + "_zaloha.txt";
+}
+
+void ReadPhone(PhoneLink& link, KindSet kinds, PhoneBackup& data, BackupReport& report,
+               BackupObserver& observer, const Settings& settings) {
+  PhoneReader(link, kinds, data, report, observer, settings).Run();
+}
+
+BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
+                       BackupObserver& observer, const Settings& settings,
+                       const DateTimeSource& now) {
+  BackupReport report;
+  auto data = std::make_unique<PhoneBackup>();
+  ReadPhone(link, kinds, *data, report, observer, settings);
+  BackupPlace target = place;
+  if (!report.Complete()) {
+    // What was read goes beside the earlier files, never over them.
+    target = FolderPlace(settings, place.Folder + place.FileBase + "_neuplna_" +
+                                       StampFormat(now.Now()));
+  }
+  report.Folder = target.Folder;
+  if (!WriteBackup(*data, report, target, now)) report.WriteFailed = true;
+  return report;
+}
+
+}  // namespace kavlor

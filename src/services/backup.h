@@ -1,0 +1,261 @@
+#pragma once
+// The whole phone kept on the computer: a backup reads every kind of data the
+// program's views read and keeps it in the program's own files (the local
+// phonebook, exports, vCard and vCalendar files, logos and melodies), and a
+// restore writes back only what differs, then reads it back to verify.
+//
+//   BackupPlace place = ProfilePlace(settings);          // or FolderPlace(settings, dir)
+//   BackupReport r = RunBackup(link, AllKinds(), place, observer, SystemDateTime());
+//   RestoreSession s = PrepareRestore(link, kinds, place, observer);   // read both, diff
+//   ... show s.Diffs, ask ...
+//   RestoreReport w = ApplyRestore(link, s, undoPlace, observer, SystemDateTime());
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/networks.h"
+#include "services/phonebook_entry.h"
+#include "services/sms.h"
+#include "services/status.h"
+#include "storage/calendar_entry.h"
+#include "storage/contacts_db.h"
+#include "storage/utilities.h"
+#include "texts/text.h"
+
+namespace kavlor {
+
+class PhoneLink;
+struct Settings;
+
+enum class BackupKind : int {
+  Phonebook,  // memories ON, ME, FD, SM and the business cards AD
+  Calls,      // MC, RC, DC, LD
+  Sms,
+  Calendar,
+  Cards,  // every business card as a vCard file
+  Logos,
+  Melodies,
+  Operators,  // the preferred operators
+  Info,       // the device information
+};
+inline constexpr int kBackupKindCount = 9;
+using KindSet = uint16_t;
+
+inline constexpr KindSet KindBit(BackupKind kind) {
+  return static_cast<KindSet>(1u << static_cast<int>(kind));
+}
+inline constexpr bool HasKind(KindSet set, BackupKind kind) { return (set & KindBit(kind)) != 0; }
+inline constexpr KindSet AllKinds() { return static_cast<KindSet>((1u << kBackupKindCount) - 1); }
+inline constexpr BackupKind KindAt(int index) { return static_cast<BackupKind>(index); }
+
+// "phonebook", "calls", "sms", "calendar", "cards", "logos", "melodies",
+// "operators", "info".
+std::string_view BackupKindName(BackupKind kind);
+// The kind's name for the user, in code page 1250.
+Text BackupKindTitle(BackupKind kind);
+// "phonebook,sms"; nullopt when a name is not a kind or the list is empty.
+std::optional<KindSet> ParseKinds(std::string_view list);
+// The kinds a restore can write back (not the call lists or the information).
+inline constexpr KindSet RestorableKinds() {
+  return static_cast<KindSet>(AllKinds() & ~KindBit(BackupKind::Calls) & ~KindBit(BackupKind::Info));
+}
+
+// Where the files of a backup are. The program's own places put the local
+// phonebook where the settings keep it and the logos and melodies in their
+// folders, so that the desktop program opens them; a folder place puts
+// everything in one folder under the same names.
+struct BackupPlace {
+  std::string Folder;         // the list of the backup, exports, cards, calendar
+  std::string PhonebookFile;  // the local phonebook; its contacts table beside it
+  std::string LogoFolder;
+  std::string MelodyFolder;
+  Text FileBase;  // the profile's file base ("KAVLORDE")
+};
+BackupPlace ProfilePlace(const Settings& settings);
+BackupPlace FolderPlace(const Settings& settings, const std::string& folder);
+// The list of the backup's files: Folder + FileBase + "_zaloha.txt".
+std::string ManifestPath(const BackupPlace& place);
+
+// A logo or a melody in its slot (melodies: the cleaned copy).
+struct SlotObject {
+  int Slot = 0;
+  std::string Bytes;
+  bool operator==(const SlotObject&) const = default;
+};
+
+// What a backup holds, read from the phone or from the files of a backup.
+struct PhoneBackup {
+  KindSet Kinds = 0;  // the kinds held completely
+  EntryList Phonebook{EntryOrder::ByMemory};  // FD, SM, ME, ON and AD
+  ContactList Cards;                          // the contacts of AD
+  EntryList Calls{EntryOrder::ByMemoryIndex};
+  // Every stored part on its own, with its raw PDU (never joined).
+  SmsList Messages;
+  CalendarList Calendar;
+  std::vector<SlotObject> Logos;
+  std::vector<SlotObject> Melodies;
+  NetworkList Operators{NetworkList::Order::ByPosition};
+  DeviceInfo Info;
+};
+
+struct BackupProgress {
+  BackupKind Kind = BackupKind::Phonebook;
+  int KindNumber = 0;  // 1 .. KindCount
+  int KindCount = 0;
+  Text What;  // the memory or slot being read: "SM", "3"
+  int Done = 0;
+  int Total = 0;
+};
+
+// What a backup or restore tells its user and asks of it.
+class BackupObserver {
+ public:
+  virtual ~BackupObserver() = default;
+  virtual void Progress(const BackupProgress&) {}
+  // Ctrl-C or Escape: stop after the current item.
+  virtual bool StopRequested() { return false; }
+  // A write failed and the phone waits for this code (a PIN state 1..6):
+  // ask for it and enter it; false when the user gave none.
+  // A refused code is shown and counts as given: the write is tried again
+  // and asks again, as the send command does.
+  virtual bool EnterCode(PhoneLink&, int /*pinState*/) { return false; }
+};
+
+enum class KindState {
+  NotAsked,
+  Complete,
+  NotOffered,   // the phone has nothing of this kind (a plain GSM modem)
+  CutShort,     // stopped by the user or by a silent phone
+  NotReached,   // asked, but the backup stopped before it
+};
+
+struct KindReport {
+  KindState State = KindState::NotAsked;
+  int Items = 0;
+  std::vector<std::string> Files;
+};
+
+struct BackupReport {
+  std::array<KindReport, kBackupKindCount> Kinds{};
+  bool Stopped = false;      // the user stopped it
+  bool PhoneSilent = false;  // the phone stopped answering
+  bool WriteFailed = false;  // a file could not be written (nothing was replaced)
+  // Where the files went: the place's folder, or for a backup cut short the
+  // folder that holds what was read.
+  std::string Folder;
+  std::vector<std::string> Files;
+
+  bool Complete() const { return !Stopped && !PhoneSilent && !WriteFailed; }
+};
+
+// --- reading the phone ---
+
+// Reads the kinds from the phone into `data`; a kind cut short keeps what was
+// read. `report` gets the state and count of each kind.
+void ReadPhone(PhoneLink& link, KindSet kinds, PhoneBackup& data, BackupReport& report,
+               BackupObserver& observer, const Settings& settings);
+
+// Reads the phone and writes the backup. A complete backup replaces the
+// place's files (each kind's files atomically, through a staging folder in
+// each target folder); a backup cut short writes what it read into a new
+// folder "<FileBase>_neuplna_<stamp>" beside them and changes nothing else.
+BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
+                       BackupObserver& observer, const Settings& settings,
+                       const DateTimeSource& now);
+
+// The cleaned copy of a melody as the melody window makes it (Standard MIDI
+// File format 0 without names, texts and system events); empty when the
+// bytes are not a Standard MIDI File or the copy does not fit a slot.
+std::string CleanMelodyCopy(std::string_view bytes);
+
+// --- the files ---
+
+// Writes `data`'s kinds to the place (staged, then renamed into place) and
+// merges the place's list of files. False when a file could not be written;
+// nothing was replaced then.
+bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlace& place,
+                 const DateTimeSource& now);
+// Loads the kinds of a backup that are held completely (and asked for).
+// nullopt when the place has no backup list; `error` tells which file failed.
+std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error);
+
+// Texts of the files, exposed for tests.
+std::string RenderCallsExport(const EntryList& calls, const EntryList* phonebook);
+std::string RenderSmsExport(const SmsList& parts, const EntryList* phonebook);
+std::string RenderSmsPdus(const SmsList& parts);
+bool ParseSmsPdus(std::string_view content, SmsList& parts);
+std::string RenderOperatorsExport(const NetworkList& operators);
+bool ParseOperatorsExport(std::string_view content, NetworkList& operators);
+std::string RenderInfo(const DeviceInfo& info);
+// The vCalendar objects of the entries, in index order.
+std::string RenderCalendar(const CalendarList& calendar);
+// Reads the objects of a calendar file; the indexes are given in order (an
+// object without one takes the first free index).
+void ParseCalendar(std::string_view content, const std::vector<int>& indexes,
+                   CalendarList& calendar);
+
+// --- restore ---
+
+enum class DiffOp { Add, Change, Delete };
+struct DiffItem {
+  DiffOp Op = DiffOp::Add;
+  Text Key;    // the item's place: "SM 3", "AD 5", "7"
+  Text Label;  // what it holds, for the user (code page 1250)
+};
+struct KindDiff {
+  int Add = 0;
+  int Change = 0;
+  int Delete = 0;
+  std::vector<DiffItem> Items;
+  bool Empty() const { return Items.empty(); }
+  void Put(DiffOp op, Text key, Text label);
+};
+
+struct RestoreSession {
+  KindSet Kinds = 0;  // held by the backup and asked for
+  PhoneBackup Backup;
+  PhoneBackup Phone;  // the phone's state before the restore
+  BackupReport PhoneRead;
+  std::array<KindDiff, kBackupKindCount> Diffs{};
+  std::string BackupDbf;  // the backup's contacts table, for writing cards
+  bool PhoneReadComplete() const { return PhoneRead.Complete(); }
+  bool NothingToDo() const;
+};
+
+// Loads the backup, reads the phone's state of the same kinds and compares.
+// nullopt when the backup cannot be loaded (`error` says why).
+std::optional<RestoreSession> PrepareRestore(PhoneLink& link, KindSet kinds,
+                                             const BackupPlace& place, BackupObserver& observer,
+                                             const Settings& settings, std::string& error);
+KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup& phone);
+
+struct KindOutcome {
+  int Written = 0;  // items that now read back as the backup has them
+  int Refused = 0;  // items whose write the phone refused
+  int Unequal = 0;  // items the phone took that do not read back equal
+  std::vector<DiffItem> Left;  // the items refused or unequal
+};
+
+struct RestoreReport {
+  std::array<KindOutcome, kBackupKindCount> Kinds{};
+  BackupReport Undo;        // the backup of the phone's state before the writes
+  bool UndoFailed = false;  // it could not be written: nothing was restored
+  bool Stopped = false;
+  bool PhoneSilent = false;
+  bool Ok() const;
+};
+
+// Writes the phone's state before the restore into `undoPlace`, then writes
+// the differences kind by kind, reads them back and compares.
+RestoreReport ApplyRestore(PhoneLink& link, RestoreSession& session, const BackupPlace& undoPlace,
+                           BackupObserver& observer, const Settings& settings,
+                           const DateTimeSource& now);
+
+// "<Folder><FileBase>_pred_obnovou_<stamp>/": where ApplyRestore keeps the
+// phone's state.
+std::string UndoFolder(const BackupPlace& place, const DateTime& now);
+
+}  // namespace kavlor
