@@ -181,6 +181,21 @@ TEST_F(PhoneCommandsTest, PhonebookThroughTheLocalFileFormat) {
   EXPECT_EQ(o.out.find("\"index\":1,"), std::string::npos);   // inside: mirrored away
 }
 
+TEST_F(PhoneCommandsTest, TheDefaultReadHonoursTheSkipSettings) {
+  Phonesim sim;
+  Outcome o = Run(sim, {"phonebook", "read"});
+  EXPECT_NE(o.out.find("ON    1  "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("FD    1  "), std::string::npos);
+  EXPECT_EQ(o.out.find("MC "), std::string::npos);  // the call lists only when asked
+  std::ofstream(home_ / "Kavlor.ini") << "[KavlorDesk]\r\nNoLoadON=1\r\nNoLoadFD=1\r\n";
+  o = Run(sim, {"phonebook", "read"});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_EQ(o.out.find("ON "), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("FD "), std::string::npos);
+  EXPECT_NE(o.out.find("ME    1  "), std::string::npos);
+  EXPECT_NE(o.out.find("SM    1  "), std::string::npos);
+}
+
 // A state file whose SIM waits for its PIN (or PUK), with empty memories.
 std::string LockedState(const fs::path& folder, const char* state) {
   const std::string path = (folder / (std::string(state) + ".state")).string();
