@@ -17,20 +17,4 @@ inline bool AnswerEndsOk(const PhoneLink& link) {
   return link.PhoneReady && std::string_view(link.Tail).ends_with("OK\r\n");
 }
 
-// Sets the link's response time-out for one operation and puts the old
-// value back when it ends.
-class TimeoutScope {
- public:
-  TimeoutScope(PhoneLink& link, int centis) : link_(link), saved_(link.ResponseTimeout) {
-    link.ResponseTimeout = centis;
-  }
-  ~TimeoutScope() { link_.ResponseTimeout = saved_; }
-  TimeoutScope(const TimeoutScope&) = delete;
-  TimeoutScope& operator=(const TimeoutScope&) = delete;
-
- private:
-  PhoneLink& link_;
-  int saved_;
-};
-
 }  // namespace kavlor

@@ -109,7 +109,7 @@ bool EnterPin(PhoneLink& link, std::string_view pin, std::string_view newPin) {
 bool QueryLock(PhoneLink& link, int facility, int callClass) {
   const std::string_view code = LockFacilityCode(facility);
   if (code.empty()) return false;
-  TimeoutScope timeout(link, kServiceTimeout);
+  ResponseTimeoutScope timeout(link, kServiceTimeout);
   Text line;
   {
     QuietScope quiet(link);
@@ -139,7 +139,7 @@ bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_
     command += classPart;
     if (command.back() == ',') command.pop_back();
   }
-  TimeoutScope timeout(link, kServiceTimeout);
+  ResponseTimeoutScope timeout(link, kServiceTimeout);
   Text line;
   {
     QuietScope quiet(link);
@@ -149,7 +149,7 @@ bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_
 }
 
 ForwardState QueryForward(PhoneLink& link, int reason, int callClass) {
-  TimeoutScope timeout(link, kServiceTimeout);
+  ResponseTimeoutScope timeout(link, kServiceTimeout);
   // AT+CCFC=<reason>,2,,,<class> -> +CCFC: <status>,<class>,"<number>",<type>,<time>
   const Text line =
       link.QueryLine("AT+CCFC=" + std::to_string(reason) + ",2,,," + CallClassDigit(callClass));
@@ -170,7 +170,7 @@ bool SetForward(PhoneLink& link, int reason, int callClass, int mode, std::strin
     link.ShowError(BadNumberText(number));
     return false;
   }
-  TimeoutScope timeout(link, kServiceTimeout);
+  ResponseTimeoutScope timeout(link, kServiceTimeout);
   // AT+CCFC=<reason>,<mode>,<number>,,<class>,<time>
   const Text line =
       link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," + std::to_string(mode) + "," +
@@ -185,7 +185,7 @@ bool Dial(PhoneLink& link, std::string_view number) {
     return false;
   }
   if (clean->empty()) return false;
-  TimeoutScope timeout(link, kDialTimeout);
+  ResponseTimeoutScope timeout(link, kDialTimeout);
   // ATD<number>; a voice call
   link.QueryLine("ATD" + *clean + ";");
   return AnswerEndsOk(link);
