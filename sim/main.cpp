@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/area.h"
 #include "sim/phone_sim.h"
 
 namespace {
@@ -19,16 +20,6 @@ constexpr std::string_view kUsage =
     "                       [--latency MS] [--baud N] [--link PATH] [--log FILE]\n"
     "                       [--replay TRACE] [--save-state FILE]\n"
     "                       [--silent-after N] [--error-for COMMAND]\n";
-
-std::optional<int> Number(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 int Usage(std::string_view problem) {
   std::cerr << "kavlor-phonesim: " << problem << "\n" << kUsage;
@@ -58,7 +49,7 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
     std::string value = argv[++i];
-    std::optional<int> number = Number(value);
+    std::optional<int> number = phonesim::DecimalWord(value);
     if (option == "--profile") {
       if (value == "maker")
         options.PhoneProfile = phonesim::Profile::kMaker;

@@ -29,6 +29,18 @@ void PutBigEndian(std::string& out, uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// The types and their slot ranges as AT^SBNR=? and AT^SBNW=? list them:
+// ("bmp",(0-3)),("mid",(0-9)),...
+std::string TypeRanges(const std::vector<ObjectSlots>& types) {
+  std::string list;
+  for (const ObjectSlots& slots : types) {
+    if (!list.empty()) list += ",";
+    list += "(\"" + slots.Code + "\",(" + std::to_string(slots.Low) + "-" +
+            std::to_string(slots.High) + "))";
+  }
+  return list;
+}
+
 std::vector<std::string> CzechCards() {
   // Code page 1250 bytes, as the phone keeps them; one card in the
   // quoted-printable UTF-8 form newer firmware sends.
@@ -150,13 +162,7 @@ void ObjectsArea::Register(CommandTable& commands) {
       x.Line(TestAnswer);
       return Final::Ok();
     }
-    std::string line = "^SBNR: ";
-    for (const ObjectSlots& slots : Types) {
-      if (&slots != &Types.front()) line += ",";
-      line += "(\"" + slots.Code + "\",(" + std::to_string(slots.Low) + "-" +
-              std::to_string(slots.High) + "))";
-    }
-    x.Line(line);
+    x.Line("^SBNR: " + TypeRanges(Types));
     return Final::Ok();
   });
   commands.Add("^SBNR", CommandForm::kSet, [this](Exchange& x) {
@@ -180,13 +186,7 @@ void ObjectsArea::Register(CommandTable& commands) {
     return Final::Ok();
   });
   commands.Add("^SBNW", CommandForm::kTest, [this](Exchange& x) {
-    std::string line = "^SBNW: ";
-    for (const ObjectSlots& slots : Types) {
-      if (&slots != &Types.front()) line += ",";
-      line += "(\"" + slots.Code + "\",(" + std::to_string(slots.Low) + "-" +
-              std::to_string(slots.High) + "))";
-    }
-    x.Line(line);
+    x.Line("^SBNW: " + TypeRanges(Types));
     return Final::Ok();
   });
   commands.Add("^SBNW", CommandForm::kSet, [this](Exchange& x) {

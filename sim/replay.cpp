@@ -4,15 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/area.h"
+
 namespace phonesim {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool IsUnitEnd(char c) {
   return c == '\r' || c == 26 || c == 27;
@@ -84,11 +79,9 @@ std::optional<std::string> TraceUnescape(std::string_view text) {
         out += '\\';
         break;
       case 'x': {
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = HexValue(text[i + 1]);
-        int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
+        auto byte = FromHex(text.substr(i + 1, 2));
+        if (!byte || byte->size() != 1) return std::nullopt;
+        out += *byte;
         i += 2;
         break;
       }

@@ -1,11 +1,10 @@
 // kavlor probe | at | ports and the global options, as a program.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "cli/process.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
@@ -42,30 +41,24 @@ TEST(ProbeCommand, ReportsAMissingDeviceInCzech) {
 
 TEST(ProbeCommand, UsesTheDeviceSetting) {
   Phonesim sim;
-  std::filesystem::path home = std::filesystem::temp_directory_path() /
-                               ("kavlor-probe-home-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  std::ofstream(home / "Kavlor.ini") << "[KavlorDesk]\r\nDevice=" << sim.Device() << "\r\n";
-  Outcome o = RunProgram({KavlorPath(), "probe"}, {.env = {{"KAVLOR_HOME", home.string()}}});
+  TempFolder home;
+  WriteFile(home / "Kavlor.ini", "[KavlorDesk]\r\nDevice=" + sim.Device() + "\r\n");
+  Outcome o = RunProgram({KavlorPath(), "probe"}, {.env = {{"KAVLOR_HOME", home.Path()}}});
   EXPECT_EQ(o.exit, 0) << o.err;
   EXPECT_NE(o.out.find("Zařízení: " + sim.Device()), std::string::npos) << o.out;
-  std::filesystem::remove_all(home);
 }
 
 TEST(AtCommand, PrintsEachAnswerAndTracesWithoutSecrets) {
-  std::filesystem::path trace = std::filesystem::temp_directory_path() /
-                                ("kavlor-at-" + std::to_string(::getpid()) + ".trace");
-  Outcome o = RunProgram({KavlorPath(), "--demo", "--trace", trace.string(), "at", "AT+CREG?",
+  TempFolder folder;
+  const std::string trace = folder / "at.trace";
+  Outcome o = RunProgram({KavlorPath(), "--demo", "--trace", trace, "at", "AT+CREG?",
                           "AT+CPIN=\"8642\"", "AT+CLCK=\"SC\",0,\"8642\""});
   EXPECT_NE(o.out.find("+CREG: 2,"), std::string::npos) << o.out;
-  std::ifstream in(trace);
-  std::stringstream recorded;
-  recorded << in.rdbuf();
-  EXPECT_NE(recorded.str().find("> AT+CREG?\\r\n"), std::string::npos) << recorded.str();
-  EXPECT_NE(recorded.str().find("> AT+CPIN=****\\r\n"), std::string::npos) << recorded.str();
-  EXPECT_NE(recorded.str().find("> AT+CLCK=\"SC\",0,****\\r\n"), std::string::npos);
-  EXPECT_EQ(recorded.str().find("8642"), std::string::npos) << "a PIN reached the trace";
-  std::filesystem::remove(trace);
+  const std::string recorded = ReadFile(trace);
+  EXPECT_NE(recorded.find("> AT+CREG?\\r\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("> AT+CPIN=****\\r\n"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("> AT+CLCK=\"SC\",0,****\\r\n"), std::string::npos);
+  EXPECT_EQ(recorded.find("8642"), std::string::npos) << "a PIN reached the trace";
 }
 
 TEST(GlobalOptions, UsageErrorsExitWithTwo) {

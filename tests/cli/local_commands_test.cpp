@@ -1,65 +1,25 @@
 // kavlor local | settings | profile as a program, each run with its own
 // ProgramDir (KAVLOR_HOME).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/process.h"
 #include "storage/code_page_1250.h"
 #include "storage/contacts_db.h"
 #include "unit/storage/temp_folder.h"
 
-extern char** environ;
-
 namespace kavlor {
 namespace {
 
-const std::string kKavlor = std::string(KAVLOR_BIN_DIR) + "/src/cli/kavlor";
-
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using testing::Outcome;
 
 class LocalCommands : public ::testing::Test {
  protected:
   Outcome Kavlor(std::vector<std::string> args) {
-    args.insert(args.begin(), kKavlor);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment{"KAVLOR_HOME=" + home_.Path()};
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      if (std::string(*variable).rfind("KAVLOR_HOME=", 0) != 0) environment.emplace_back(*variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const std::string out = output_ / "out";
-    const std::string err = output_ / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Outcome run;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, kKavlor.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = testing::ReadFile(out);
-    run.err = testing::ReadFile(err);
-    return run;
+    args.insert(args.begin(), testing::KavlorPath());
+    return testing::RunProgram(std::move(args), {.env = {{"KAVLOR_HOME", home_.Path()}}});
   }
 
   std::string Home(const std::string& name) const { return home_ / name; }

@@ -3,35 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/process.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
 
 class ObjectCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kavlor-objects-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   Outcome Run(const Phonesim& sim, std::vector<std::string> args) {
     args.insert(args.begin(), {KavlorPath(), "--device", sim.Device()});
-    return RunProgram(args, {.env = {{"KAVLOR_HOME", dir_.string()}}});
+    return RunProgram(args, {.env = {{"KAVLOR_HOME", dir_.Path()}}});
   }
-  std::string Path(const char* name) { return (dir_ / name).string(); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::filesystem::path dir_;
+  std::string Path(const char* name) { return dir_ / name; }
+  TempFolder dir_;
 };
 
 TEST_F(ObjectCommandsTest, PutGetAndDeleteAnObject) {
@@ -43,11 +31,11 @@ TEST_F(ObjectCommandsTest, PutGetAndDeleteAnObject) {
             "{\"type\":\"VCS\",\"low\":1,\"high\":50},{\"type\":\"VCF\",\"low\":1,\"high\":100}]\n");
   std::string melody(3000, '\0');
   for (size_t i = 0; i < melody.size(); ++i) melody[i] = static_cast<char>(i * 13);
-  std::ofstream(Path("in.mid"), std::ios::binary) << melody;
+  WriteFile(Path("in.mid"), melody);
   EXPECT_EQ(Run(sim, {"object", "put", "mid", "7", Path("in.mid")}).exit, 0);
   Outcome get = Run(sim, {"object", "get", "mid", "7", Path("out.mid")});
   EXPECT_EQ(get.exit, 0) << get.err;
-  EXPECT_EQ(Read(Path("out.mid")), melody);
+  EXPECT_EQ(ReadFile(Path("out.mid")), melody);
   EXPECT_EQ(Run(sim, {"object", "delete", "mid", "7"}).exit, 0);
   Outcome empty = Run(sim, {"object", "get", "mid", "7", Path("gone.mid")});
   EXPECT_EQ(empty.exit, 1);
@@ -83,7 +71,7 @@ TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
   EXPECT_EQ(shown.exit, 0) << shown.err;
   EXPECT_NE(shown.out.find("\"N\":\"Šťastný;Jiří\""), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("\"N\":\"Dvořáková;Lenka\""), std::string::npos) << shown.out;
-  EXPECT_NE(Read(Path("cards.vcf")).find("ADR:;;Hlavn\xED 12;"), std::string::npos);  // code page 1250
+  EXPECT_NE(ReadFile(Path("cards.vcf")).find("ADR:;;Hlavn\xED 12;"), std::string::npos);  // code page 1250
 
   Outcome calendar = Run(sim, {"calendar", "read", "--output", Path("cal.vcs")});
   EXPECT_EQ(calendar.exit, 0) << calendar.err;
@@ -95,10 +83,10 @@ TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
 }
 
 TEST_F(ObjectCommandsTest, AnAddressBookExportShowsWhatAnImportKeeps) {
-  std::ofstream(Path("export.vcf"), std::ios::binary)
-      << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jiří Šťastný\r\nN:Šťastný;Jiří;;;\r\n"
-         "TEL;TYPE=CELL:+420 601 000 001\r\nEND:VCARD\r\n"
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov=E1k;Jan\r\nTEL;WORK;FAX:5\r\nEND:VCARD\r\n";
+  WriteFile(Path("export.vcf"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jiří Šťastný\r\nN:Šťastný;Jiří;;;\r\n"
+            "TEL;TYPE=CELL:+420 601 000 001\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov=E1k;Jan\r\nTEL;WORK;FAX:5\r\nEND:VCARD\r\n");
   Outcome o = RunProgram({KavlorPath(), "vcard", "show", Path("export.vcf")});
   EXPECT_EQ(o.exit, 0) << o.err;
   EXPECT_EQ(o.out,

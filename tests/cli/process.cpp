@@ -156,6 +156,11 @@ std::string Background::ReadLine(int timeoutMs) {
 int Background::Stop(int signal) {
   if (pid_ <= 0) return -1;
   kill(pid_, signal);
+  return Wait();
+}
+
+int Background::Wait() {
+  if (pid_ <= 0) return -1;
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
@@ -170,5 +175,6 @@ Phonesim::Phonesim(std::vector<std::string> args) : process_([&] {
 }
 
 int Phonesim::Stop(int signal) { return process_.Stop(signal); }
+int Phonesim::Wait() { return process_.Wait(); }
 
 }  // namespace kavlor::testing

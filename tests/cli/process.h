@@ -42,6 +42,8 @@ class Background {
   std::string ReadLine(int timeoutMs = 5000);
   // Sends `signal` and returns the exit status (-1 for a signal death).
   int Stop(int signal);
+  // Waits for it to end by itself; the exit status as Stop gives it.
+  int Wait();
   int Pid() const { return pid_; }
 
  private:
@@ -56,6 +58,7 @@ class Phonesim {
   explicit Phonesim(std::vector<std::string> args = {});
   const std::string& Device() const { return device_; }
   int Stop(int signal);
+  int Wait();
 
  private:
   Background process_;

@@ -1,43 +1,33 @@
 // kavlor sms and kavlor pdu as programs, against kavlor-phonesim on a pty.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/process.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 class SmsCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() /
-            ("kavlor-sms-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(home_);
-  }
-  void TearDown() override { fs::remove_all(home_); }
-
   // kavlor with the given arguments on the simulator's device.
   Outcome Kavlor(const Phonesim& sim, std::vector<std::string> args,
                  const std::string& input = {}) {
     args.insert(args.begin(), {KavlorPath(), "--device", sim.Device()});
-    return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.string()}}, .input = input});
+    return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.Path()}}, .input = input});
   }
   Outcome Offline(std::vector<std::string> args) {
     args.insert(args.begin(), KavlorPath());
-    return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.string()}}});
+    return RunProgram(args, {.env = {{"KAVLOR_HOME", home_.Path()}}});
   }
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
 
-  fs::path home_;
+  TempFolder home_;
 };
 
 TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
@@ -63,18 +53,17 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
   EXPECT_TRUE(Has(json.out, "co jsem ti pujcil.\",\"parts\":[4,3,5]}"));
   EXPECT_TRUE(Has(json.out, "\"flags\":\"potv\""));
 
-  const fs::path file = home_ / "zpravy.csv";
-  ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file.string()}).exit, 0);
-  ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file.string()}).exit, 0);
-  std::stringstream content;
-  content << std::ifstream(file, std::ios::binary).rdbuf();
+  const std::string file = home_ / "zpravy.csv";
+  ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file}).exit, 0);
+  ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file}).exit, 0);
+  const std::string content = ReadFile(file);
   const std::string line =
       "\"REC_UNREAD\",2,\"+420603456789\",\"15.3.2025 9:05:00\",\"'+420603456789\",\"\","
       "\"Volej mi prosim, je to dulezite.\"\r\n";
-  const size_t first = content.str().find(line);
-  ASSERT_NE(first, std::string::npos) << content.str();
-  EXPECT_NE(content.str().find(line, first + 1), std::string::npos);  // appended, not replaced
-  EXPECT_TRUE(Has(content.str(), "\"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD"));  // code page 1250
+  const size_t first = content.find(line);
+  ASSERT_NE(first, std::string::npos) << content;
+  EXPECT_NE(content.find(line, first + 1), std::string::npos);  // appended, not replaced
+  EXPECT_TRUE(Has(content, "\"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD"));  // code page 1250
 }
 
 TEST_F(SmsCommands, StoreSendAndDelete) {

@@ -2,32 +2,20 @@
 // simulated phone.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
-#include "integration/sim_fixture.h"
+#include "integration/objects_fixture.h"
 #include "services/cards_calendar.h"
-#include "sim/objects.h"
-#include "sim/phone.h"
 #include "storage/code_page_1250.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
 
-class CardsCalendarTest : public SimLinkTest {
+class CardsCalendarTest : public PhoneObjectsTest {
  protected:
-  bool Start(phonesim::Profile profile = phonesim::Profile::kMaker) {
-    if (!StartPhone(profile) || !Connect()) return false;
-    objects_ = std::make_unique<PhoneObjects>(link());
-    objects_->QueryObjectTypes();
-    phone().ClearCommands();
-    return true;
-  }
-  PhoneObjects& objects() { return *objects_; }
-  std::map<int, std::string> PhoneSlots(const char* code) {
-    return phone().WithPhone(
-        [&](phonesim::Phone& p) { return p.Get<phonesim::ObjectsArea>()->Find(code)->Objects; });
-  }
   // Slots whose object was written (its first part) or emptied.
   std::set<int> Written(std::string_view code, bool deleted = false) {
     std::set<int> slots;
@@ -41,15 +29,6 @@ class CardsCalendarTest : public SimLinkTest {
     }
     return slots;
   }
-  std::vector<std::string> Writes() {
-    std::vector<std::string> writes;
-    for (const std::string& c : phone().Commands())
-      if (c.starts_with("AT^SBNW")) writes.push_back(c);
-    return writes;
-  }
-
- private:
-  std::unique_ptr<PhoneObjects> objects_;
 };
 
 TEST_F(CardsCalendarTest, ReadingTheContactsMemoryCountsThisReadsCards) {
@@ -75,9 +54,8 @@ TEST_F(CardsCalendarTest, ReadingTheContactsMemoryCountsThisReadsCards) {
 
 TEST_F(CardsCalendarTest, OnlyChangedCardsWithARecordAreWritten) {
   ASSERT_TRUE(Start());
-  auto dir = std::filesystem::temp_directory_path() / ("kavlor_cards_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "Kavlor.dbf").string();
+  TempFolder dir;
+  const std::string path = dir / "Kavlor.dbf";
   ContactList table = OpenContactList(path, true);
   Contact one;
   one.Index = 1;
@@ -102,10 +80,10 @@ TEST_F(CardsCalendarTest, OnlyChangedCardsWithARecordAreWritten) {
   CardsWritten result = WriteCardsMemory(objects(), entries, true, records, std::nullopt, memories);
   EXPECT_EQ(result.Written, 1);
   EXPECT_EQ(result.Skipped, std::vector<int>{2});
-  EXPECT_EQ(Writes(), (std::vector<std::string>{"AT^SBNW=\"VCF\",1,0", "AT^SBNW=\"VCF\",1,1,1"}));
+  EXPECT_EQ(Sent("AT^SBNW"), (std::vector<std::string>{"AT^SBNW=\"VCF\",1,0", "AT^SBNW=\"VCF\",1,1,1"}));
   EXPECT_FALSE(entries[static_cast<size_t>(entries.FindEntry(kMemoryAD, 1))].Changed);
   EXPECT_TRUE(entries[static_cast<size_t>(entries.FindEntry(kMemoryAD, 2))].Changed);
-  EXPECT_NE(PhoneSlots("vcf").at(1).find("TEL;CELL:+420601999999\r\n"), std::string::npos);
+  EXPECT_NE(StoredObjects("vcf").at(1).find("TEL;CELL:+420601999999\r\n"), std::string::npos);
 
   // A refused write keeps the entry marked.
   entries.At(static_cast<size_t>(entries.FindEntry(kMemoryAD, 3))).Changed = true;
@@ -113,7 +91,6 @@ TEST_F(CardsCalendarTest, OnlyChangedCardsWithARecordAreWritten) {
   result = WriteCardsMemory(objects(), entries, true, records, std::pair{3, 3}, memories);
   EXPECT_EQ(result.Failed, 1);
   EXPECT_TRUE(entries[static_cast<size_t>(entries.FindEntry(kMemoryAD, 3))].Changed);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(CardsCalendarTest, TheCalendarIsSentOnlyWhereItChanged) {
@@ -133,7 +110,7 @@ TEST_F(CardsCalendarTest, TheCalendarIsSentOnlyWhereItChanged) {
   phone().ClearCommands();
   CalendarWritten sent = WriteAllCalendar(objects(), calendar);
   EXPECT_EQ(sent.Written + sent.Deleted, 0);
-  EXPECT_TRUE(Writes().empty());
+  EXPECT_TRUE(Sent("AT^SBNW").empty());
 
   // One entry changed: only its slot is written.
   int position = FindCalendarEntry(*calendar, 5);
@@ -144,7 +121,7 @@ TEST_F(CardsCalendarTest, TheCalendarIsSentOnlyWhereItChanged) {
   sent = WriteAllCalendar(objects(), calendar);
   EXPECT_EQ(Written("VCS"), std::set<int>{5});
   EXPECT_TRUE(Written("VCS", true).empty());
-  EXPECT_NE(PhoneSlots("vcs").at(5).find("DESCRIPTION:+420601000009\r\n"), std::string::npos);
+  EXPECT_NE(StoredObjects("vcs").at(5).find("DESCRIPTION:+420601000009\r\n"), std::string::npos);
 
   // A deletion: every entry is written, its slot emptied, nothing else.
   phone().ClearCommands();
@@ -156,7 +133,7 @@ TEST_F(CardsCalendarTest, TheCalendarIsSentOnlyWhereItChanged) {
   EXPECT_EQ(sent.Failed, 0);
   EXPECT_EQ(Written("VCS"), (std::set<int>{1, 3, 4, 5, 6}));
   EXPECT_EQ(Written("VCS", true), std::set<int>{2});
-  auto slots = PhoneSlots("vcs");
+  auto slots = StoredObjects("vcs");
   EXPECT_FALSE(slots.contains(2));
   EXPECT_TRUE(slots.contains(9));
   EXPECT_FALSE(calendar->EntriesRemoved);
@@ -174,7 +151,7 @@ TEST_F(CardsCalendarTest, ACancelledReadLeavesTheUnreadSlotsAlone) {
   WriteAllCalendar(objects(), calendar);
   EXPECT_EQ(Written("VCS"), std::set<int>{1});
   EXPECT_TRUE(Written("VCS", true).empty());
-  EXPECT_EQ(PhoneSlots("vcs").size(), 6u);
+  EXPECT_EQ(StoredObjects("vcs").size(), 6u);
 }
 
 TEST_F(CardsCalendarTest, WithoutExtensionsNothingIsOffered) {

@@ -6,15 +6,12 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "integration/sim_fixture.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::vector<std::string> kProbe = {"ATZ"};
 
@@ -28,23 +25,16 @@ class LinkTest : public SimLinkTest {
   // A phone that answers from a recorded trace: the initialisation, then
   // `steps` ("> " lines sent, "< " lines received, escaped as in --trace).
   bool StartRecordedPhone(const std::string& steps) {
-    fs::path dir = fs::temp_directory_path() / ("kavlor-link-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    tracePath_ = (dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".trace")).string();
-    std::ofstream trace(tracePath_);
-    trace << "> ATZ\\r\n< \\r\\nOK\\r\\n\n";
-    for (const auto& command : InitialisationCommands()) trace << "> " << command << "\\r\n< \\r\\nOK\\r\\n\n";
-    trace << steps;
-    trace.close();
+    const std::string path = folder_ / "recorded.trace";
+    std::string trace = "> ATZ\\r\n< \\r\\nOK\\r\\n\n";
+    for (const auto& command : InitialisationCommands())
+      trace += "> " + command + "\\r\n< \\r\\nOK\\r\\n\n";
+    WriteFile(path, trace + steps);
     phonesim::Options options;
-    options.ReplayPath = tracePath_;
+    options.ReplayPath = path;
     return StartPhone(std::move(options));
   }
-  void TearDown() override {
-    SimLinkTest::TearDown();
-    if (!tracePath_.empty()) fs::remove(tracePath_);
-  }
-  std::string tracePath_;
+  TempFolder folder_;
 };
 
 TEST_F(LinkTest, ConnectsWithOneProbeAndTheInitialisation) {
@@ -239,11 +229,12 @@ TEST_F(LinkTest, PortOpenFailuresSayWhy) {
     std::string device;
     std::string text;
   };
-  fs::path regular = fs::temp_directory_path() / ("kavlor-not-a-tty-" + std::to_string(getpid()));
-  std::ofstream(regular) << "x";
+  TempFolder folder;
+  const std::string regular = folder / "not-a-tty";
+  WriteFile(regular, "x");
   std::vector<Case> cases = {
       {"/dev/kavlor-no-such-device", "Port není k dispozici"},
-      {regular.string(), "The device identifier is invalid or unsupported."},
+      {regular, "The device identifier is invalid or unsupported."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
@@ -253,7 +244,6 @@ TEST_F(LinkTest, PortOpenFailuresSayWhy) {
     EXPECT_FALSE(other.EnsureConnected());
     EXPECT_EQ(ui.Errors, std::vector<std::string>{c.text});
   }
-  fs::remove(regular);
 
   // Open here already, then held by another program.
   ASSERT_TRUE(Connect());

@@ -4,41 +4,17 @@
 #include <algorithm>
 #include <string>
 
-#include "integration/sim_fixture.h"
+#include "integration/objects_fixture.h"
 #include "services/cards_calendar.h"
-#include "services/objects.h"
-#include "sim/objects.h"
-#include "sim/phone.h"
 
 namespace kavlor::testing {
 namespace {
 
-class ObjectsTest : public SimLinkTest {
+class ObjectsTest : public PhoneObjectsTest {
  protected:
-  bool Start(phonesim::Profile profile = phonesim::Profile::kMaker) {
-    if (!StartPhone(profile) || !Connect()) return false;
-    objects_ = std::make_unique<PhoneObjects>(link());
-    objects_->QueryObjectTypes();
-    phone().ClearCommands();
-    return true;
-  }
-  PhoneObjects& objects() { return *objects_; }
-  phonesim::ObjectSlots& Slots(const char* code) {
-    return *phone().WithPhone(
-        [&](phonesim::Phone& p) { return p.Get<phonesim::ObjectsArea>()->Find(code); });
-  }
   void SetTestAnswer(std::string answer) {
     phone().WithPhone([&](phonesim::Phone& p) { p.Get<phonesim::ObjectsArea>()->TestAnswer = answer; });
   }
-  size_t CountCommands(std::string_view prefix) {
-    auto commands = phone().Commands();
-    return static_cast<size_t>(std::count_if(commands.begin(), commands.end(), [&](const std::string& c) {
-      return c.starts_with(prefix);
-    }));
-  }
-
- private:
-  std::unique_ptr<PhoneObjects> objects_;
 };
 
 TEST_F(ObjectsTest, TheCatalogueListsTheTypesAndRanges) {
@@ -90,12 +66,12 @@ TEST_P(ObjectSplitTest, WritesInPartsAndReadsBackWhole) {
   EXPECT_EQ(link().ResponseTimeout, saved);
   const size_t parts = ObjectPartCount(size);
   EXPECT_EQ(parts, size / 120 + 1);
-  EXPECT_EQ(CountCommands("AT^SBNW=\"MID\",5,"), parts);
+  EXPECT_EQ(Sent("AT^SBNW=\"MID\",5,").size(), parts);
   // The last part's data, hexadecimal and Ctrl-Z.
   EXPECT_EQ(link().TxBuffer.size(), 2 * (size - (parts - 1) * kObjectPartBytes) + 1);
   EXPECT_EQ(phone().Commands().back(),
             "AT^SBNW=\"MID\",5," + std::to_string(parts) + "," + std::to_string(parts));
-  EXPECT_EQ(Slots("mid").Objects.at(5), data);
+  EXPECT_EQ(StoredObjects("mid").at(5), data);
   EXPECT_TRUE(ui.Errors.empty());
 
   std::string back;
@@ -113,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ObjectSplitTest, ::testing::Values(119, 120, 100
 
 TEST_F(ObjectsTest, DeletingSendsZeroAndReturnsZero) {
   ASSERT_TRUE(Start());
-  ASSERT_TRUE(Slots("bmp").Objects.contains(2));
+  ASSERT_TRUE(StoredObjects("bmp").contains(2));
   EXPECT_EQ(objects().WriteObject(kObjectBmp, 2, {}), 0u);
   EXPECT_EQ(phone().Commands(), std::vector<std::string>{"AT^SBNW=\"BMP\",2,0"});
-  EXPECT_FALSE(Slots("bmp").Objects.contains(2));
+  EXPECT_FALSE(StoredObjects("bmp").contains(2));
   EXPECT_TRUE(link().LastOk);
   std::string data;
   EXPECT_EQ(objects().ReadObject(kObjectBmp, 2, data, kObjectCapacity), 0);
@@ -128,7 +104,7 @@ TEST_F(ObjectsTest, ABusinessCardIsDeletedBeforeItIsWritten) {
   EXPECT_EQ(objects().WriteObject(kObjectVcf, 1, card), card.size());
   EXPECT_EQ(phone().Commands(),
             (std::vector<std::string>{"AT^SBNW=\"VCF\",1,0", "AT^SBNW=\"VCF\",1,1,1"}));
-  EXPECT_EQ(Slots("vcf").Objects.at(1), card);
+  EXPECT_EQ(StoredObjects("vcf").at(1), card);
 }
 
 TEST_F(ObjectsTest, ThreeRefusedAttemptsReportTheSlotAndReturnZero) {
@@ -136,13 +112,13 @@ TEST_F(ObjectsTest, ThreeRefusedAttemptsReportTheSlotAndReturnZero) {
   phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNW=\"BMP\",3,1"; });
   const int saved = link().ResponseTimeout;
   EXPECT_EQ(objects().WriteObject(kObjectBmp, 3, std::string(10, 'x')), 0u);
-  EXPECT_EQ(CountCommands("AT^SBNW=\"BMP\",3,1,1"), 3u);
+  EXPECT_EQ(Sent("AT^SBNW=\"BMP\",3,1,1").size(), 3u);
   EXPECT_EQ(objects().FailedWrites, 3);
   EXPECT_FALSE(link().LastOk);
   EXPECT_EQ(link().ResponseTimeout, saved);
   ASSERT_FALSE(ui.Errors.empty());
   EXPECT_EQ(ui.Errors.back(), "Nelze zapsat položku: ID=3");
-  EXPECT_FALSE(Slots("bmp").Objects.contains(3));
+  EXPECT_FALSE(StoredObjects("bmp").contains(3));
 }
 
 TEST_F(ObjectsTest, AReadThatBreaksOffOrDoesNotFitIsAFailure) {

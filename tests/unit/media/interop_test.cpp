@@ -9,6 +9,7 @@
 #include "media/dib_picture.h"
 #include "media/midi_file.h"
 #include "media_fixtures.h"
+#include "unit/shell_output.h"
 
 namespace kavlor {
 namespace {
@@ -24,24 +25,12 @@ using test::TextBytes;
 // Debian's interpreter, which sees Debian's Python packages.
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string Run(const std::string& command, int* status) {
-  std::string out;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    *status = pclose(pipe);
-  } else {
-    *status = -1;
-  }
-  return out;
-}
-
 std::string RunPython(const TempFolder& folder, const std::string& script,
                       const std::string& args) {
   std::string path = folder.Write("script.py", TextBytes(script));
   int status = 0;
-  std::string out = Run(std::string(kPython) + " " + path + " " + args + " 2>&1", &status);
+  std::string out =
+      kavlor::testing::ShellOutput(std::string(kPython) + " " + path + " " + args + " 2>&1", status);
   EXPECT_EQ(status, 0) << out;
   return out;
 }

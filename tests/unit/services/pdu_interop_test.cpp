@@ -2,12 +2,9 @@
 // python3-gammu) decodes what we encode and encodes what we decode. It runs
 // as a subprocess through tests/data/interop/gammu_pdu.py.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +12,8 @@
 #include "services/pdu.h"
 #include "storage/code_page_1250.h"
 #include "storage/conversion.h"
+#include "unit/shell_output.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor {
 namespace {
@@ -37,31 +36,17 @@ std::vector<std::string> Split(const std::string& line, char separator) {
 
 // Runs the requests through the script; one answer line per request.
 std::vector<std::string> RunGammu(const std::vector<std::string>& requests) {
-  // One file per process: the tests run in parallel.
-  std::string input = testing::TempDir() + "gammu_requests_XXXXXX";
-  const int fd = mkstemp(input.data());
-  if (fd < 0) return {};
-  close(fd);
-  {
-    std::ofstream out(input);
-    for (const std::string& r : requests) out << r << '\n';
-  }
-  const std::string command = std::string(kPython) + " " + kScript + " < " + input;
-  FILE* pipe = popen(command.c_str(), "r");
+  testing::TempFolder folder;
+  const std::string input = folder / "requests";
+  std::string lines;
+  for (const std::string& r : requests) lines += r + '\n';
+  testing::WriteFile(input, lines);
+  int status = 0;
+  const std::string output =
+      testing::ShellOutput(std::string(kPython) + " " + kScript + " < " + input, status);
   std::vector<std::string> answers;
-  if (!pipe) return answers;
-  std::string line;
-  std::array<char, 4096> chunk{};
-  while (fgets(chunk.data(), chunk.size(), pipe)) {
-    line += chunk.data();
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      answers.push_back(line);
-      line.clear();
-    }
-  }
-  pclose(pipe);
-  std::remove(input.c_str());
+  for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    answers.push_back(output.substr(start, end - start));
   return answers;
 }
 

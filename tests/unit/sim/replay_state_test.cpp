@@ -1,33 +1,21 @@
 // Replaying a recorded trace, and the state file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "pty_client.h"
 #include "sim/replay.h"
+#include "unit/storage/temp_folder.h"
 
 namespace phonesim {
 namespace {
 
 using testing::PhoneOnPty;
 
-std::filesystem::path TempPath(const std::string& name) {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "phonesim_tests";
-  std::filesystem::create_directories(folder);
-  return folder / (name + "_" + std::to_string(getpid()));
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
+using kavlor::testing::ReadFile;
+using kavlor::testing::TempFolder;
+using kavlor::testing::WriteFile;
 
 constexpr const char* kTrace =
     "> ATZ\\r\n"
@@ -46,7 +34,8 @@ constexpr const char* kTrace =
     "< \\r\\n+CSQ: 12,99\\r\\n\\r\\nOK\\r\\n\n";
 
 TEST(SimReplay, AnswersEachCommandWithItsRecordedReply) {
-  std::filesystem::path trace = TempPath("trace");
+  TempFolder folder;
+  const std::string trace = folder / "trace";
   WriteFile(trace, kTrace);
   Options options;
   options.ReplayPath = trace;
@@ -65,7 +54,6 @@ TEST(SimReplay, AnswersEachCommandWithItsRecordedReply) {
   EXPECT_EQ(sim.Ask("AT+CGMI"), "\r\nERROR\r\n");
   EXPECT_EQ(sim.phone.UnknownCommands(), std::vector<std::string>{"AT+CGMI"});
   EXPECT_EQ(sim.phone.Commands().front(), "ATZ");
-  std::filesystem::remove(trace);
 }
 
 TEST(SimReplay, RefusesABrokenRecord) {
@@ -75,7 +63,8 @@ TEST(SimReplay, RefusesABrokenRecord) {
   EXPECT_NE(error.find("line 1"), std::string::npos);
   EXPECT_FALSE(replay.Parse("< \\r\\nOK\\r\\n\n", error));  // no command at all
   Options options;
-  options.ReplayPath = TempPath("missing_trace");
+  TempFolder folder;
+  options.ReplayPath = folder / "missing_trace";
   PtyPhone phone(options);
   EXPECT_FALSE(phone.Start());
   EXPECT_FALSE(phone.Error().empty());
@@ -132,7 +121,8 @@ void AddCounter(PtyPhone& phone, Seed seed) {
 }
 
 TEST(SimState, SavesAndLoadsEveryAreaAndTheCell) {
-  std::filesystem::path state = TempPath("state");
+  TempFolder folder;
+  const std::string state = folder / "state";
   {
     PhoneOnPty sim;
     ASSERT_TRUE(sim.started) << sim.phone.Error();
@@ -166,7 +156,6 @@ TEST(SimState, SavesAndLoadsEveryAreaAndTheCell) {
   WriteFile(state, "[phone]\nregistration 1\n");
   ASSERT_TRUE(loaded.phone.WithPhone([&](Phone& p) { return p.LoadState(state, error); }));
   EXPECT_EQ(loaded.phone.WithPhone([](Phone& p) { return p.Get<CounterArea>()->value; }), 0);
-  std::filesystem::remove(state);
 }
 
 struct BadState {
@@ -177,7 +166,8 @@ struct BadState {
 class SimBadState : public ::testing::TestWithParam<BadState> {};
 
 TEST_P(SimBadState, StopsTheStart) {
-  std::filesystem::path state = TempPath(GetParam().name);
+  TempFolder folder;
+  const std::string state = folder / GetParam().name;
   WriteFile(state, GetParam().text);
   Options options;
   options.StatePath = state;
@@ -185,7 +175,6 @@ TEST_P(SimBadState, StopsTheStart) {
   EXPECT_FALSE(phone.Start());
   EXPECT_FALSE(phone.Error().empty());
   EXPECT_TRUE(phone.DevicePath().empty());
-  std::filesystem::remove(state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SimBadState,
@@ -200,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SimBadState,
 
 TEST(SimState, StartFailsOnAMissingFile) {
   Options options;
-  options.StatePath = TempPath("no_such_state");
+  TempFolder folder;
+  options.StatePath = folder / "no_such_state";
   PtyPhone phone(options);
   EXPECT_FALSE(phone.Start());
 }

@@ -4,13 +4,13 @@
 // installed by scripts/setup.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "storage/code_page_1250.h"
 #include "storage/contacts_db.h"
 #include "storage/utilities.h"
 #include "temp_folder.h"
+#include "unit/shell_output.h"
 
 namespace kavlor {
 namespace {
@@ -18,13 +18,9 @@ namespace {
 const FixedDateTime kToday(DateTime{2024, 3, 9, 12, 0, 0});
 
 std::string Output(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
-  }
+  int status = 0;
+  std::string output = testing::ShellOutput(command + " 2>&1", status);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
   return output;
 }
 

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "storage/code_page_1250.h"
+#include "unit/exact_bytes.h"
 
 namespace kavlor {
 namespace {
@@ -20,9 +19,8 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
 // Reads from an exact-size heap copy, so that AddressSanitizer sees any
 // read past the end.
 VcalReader Read(std::string_view text, CalendarList& list) {
-  auto buffer = std::make_unique<char[]>(text.size() + 1);
-  std::memcpy(buffer.get(), text.data(), text.size());
-  VcalReader reader = ReadVCalendar(std::string_view(buffer.get(), text.size()), list);
+  const ExactBytes copy(text);
+  VcalReader reader = ReadVCalendar(copy.View(), list);
   reader.Source = {};
   return reader;
 }

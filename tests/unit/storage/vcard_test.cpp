@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "storage/code_page_1250.h"
+#include "unit/exact_bytes.h"
+#include "unit/storage/contact_samples.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {
@@ -17,28 +18,12 @@ Text Cp(std::string_view utf8) { return Utf8ToCp1250(utf8); }
 // Reads from an exact-size heap copy, so that AddressSanitizer sees any
 // read past the end.
 VcardReader Read(std::string_view text) {
-  static std::unique_ptr<char[]> buffer;  // lives while the reader is used
-  buffer = std::make_unique<char[]>(text.size() + 1);
-  std::memcpy(buffer.get(), text.data(), text.size());
-  return ReadVCard(std::string_view(buffer.get(), text.size()));
+  static std::unique_ptr<ExactBytes> copy;  // lives while the reader is used
+  copy = std::make_unique<ExactBytes>(text);
+  return ReadVCard(copy->View());
 }
 
-Contact FullContact() {
-  Contact c;
-  c.Rev = "20021015T090000";
-  c.Category = "VIP";
-  c.Name = Cp("Šťastný;Jiří");
-  c.Address = Cp(";;Hlavní 12;Brno;;60200;Česká republika");
-  c.Company = Cp("Žluťoučký kůň s.r.o.");
-  c.TelHome = "+420000000002";
-  c.TelWork = "+420000000003";
-  c.TelCell = "+420000000001";
-  c.TelFax = "+420000000004";
-  c.Email = "jiri@example.cz";
-  c.Url = "http://example.cz/";
-  c.Birthday = "19800512";
-  return c;
-}
+using testing::FullContact;
 
 TEST(WriteVCard, WritesTheSixLinesOfANameAndAMobileNumber) {
   Contact c;
@@ -115,7 +100,7 @@ TEST(ReadVcardLine, EachLineEndFormEndsOneLine) {
   for (std::string end : {"\r\n", "\n\r", "\r\r", "\n\n", "\r", "\n"}) {
     std::string text = "A" + end + "B" + end;
     LineSource source{text};
-    EXPECT_EQ(ReadVcardLine(source), "A") << testing::PrintToString(end);
+    EXPECT_EQ(ReadVcardLine(source), "A") << ::testing::PrintToString(end);
     EXPECT_FALSE(source.End);
     EXPECT_EQ(ReadVcardLine(source), "B");
     EXPECT_TRUE(source.End);
@@ -139,7 +124,7 @@ Contact With(void (*fill)(Contact&)) {
   return c;
 }
 
-class ReadVCardTest : public testing::TestWithParam<ReadCase> {};
+class ReadVCardTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadVCardTest, TakesTheValuesAnImportKeeps) {
   const ReadCase& row = GetParam();
@@ -165,7 +150,7 @@ const std::string kEnd = "END:VCARD\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadVCardTest,
-    testing::Values(
+    ::testing::Values(
         // The phone's own cards.
         ReadCase{"CellPrefWithTrunkZero", kBegin + "TEL;CELL;PREF:+420 (0)000-000 001\r\n" + kEnd,
                  With([](Contact& c) { c.TelCell = "+420000000001"; })},

@@ -2,48 +2,35 @@
 // by scripts/setup) reads with the same values.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "storage/code_page_1250.h"
 #include "storage/vcalendar.h"
 #include "storage/vcard.h"
+#include "unit/shell_output.h"
+#include "unit/storage/contact_samples.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor {
 namespace {
 
 std::string ReadWithVobject(const std::string& bytes) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("kavlor_vobject_" + std::to_string(::getpid()) + ".txt");
-  std::ofstream(path, std::ios::binary) << bytes;
-  std::string command = "/usr/bin/python3 '" KAVLOR_TEST_DATA "/interop/vobject_dump.py' '" +
-                        path.string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    EXPECT_EQ(::pclose(pipe), 0) << output;
-  }
-  std::filesystem::remove(path);
+  testing::TempFolder folder;
+  const std::string path = folder / "objects.txt";
+  testing::WriteFile(path, bytes);
+  int status = 0;
+  std::string output = testing::ShellOutput(
+      "/usr/bin/python3 '" KAVLOR_TEST_DATA "/interop/vobject_dump.py' '" + path + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << output;
   return output;
 }
 
 TEST(VobjectInterop, ReadsOurVCardsWithTheSameValues) {
-  Contact c;
-  c.Rev = "20021015T090000";
-  c.Category = "VIP";
-  c.Name = Utf8ToCp1250("Šťastný;Jiří");
-  c.Address = Utf8ToCp1250(";;Hlavní 12;Brno;;60200;Česká republika");
+  // An '=' and a line break to escape, a dial string, no work number.
+  Contact c = testing::FullContact();
   c.Company = Utf8ToCp1250("Kůň=Vůz\r\ns.r.o.");
-  c.TelHome = "+420000000002";
   c.TelCell = "*31#+420000000001";
-  c.TelFax = "+420000000004";
-  c.Email = "jiri@example.cz";
-  c.Url = "http://example.cz/";
-  c.Birthday = "19800512";
+  c.TelWork.clear();
   Contact second;
   second.Name = Utf8ToCp1250("Novák;Jan");
   second.TelWork = "+420000000003";

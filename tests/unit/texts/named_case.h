@@ -16,7 +16,7 @@ concept NamedCase = requires(const Case& row) {
 
 struct CaseName {
   template <NamedCase Case>
-  std::string operator()(const testing::TestParamInfo<Case>& info) const {
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
     return info.param.name;
   }
 };
