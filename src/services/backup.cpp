@@ -299,18 +299,16 @@ Text BackupKindTitle(BackupKind kind) {
 
 std::optional<KindSet> ParseKinds(std::string_view list) {
   KindSet kinds = 0;
-  while (!list.empty()) {
+  while (true) {
     const size_t comma = list.find(',');
     const std::string_view name = list.substr(0, comma);
     auto found = std::find_if(kKindNames.begin(), kKindNames.end(),
                               [&](const KindNames& k) { return k.Name == name; });
     if (found == kKindNames.end()) return std::nullopt;
     kinds |= KindBit(KindAt(static_cast<int>(found - kKindNames.begin())));
-    if (comma == std::string_view::npos) break;
+    if (comma == std::string_view::npos) return kinds;
     list.remove_prefix(comma + 1);
   }
-  if (kinds == 0) return std::nullopt;
-  return kinds;
 }
 
 std::string CleanMelodyCopy(std::string_view bytes) {
