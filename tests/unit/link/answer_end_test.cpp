@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/phone_link.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -52,7 +53,7 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerEndTest, testing::ValuesIn(kEndCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(AnswerEnd, TerminatorCountsOnlyInTheLastThirtyBytes) {
   EXPECT_EQ(JudgeAnswer("\r\n> ", "AT+CMGS=20", "> ").end, AnswerEnd::Terminator);
@@ -108,7 +109,7 @@ const FirstLineCase kFirstLineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, FirstLineTest, testing::ValuesIn(kFirstLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 }  // namespace kavlor

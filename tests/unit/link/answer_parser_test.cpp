@@ -8,6 +8,7 @@
 #include "link/phone_link.h"
 #include "storage/code_page_1250.h"
 #include "unit/exact_bytes.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"BackslashAtEnd", "ab\\", {"ab"}},
                     FieldCase{"SemicolonIsPlain", "a;b", {"a;b"}},
                     FieldCase{"UnclosedQuoteRunsToTheEnd", "\"a,b", {"\"a,b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(NextFieldTest, SemicolonMode) {
   EXPECT_EQ(AllFields("a;b,\"c;d\";e", FieldMode::Semicolons), (Lines{"a", "b", "c;d", "e"}));

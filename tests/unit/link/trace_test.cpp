@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "link/trace.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -44,7 +45,7 @@ const MaskCase kMaskCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, MaskTest, testing::ValuesIn(kMaskCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(Trace, SecretSplitAcrossChunksStaysHidden) {
   bool masking = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media_fixtures.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogoCase{"ZeroWidth", MakeBmp(Blank(0, 10, 8, 256)), LogoVerdict::Unreadable},
         LogoCase{"TruncatedInfoHeader", Cut(MakeBmp(Blank(1, 1, 24)), 40), LogoVerdict::Unreadable},
         LogoCase{"Empty", Bytes{}, LogoVerdict::Unreadable}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST(DibPictureTest, ColourCountAndRowLength) {
   struct Case {
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                          s.coloursUsed = 6;
                                                          s.gap = 8;
                                                        })}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST(DibPictureTest, SixteenBitsAreFiveFiveFive) {
   // Red, green, blue in 5 bits each, blue lowest; grey 16 of 31.

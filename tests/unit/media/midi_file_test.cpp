@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "media_fixtures.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -41,10 +42,6 @@ struct ReadCase {
   bool playable;
   std::string trackName;
 };
-
-std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
-  return out << c.name;
-}
 
 std::vector<MidiEvent> Notes(size_t count) {
   return std::vector<MidiEvent>(count, MidiEvent{0, 0x90, 60, 64});
@@ -167,7 +164,7 @@ TEST_P(MidiReadTest, EventsAndCleanedCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MidiReadTest, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) { return info.param.name; });
+                         CaseName());
 
 TEST(MidiReadTest, HeaderValuesAndMillisecondsPerTick) {
   MidiFile file;

@@ -4,6 +4,7 @@
 
 #include "media_fixtures.h"
 #include "storage/code_page_1250.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Midi Through", "FLUID Synth (1234)", "USB MIDI Cable"},
                    1},
         ChoiceCase{"MicrosoftBeforeSynthesiser", {"TiMidity port 0", "Microsoft MIDI Mapper"}, 1}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST(ShortMessageTest, LengthsByStatus) {
   EXPECT_EQ(ShortMessageLength(0x90), 3u);

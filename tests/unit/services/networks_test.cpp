@@ -4,6 +4,7 @@
 
 #include "storage/code_page_1250.h"
 #include "texts/message_texts.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -29,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{"WholeText", "26201", 26201},
                     CodeCase{"ThirteenDigits", "1234567890123", 0},
                     CodeCase{"None", "EUROTEL", 0}, CodeCase{"Empty", "", 0}),
-    [](const testing::TestParamInfo<CodeCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(KnownNetworkLabel, CountryNameCodeAndCut) {
   EXPECT_EQ(KnownNetworkLabel({0, 0, "EUROTEL - CZ", 23002}),

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pty_client.h"
+#include "unit/texts/named_case.h"
 
 namespace phonesim {
 namespace {
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"SRegister", {"ATS7=45"}, "ATS7?", "\r\n045\r\n\r\nOK\r\n"},
         ModeCase{
             "LowerCase", {}, "at+creg=2;+creg?", "\r\n+CREG: 2,1,\"2AF8\",\"0D57\"\r\n\r\nOK\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kavlor::CaseName());
 
 struct ProfileCase {
   const char* name;
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     Profiles, SimInitialisation,
     ::testing::Values(ProfileCase{"Maker", Profile::kMaker, "\r\n^SMGL: (0-4)\r\n\r\nOK\r\n"},
                       ProfileCase{"Generic", Profile::kGeneric, "\r\nERROR\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kavlor::CaseName());
 
 TEST(SimCommandLine, AssemblesLinesFromAnyChunksAndLineEnds) {
   PhoneOnPty sim;

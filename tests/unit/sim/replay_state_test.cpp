@@ -7,6 +7,7 @@
 #include "pty_client.h"
 #include "sim/replay.h"
 #include "unit/storage/temp_folder.h"
+#include "unit/texts/named_case.h"
 
 namespace phonesim {
 namespace {
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SimBadState,
                                            BadState{"BadCell", "[phone]\ncell 12G4 0001\n"},
                                            BadState{"BadRegistration", "[phone]\nregistration 9\n"},
                                            BadState{"UnknownKey", "[phone]\ncolour blue\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kavlor::CaseName());
 
 TEST(SimState, StartFailsOnAMissingFile) {
   Options options;

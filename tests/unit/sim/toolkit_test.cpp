@@ -4,6 +4,7 @@
 
 #include "sim/area.h"
 #include "sim/command_line.h"
+#include "unit/texts/named_case.h"
 
 namespace phonesim {
 namespace {
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"JunkAfterQuery", "AT+CREG?X", false, {}},
         SplitCase{"BadMark", "AT#X", false, {}}, SplitCase{"AmpersandAlone", "AT&", false, {}},
         SplitCase{"SRegisterWithoutValue", "ATS7", false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kavlor::CaseName());
 
 TEST(SimParams, SplitsQuotedAndPlainFields) {
   Params params(" \"SM\" , 12,,\"a,b\\22c\\5C\",-3");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "unit/exact_bytes.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"Surrogate", "\xED\xA0\x80", "?"},
                     MalformedCase{"BeyondUnicode", "\xF4\x90\x80\x80", "?"},
                     MalformedCase{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(CodePage1250Test, AppendUtf8WritesOnlyValidSequences) {
   std::string out;

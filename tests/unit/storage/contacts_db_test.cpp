@@ -8,6 +8,7 @@
 #include "storage/dbase.h"
 #include "storage/utilities.h"
 #include "temp_folder.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     testing::WriteFile(path, bytes);
                                   },
                                   kDbfNotDbase}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ContactsTable, LockedTableIsNotWritten) {
   Save({MakeContact(1, "A")});

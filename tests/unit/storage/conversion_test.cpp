@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/code_page_1250.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -45,7 +46,7 @@ TEST_P(ByteTablePairTest, RoundTripsEveryByteAndPermutesTheUpperHalf) {
 INSTANTIATE_TEST_SUITE_P(Tables, ByteTablePairTest,
                          testing::Values(TablePair{"Kamenicky", AnsiToKamenicky, KamenickyToAnsi},
                                          TablePair{"Dbf", AnsiToDbf, DbfToAnsi}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct LetterCase {
   const char* name;
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LetterCase{"s_caron", "š", 0xA8, 0xE7}, LetterCase{"a_acute", "á", 0xA0, 0xA0},
                     LetterCase{"e_caron", "ě", 0x88, 0xD8},
                     LetterCase{"O_circumflex", "Ô", 0xA7, 0xE2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- GSM ---
 
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"CaseEqual", "praha", "PRAHA", 0}, OrderCase{"LongerAfter", "AB", "A", 1},
         OrderCase{"EmptyFirst", "", "A", -1}, OrderCase{"BothEmpty", "", "", 0},
         OrderCase{"BaseLetterFirst", "ŽÁBA", "ZUB", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- Unicode ---
 
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"LeadAtEnd", "=C5", "?"}, DecodeCase{"LeadThenCutPair", "=C5=", "?"},
                     DecodeCase{"NotInCodePage", "=C5=8B", "?"},
                     DecodeCase{"Decomposed", "=C3=A0", "a"}, DecodeCase{"Plain", "abc", "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(QuotedPrintableTest, StopsAt255Characters) {
   EXPECT_EQ(DecodeQuotedPrintable(std::string(300, 'x')).size(), 255u);
@@ -316,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexTextToLongTest,
                                          LongCase{"AllBits", "FFFFFFFF", -1, 0},
                                          LongCase{"Zero", "0000", 0, 0},
                                          LongCase{"Empty", "", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace
 }  // namespace kavlor

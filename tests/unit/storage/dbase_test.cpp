@@ -6,6 +6,7 @@
 
 #include "storage/utilities.h"
 #include "temp_folder.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NoFields", [](std::string& b) { b[8] = 33; }, kDbfNotDbase},
         DamageCase{"LengthsDisagree", [](std::string& b) { b[10] = 12; }, kDbfNotDbase},
         DamageCase{"ZeroRecordLength", [](std::string& b) { b[10] = 0; }, kDbfNotDbase}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(DbaseTest, MissingFileAndFolder) {
   DbfTable table;
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NumericDecimalsReduced", "N2", DbfKind::Numeric, 5, 9, kDbfOk, 5, 3},
         FieldCase{"NumericTooShortForDecimals", "N1", DbfKind::Numeric, 1, 4, kDbfOk, 1, 0},
         FieldCase{"LengthOverOneByte", "BIG", DbfKind::Character, 256, 0, kDbfBadFieldName}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DbaseBuilder, FieldLimitAndEmptyTable) {
   testing::TempFolder folder;

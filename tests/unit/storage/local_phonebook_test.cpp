@@ -11,6 +11,7 @@
 #include "temp_folder.h"
 #include "texts/message_texts.h"
 #include "unit/exact_bytes.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -127,7 +128,7 @@ const FileCase kFileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, LocalPhonebookFile, ::testing::ValuesIn(kFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST(LocalPhonebookCounts, CountPerMemory) {
   EntryList entries;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "temp_folder.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -96,7 +97,7 @@ const RewriteCase kRewriteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsRewrite, ::testing::ValuesIn(kRewriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct ValueCase {
   const char* name;
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"True", "true", 99, 1}, ValueCase{"Yes", "YES", 99, 1},
                       ValueCase{"Off", "off", 99, 0}, ValueCase{"False", "False", 99, 0},
                       ValueCase{"No", "no", 99, 0}, ValueCase{"LongWord", "yesyesyesyes", 99, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SettingsFile, MissingFileGivesDefaultsAndIsNotCreatedUnlessWritten) {
   testing::TempFolder folder;

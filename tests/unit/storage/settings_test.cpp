@@ -8,6 +8,7 @@
 #include "storage/code_page_1250.h"
 #include "storage/settings_file.h"
 #include "temp_folder.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProfileFileBase,
                                            BaseCase{"LeadingDigit", "2 Home-Office", "__HOME_O"},
                                            BaseCase{"NothingUsable", "ěščř!?", ""},
                                            BaseCase{"Short", "a_b", "A_B"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 struct ExtensionCase {
   const char* name;
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"TwoDots", "/a/b.c.csv", "DBF", "/a/b.c.DBF"},
                       ExtensionCase{"NoFolder", "list", "DBFX", "list.DBF"},
                       ExtensionCase{"TrailingDot", "/a/list.", "dbf", "/a/list.dbf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(BtsKey, TakesLacAndCi) {
   EXPECT_EQ(BtsKey("+CREG: 1,\"LAC=1A2B\",CI=00F1"), "1A2B/00F1");

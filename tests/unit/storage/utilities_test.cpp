@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/code_page_1250.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"LeadingTab", "\t12", std::nullopt},
                     IntCase{"SpaceAfterSign", "- 1", std::nullopt},
                     IntCase{"HexDigitInDecimal", "1F", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(WeekdayTest, NamesAndDays) {
   EXPECT_EQ(Cp1250ToUtf8(WeekdayName(1)), "Po");
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"DateEmpty", CheckDate, "", true},
                     CheckCase{"DateBlank", CheckDate, "  \t", true},
                     CheckCase{"DateHugeYear", CheckDate, "1.1.4294969346", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ThreeNumbersTest, ReadsAnySeparator) {
   using Numbers = std::array<int32_t, 3>;

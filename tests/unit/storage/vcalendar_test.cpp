@@ -6,6 +6,7 @@
 
 #include "storage/code_page_1250.h"
 #include "unit/exact_bytes.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Days({13, 14, 15, 16, 17, 18, 19}), true, "20021015T090000",
                    "W1 MO TU WE TH FR SA SU"},
         WeeklyCase{"NotAStampIsNotMoved", "2002", Days({17}), false, "2002", "W1 FR"}),
-    [](const testing::TestParamInfo<WeeklyCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST(ReadVCalendar, AllSevenWeekdaysSurviveAReadAndAWrite) {
   CalendarList list;
