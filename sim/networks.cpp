@@ -125,16 +125,16 @@ void NetworksArea::SeedState(Seed seed) {
   Mode = 0;
   Format = 0;
   // The operator table a phone of its time carries, abridged.
-  Known = {{20201, "GR COSMOTE"},  {20408, "NL KPN"},       {20601, "BEL PROXIMUS"},
-           {20801, "F ORANGE"},    {21401, "E VODAFONE"},   {21670, "H VODAFONE"},
-           {21901, "HR CRONET"},   {22201, "I TIM"},        {22801, "SWISS GSM"},
-           {23001, "T-Mobile CZ"}, {23002, "EUROTEL PRAHA"}, {23003, "OSKAR"},
-           {23101, "ORANGE SK"},   {23102, "EUROTEL SK"},   {23201, "A1"},
-           {23203, "T-Mobile A"},  {23410, "O2 - UK"},      {23801, "DK TDC MOBIL"},
-           {24001, "S TELIA"},     {24201, "N TELENOR"},    {24405, "FI ELISA"},
-           {25001, "MTS-RUS"},     {26001, "PLUS GSM"},     {26002, "ERA"},
-           {26201, "T-Mobile D"},  {26202, "Vodafone D2"},  {26801, "P VODAFONE"},
-           {27201, "IRL VODAFONE"}, {28601, "TR TURKCELL"}, {29340, "SI.MOBIL"},
+  Known = {{20201, "GR COSMOTE"},   {20408, "NL KPN"},        {20601, "BEL PROXIMUS"},
+           {20801, "F ORANGE"},     {21401, "E VODAFONE"},    {21670, "H VODAFONE"},
+           {21901, "HR CRONET"},    {22201, "I TIM"},         {22801, "SWISS GSM"},
+           {23001, "T-Mobile CZ"},  {23002, "EUROTEL PRAHA"}, {23003, "OSKAR"},
+           {23101, "ORANGE SK"},    {23102, "EUROTEL SK"},    {23201, "A1"},
+           {23203, "T-Mobile A"},   {23410, "O2 - UK"},       {23801, "DK TDC MOBIL"},
+           {24001, "S TELIA"},      {24201, "N TELENOR"},     {24405, "FI ELISA"},
+           {25001, "MTS-RUS"},      {26001, "PLUS GSM"},      {26002, "ERA"},
+           {26201, "T-Mobile D"},   {26202, "Vodafone D2"},   {26801, "P VODAFONE"},
+           {27201, "IRL VODAFONE"}, {28601, "TR TURKCELL"},   {29340, "SI.MOBIL"},
            {31026, "T-Mobile USA"}};
   if (seed == Seed::kEmpty) return;
   Available = {{2, "T-Mobile CZ", "TMO CZ", 23001},

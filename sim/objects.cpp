@@ -49,7 +49,8 @@ std::vector<std::string> CzechCards() {
       "TEL;CELL:+420601000001\r\nTEL;HOME:+420541000001\r\nEMAIL;INTERNET:jan.novak@example.cz\r\n"
       "BDAY:19700315\r\nEND:VCARD\r\n",
       "BEGIN:VCARD\r\nVERSION:2.1\r\nREV:20021016T101500\r\nCATEGORIES:VIP\r\n"
-      "N:\x8A\x9D\x61stn\xFD;Ji\xF8\xED\r\nADR:;;Hlavn\xED 12;Brno;;60200;\xC8\x65sk\xE1 republika\r\n"
+      "N:\x8A\x9D\x61stn\xFD;Ji\xF8\xED\r\nADR:;;Hlavn\xED 12;Brno;;60200;\xC8\x65sk\xE1 "
+      "republika\r\n"
       "ORG:\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2 s.r.o.\r\nTEL;WORK:+420541000002\r\n"
       "TEL;CELL:+420602000002\r\nTEL;FAX:+420541000003\r\nURL:http://example.cz/\r\nEND:VCARD\r\n",
       "BEGIN:VCARD\r\nVERSION:2.1\r\nREV:20021020T180000\r\n"
@@ -107,7 +108,7 @@ std::string MonochromeBitmap(const std::vector<std::string>& rows) {
   PutLittleEndian(bmp, 2, 4);
   PutLittleEndian(bmp, 2, 4);
   bmp += std::string("\xFF\xFF\xFF\x00\x00\x00\x00\x00", 8);  // 0 white, 1 black
-  for (uint32_t y = height; y-- > 0;) {  // bottom-up
+  for (uint32_t y = height; y-- > 0;) {                       // bottom-up
     std::string row(stride, '\0');
     for (uint32_t x = 0; x < width && x < rows[y].size(); ++x)
       if (rows[y][x] == '#') row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
@@ -120,7 +121,8 @@ std::string SimpleMidiFile(const std::vector<int>& notes, int ticks, int program
   std::string track;
   auto delta = [&](uint32_t value) {  // variable-length quantity
     std::string bytes(1, static_cast<char>(value & 0x7F));
-    while ((value >>= 7) != 0) bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    while ((value >>= 7) != 0)
+      bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
     track += bytes;
   };
   track += std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7);  // tempo 500000 us a quarter
@@ -209,29 +211,29 @@ void ObjectsArea::Register(CommandTable& commands) {
       if (slots->Code == "vcf" && slots->Objects.contains(index))
         return Final::Cme(kCmeOperationNotAllowed);
       pending_ = {slots->Code, index, static_cast<int>(*parts), 1, {}};
-    } else if (pending_.Code != slots->Code || pending_.Slot != index ||
-               pending_.Parts != *parts || pending_.NextPart != *part) {
+    } else if (pending_.Code != slots->Code || pending_.Slot != index || pending_.Parts != *parts ||
+               pending_.NextPart != *part) {
       pending_ = {};
       return Final::Cme(kCmeOperationNotAllowed);
     }
-    return x.AwaitData([this, slots, index, last = *part == *parts](Exchange&,
-                                                                    std::string_view data) {
-      std::string hex;
-      for (char c : data)
-        if (c != '\r' && c != '\n') hex += c;
-      auto bytes = FromHex(hex);
-      if (!bytes || pending_.Data.size() + bytes->size() > kMaxObjectBytes) {
-        pending_ = {};
-        return bytes ? Final::Cme(kCmeMemoryFull) : Final::Error();
-      }
-      pending_.Data += *bytes;
-      ++pending_.NextPart;
-      if (last) {
-        slots->Objects[index] = std::move(pending_.Data);
-        pending_ = {};
-      }
-      return Final::Ok();
-    });
+    return x.AwaitData(
+        [this, slots, index, last = *part == *parts](Exchange&, std::string_view data) {
+          std::string hex;
+          for (char c : data)
+            if (c != '\r' && c != '\n') hex += c;
+          auto bytes = FromHex(hex);
+          if (!bytes || pending_.Data.size() + bytes->size() > kMaxObjectBytes) {
+            pending_ = {};
+            return bytes ? Final::Cme(kCmeMemoryFull) : Final::Error();
+          }
+          pending_.Data += *bytes;
+          ++pending_.NextPart;
+          if (last) {
+            slots->Objects[index] = std::move(pending_.Data);
+            pending_ = {};
+          }
+          return Final::Ok();
+        });
   });
 }
 
@@ -266,10 +268,10 @@ void ObjectsArea::SeedState(Seed seed) {
   logos.Objects[2] = MonochromeBitmap(diagonal);
   ObjectSlots& melodies = Types[1];
   melodies.Objects[0] = SimpleMidiFile({72, 76, 79, 84, 0, 79, 84}, 48, 80);
-  melodies.Objects[1] = SimpleMidiFile({64, 62, 60, 62, 64, 64, 64, 0, 62, 62, 62, 0, 64, 67, 67},
-                                       96, 0);
-  melodies.Objects[4] = SimpleMidiFile({60, 60, 67, 67, 69, 69, 67, 0, 65, 65, 64, 64, 62, 62, 60},
-                                       72, 11);
+  melodies.Objects[1] =
+      SimpleMidiFile({64, 62, 60, 62, 64, 64, 64, 0, 62, 62, 62, 0, 64, 67, 67}, 96, 0);
+  melodies.Objects[4] =
+      SimpleMidiFile({60, 60, 67, 67, 69, 69, 67, 0, 65, 65, 64, 64, 62, 62, 60}, 72, 11);
   int slot = 1;
   for (std::string& entry : CzechCalendar()) Types[2].Objects[slot++] = std::move(entry);
   slot = 1;

@@ -19,7 +19,9 @@ Registration::Registration(Command command) {
             [](const Command& a, const Command& b) { return a.name < b.name; });
 }
 
-const std::vector<Command>& Commands() { return Registry(); }
+const std::vector<Command>& Commands() {
+  return Registry();
+}
 
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
   auto it = std::find(args.begin(), args.end(), flag);

@@ -10,7 +10,7 @@
 namespace kavlor {
 class PhoneLink;
 struct Settings;
-}
+}  // namespace kavlor
 
 namespace kavlor::cli {
 

@@ -25,17 +25,27 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
-void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void InstallInterruptHandler() {
+  std::signal(SIGINT, OnInterrupt);
+}
 
-bool InterruptRequested() { return interrupts.load() > 0; }
+bool InterruptRequested() {
+  return interrupts.load() > 0;
+}
 
-bool TakeInterrupt() { return interrupts.exchange(0) > 0; }
+bool TakeInterrupt() {
+  return interrupts.exchange(0) > 0;
+}
 
-bool InterruptSeen() { return interruptSeen.load(); }
+bool InterruptSeen() {
+  return interruptSeen.load();
+}
 
 TerminalUi::TerminalUi(std::ostream& err) : err_(err), terminal_(isatty(STDERR_FILENO) != 0) {}
 
-TerminalUi::~TerminalUi() { EndProgress(); }
+TerminalUi::~TerminalUi() {
+  EndProgress();
+}
 
 void TerminalUi::EndProgress() {
   if (!progressShown_) return;
@@ -59,6 +69,8 @@ void TerminalUi::ShowProgress(const Text& text) {
   progressShown_ = true;
 }
 
-bool TerminalUi::EscapePressed() { return TakeInterrupt(); }
+bool TerminalUi::EscapePressed() {
+  return TakeInterrupt();
+}
 
 }  // namespace kavlor::cli

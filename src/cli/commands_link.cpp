@@ -10,7 +10,9 @@
 namespace kavlor::cli {
 namespace {
 
-const char* YesNo(bool value) { return value ? "ano" : "ne"; }
+const char* YesNo(bool value) {
+  return value ? "ano" : "ne";
+}
 
 int Probe(Context& context, std::vector<std::string>& args) {
   if (!args.empty()) return kExitUsage;
@@ -20,9 +22,12 @@ int Probe(Context& context, std::vector<std::string>& args) {
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()
-        .Key("device").Value(context.DeviceName())
-        .Key("phone").Value(phone)
-        .Key("extensions").Value(extensions)
+        .Key("device")
+        .Value(context.DeviceName())
+        .Key("phone")
+        .Value(phone)
+        .Key("extensions")
+        .Value(extensions)
         .EndObject()
         .Finish();
   } else {
@@ -127,10 +132,12 @@ int Ports(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration probe{{"probe", "probe                 zjistí, zda na portu odpovídá telefon", Probe}};
+const Registration probe{
+    {"probe", "probe                 zjistí, zda na portu odpovídá telefon", Probe}};
 const Registration at{{"at", "at PŘÍKAZ...          pošle příkazy AT a vypíše odpovědi", At}};
 const Registration ports{
-    {"ports", "ports [--probe]       sériová zařízení počítače (a které z nich jsou telefon)", Ports}};
+    {"ports", "ports [--probe]       sériová zařízení počítače (a které z nich jsou telefon)",
+     Ports}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -23,9 +23,13 @@
 namespace kavlor::cli {
 namespace {
 
-std::string U(const Text& text) { return Cp1250ToUtf8(text); }
+std::string U(const Text& text) {
+  return Cp1250ToUtf8(text);
+}
 
-std::optional<int> Number(const std::string& text) { return TextToInt(text); }
+std::optional<int> Number(const std::string& text) {
+  return TextToInt(text);
+}
 
 // --- networks and operators ---
 
@@ -40,10 +44,14 @@ void JsonNetworkList(JsonWriter& json, const char* key, const NetworkList& list)
   json.Key(key).BeginArray();
   for (const NetworkEntry& n : list)
     json.BeginObject()
-        .Key("status").Value(n.Status)
-        .Key("code").Value(n.Code)
-        .Key("name").Value(U(n.Name))
-        .Key("country").Value(U(CountryName(n.Code)))
+        .Key("status")
+        .Value(n.Status)
+        .Key("code")
+        .Value(n.Code)
+        .Key("name")
+        .Value(U(n.Name))
+        .Key("country")
+        .Value(U(CountryName(n.Code)))
         .EndObject();
   json.EndArray();
 }
@@ -118,9 +126,12 @@ int ObjectList(Context& context, PhoneObjects& objects) {
     for (int type : {kObjectBmp, kObjectMid, kObjectVcs, kObjectVcf}) {
       if (!c.Offers(type)) continue;
       json.BeginObject()
-          .Key("type").Value(std::string(ObjectTypeCode(type)))
-          .Key("low").Value(c.Range(type).Low)
-          .Key("high").Value(c.Range(type).High)
+          .Key("type")
+          .Value(std::string(ObjectTypeCode(type)))
+          .Key("low")
+          .Value(c.Range(type).Low)
+          .Key("high")
+          .Value(c.Range(type).High)
           .EndObject();
     }
     json.EndArray().Finish();
@@ -257,10 +268,12 @@ int VcardShow(Context& context, std::vector<std::string>& args) {
   std::string content;
   if (int result = ReadInput(context, args, content); result != kExitOk) return result;
   const std::pair<const char*, Text Contact::*> fields[] = {
-      {"FN", &Contact::DisplayName}, {"N", &Contact::Name},         {"ADR", &Contact::Address},
-      {"ORG", &Contact::Company},    {"TEL;HOME", &Contact::TelHome}, {"TEL;WORK", &Contact::TelWork},
-      {"TEL;CELL", &Contact::TelCell}, {"TEL;FAX", &Contact::TelFax}, {"EMAIL", &Contact::Email},
-      {"URL", &Contact::Url},        {"BDAY", &Contact::Birthday},  {"CATEGORIES", &Contact::Category},
+      {"FN", &Contact::DisplayName},   {"N", &Contact::Name},
+      {"ADR", &Contact::Address},      {"ORG", &Contact::Company},
+      {"TEL;HOME", &Contact::TelHome}, {"TEL;WORK", &Contact::TelWork},
+      {"TEL;CELL", &Contact::TelCell}, {"TEL;FAX", &Contact::TelFax},
+      {"EMAIL", &Contact::Email},      {"URL", &Contact::Url},
+      {"BDAY", &Contact::Birthday},    {"CATEGORIES", &Contact::Category},
       {"REV", &Contact::Rev}};
   JsonWriter json(context.Out());
   if (context.Options().json) json.BeginArray();
@@ -269,12 +282,16 @@ int VcardShow(Context& context, std::vector<std::string>& args) {
     auto contact = ContactFromVCard(ReadVCard(block), count + 1);
     if (!contact) continue;
     ++count;
-    if (context.Options().json) json.BeginObject();
-    else context.Out() << "--- " << count << '\n';
+    if (context.Options().json)
+      json.BeginObject();
+    else
+      context.Out() << "--- " << count << '\n';
     for (const auto& [name, field] : fields) {
       const Text& value = (*contact).*field;
-      if (context.Options().json) json.Key(name).Value(U(value));
-      else if (!value.empty()) context.Out() << name << ": " << U(value) << '\n';
+      if (context.Options().json)
+        json.Key(name).Value(U(value));
+      else if (!value.empty())
+        context.Out() << name << ": " << U(value) << '\n';
     }
     if (context.Options().json) json.EndObject();
   }
@@ -295,17 +312,24 @@ int VcalShow(Context& context, std::vector<std::string>& args) {
     Text weekdays;
     for (int day = kValueMonday; day <= kValueSunday; ++day)
       if (e.HasWeekday(day)) weekdays += (weekdays.empty() ? "" : " ") + CalendarValueText(day);
-    const std::pair<const char*, Text> fields[] = {
-        {"kind", CalendarKindName(e.Kind)},     {"category", CategoryName(e.Category)},
-        {"start", e.Start},                     {"end", e.End},
-        {"repetition", RepetitionName(e.Repetition)}, {"weekdays", weekdays},
-        {"alarm", e.Alarm ? "ano" : "ne"},      {"status", CalendarValueText(e.Status)},
-        {"description", e.Description}};
-    if (context.Options().json) json.BeginObject().Key("index").Value(static_cast<int>(e.Index));
-    else context.Out() << "--- " << e.Index << '\n';
+    const std::pair<const char*, Text> fields[] = {{"kind", CalendarKindName(e.Kind)},
+                                                   {"category", CategoryName(e.Category)},
+                                                   {"start", e.Start},
+                                                   {"end", e.End},
+                                                   {"repetition", RepetitionName(e.Repetition)},
+                                                   {"weekdays", weekdays},
+                                                   {"alarm", e.Alarm ? "ano" : "ne"},
+                                                   {"status", CalendarValueText(e.Status)},
+                                                   {"description", e.Description}};
+    if (context.Options().json)
+      json.BeginObject().Key("index").Value(static_cast<int>(e.Index));
+    else
+      context.Out() << "--- " << e.Index << '\n';
     for (const auto& [name, value] : fields) {
-      if (context.Options().json) json.Key(name).Value(U(value));
-      else if (!value.empty()) context.Out() << name << ": " << U(value) << '\n';
+      if (context.Options().json)
+        json.Key(name).Value(U(value));
+      else if (!value.empty())
+        context.Out() << name << ": " << U(value) << '\n';
     }
     if (context.Options().json) json.EndObject();
   }

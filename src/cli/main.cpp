@@ -164,4 +164,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace kavlor::cli
 
-int main(int argc, char** argv) { return kavlor::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  return kavlor::cli::Main(argc, argv);
+}

@@ -26,7 +26,7 @@ Text NextGroup(const PhoneLink& link, int& position);
 
 // --- walking a line; positions count from 1 ---
 enum class FieldMode {
-  Commas,      // fields end at a comma outside quotes
+  Commas,  // fields end at a comma outside quotes
   // ... or at a semicolon outside quotes; characters are taken as written,
   // without escapes or GSM conversion (the local phonebook file).
   Semicolons,

@@ -10,6 +10,8 @@ int64_t SteadyClock::NowCentis() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
 }
 
-void SteadyClock::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SteadyClock::Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace kavlor

@@ -29,7 +29,9 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+bool IsLineBreak(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // Final result codes of V.250 and 3GPP TS 27.007/27.005 in verbose form.
 AnswerEnd FinalResult(std::string_view line) {
@@ -87,7 +89,8 @@ AnswerVerdict JudgeAnswer(std::string_view answer, std::string_view command,
     end = lineStart;
   }
   if (verdict.end == AnswerEnd::Incomplete && !terminator.empty()) {
-    std::string_view tail = answer.substr(answer.size() > kTailLength ? answer.size() - kTailLength : 0);
+    std::string_view tail =
+        answer.substr(answer.size() > kTailLength ? answer.size() - kTailLength : 0);
     if (tail.find(terminator) != std::string_view::npos) verdict.end = AnswerEnd::Terminator;
   }
   return verdict;
@@ -133,7 +136,9 @@ Text FirstAnswerLine(std::string_view answer) {
 PhoneLink::PhoneLink(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clock)
     : port_(std::move(port)), ui_(ui), clock_(clock) {}
 
-PhoneLink::~PhoneLink() { ClosePort(); }
+PhoneLink::~PhoneLink() {
+  ClosePort();
+}
 
 void PhoneLink::OpenPort(int32_t rate, int port, const std::string& device) {
   PortOpen = false;
@@ -157,15 +162,32 @@ void PhoneLink::ClosePort() {
 bool PhoneLink::ReportPortError(int code) {
   Text text;
   switch (code) {
-    case 0: return false;
-    case kOpenInvalidDevice: text = "The device identifier is invalid or unsupported."; break;
-    case kOpenAlreadyOpen: text = MessageText(213); break;
-    case kOpenBusy: text = MessageText(212); break;
-    case kOpenQueues: text = "The function cannot allocate the queues."; break;
-    case kOpenDefaults: text = "The default parameters are in error."; break;
-    case kOpenUnavailable: text = MessageText(211); break;
-    case kOpenByteSize: text = "The specified byte size is invalid."; break;
-    case kOpenBaudRate: text = "The device's baud rate is unsupported."; break;
+    case 0:
+      return false;
+    case kOpenInvalidDevice:
+      text = "The device identifier is invalid or unsupported.";
+      break;
+    case kOpenAlreadyOpen:
+      text = MessageText(213);
+      break;
+    case kOpenBusy:
+      text = MessageText(212);
+      break;
+    case kOpenQueues:
+      text = "The function cannot allocate the queues.";
+      break;
+    case kOpenDefaults:
+      text = "The default parameters are in error.";
+      break;
+    case kOpenUnavailable:
+      text = MessageText(211);
+      break;
+    case kOpenByteSize:
+      text = "The specified byte size is invalid.";
+      break;
+    case kOpenBaudRate:
+      text = "The device's baud rate is unsupported.";
+      break;
     default: {
       char hex[16];
       std::snprintf(hex, sizeof hex, "%08X", static_cast<uint32_t>(code));
@@ -325,7 +347,9 @@ void PhoneLink::Pause(int milliseconds) {
   } while (clock_.NowCentis() - start <= limit);
 }
 
-void PhoneLink::ResetBreak() { ui_.EscapePressed(); }
+void PhoneLink::ResetBreak() {
+  ui_.EscapePressed();
+}
 
 bool PhoneLink::BreakPressed() {
   if (!ui_.EscapePressed()) return false;
@@ -364,9 +388,13 @@ void PhoneLink::ShowError(const Text& text) {
   if (ShowErrors) ui_.ShowError(text);
 }
 
-void PhoneLink::ShowNotice(const Text& text) { ui_.ShowNotice(text); }
+void PhoneLink::ShowNotice(const Text& text) {
+  ui_.ShowNotice(text);
+}
 
-void PhoneLink::ShowProgress(const Text& text) { ui_.ShowProgress(text); }
+void PhoneLink::ShowProgress(const Text& text) {
+  ui_.ShowProgress(text);
+}
 
 void PhoneLink::Initialise(bool withReset) {
   // The sequence runs with the default time-out and no terminator, whatever

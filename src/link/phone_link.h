@@ -128,7 +128,6 @@ class PhoneLink {
   bool cancelConnect_ = false;
 };
 
-
 // Sets the link's response time-out for one operation and puts the old value
 // back when the operation ends, however it ends.
 class ResponseTimeoutScope {

@@ -27,18 +27,30 @@ std::set<std::string> openDevices;
 
 speed_t SpeedConstant(int32_t rate) {
   switch (rate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    case 460800: return B460800;
-    case 921600: return B921600;
-    default: return 0;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    case 460800:
+      return B460800;
+    case 921600:
+      return B921600;
+    default:
+      return 0;
   }
 }
 
@@ -166,9 +178,13 @@ std::string ReadFirstLine(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }
+std::unique_ptr<SerialPort> MakeSystemSerialPort() {
+  return std::make_unique<PosixSerialPort>();
+}
 
-std::string DeviceForPortNumber(int port) { return "/dev/ttyS" + std::to_string(port - 1); }
+std::string DeviceForPortNumber(int port) {
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
 
 std::vector<SerialDeviceInfo> ListSerialDevices() {
   namespace fs = std::filesystem;

@@ -16,7 +16,9 @@ bool StartsWithNoCase(std::string_view s, size_t at, std::string_view prefix) {
   return true;
 }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == 26; }
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n' || c == 26;
+}
 
 }  // namespace
 

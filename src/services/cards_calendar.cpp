@@ -23,7 +23,9 @@ int QuietRead(PhoneObjects& objects, int type, int slot, std::string& data, size
   return count;
 }
 
-Text SlotProgress(int slot, int high) { return IntToText(slot) + "/" + IntToText(high); }
+Text SlotProgress(int slot, int high) {
+  return IntToText(slot) + "/" + IntToText(high);
+}
 
 // The contact of a record of the contacts table, columns REV .. BDAY.
 Contact ContactOfRecord(ContactFileIndex& records, int record, int index) {

@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kMaxLabel = 39;
 constexpr size_t kMaxCodeRun = 12;
 
-Text Cut(std::string_view text, size_t length) { return Text(text.substr(0, length)); }
+Text Cut(std::string_view text, size_t length) {
+  return Text(text.substr(0, length));
+}
 
 // The first entry of the known networks with this code.
 const NetworkEntry* KnownNetwork(const NetworkList* known, int32_t code) {
@@ -42,10 +44,9 @@ int NetworkList::Compare(const NetworkEntry& a, const NetworkEntry& b) const {
 }
 
 bool NetworkList::Insert(NetworkEntry entry) {
-  auto at = std::lower_bound(entries_.begin(), entries_.end(), entry,
-                             [&](const NetworkEntry& a, const NetworkEntry& b) {
-                               return Compare(a, b) < 0;
-                             });
+  auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), entry,
+      [&](const NetworkEntry& a, const NetworkEntry& b) { return Compare(a, b) < 0; });
   if (at != entries_.end() && Compare(*at, entry) == 0) return false;
   entries_.insert(at, std::move(entry));
   return true;

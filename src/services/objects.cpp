@@ -19,11 +19,16 @@ constexpr char kCtrlZ = 26;
 
 int RangeIndex(int type) {
   switch (type) {
-    case kObjectBmp: return 0;
-    case kObjectMid: return 1;
-    case kObjectVcs: return 2;
-    case kObjectVcf: return 3;
-    default: return -1;
+    case kObjectBmp:
+      return 0;
+    case kObjectMid:
+      return 1;
+    case kObjectVcs:
+      return 2;
+    case kObjectVcf:
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -36,20 +41,28 @@ SlotRange SaneRange(std::pair<int32_t, int32_t> range) {
   return {static_cast<int16_t>(low), static_cast<int16_t>(high)};
 }
 
-bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+bool IsLineEnd(char ch) {
+  return ch == '\r' || ch == '\n';
+}
 
-Text PartProgress(int part, int parts) { return IntToText(part) + "/" + IntToText(parts); }
-
+Text PartProgress(int part, int parts) {
+  return IntToText(part) + "/" + IntToText(parts);
+}
 
 }  // namespace
 
 std::string_view ObjectTypeCode(int type) {
   switch (type) {
-    case kObjectBmp: return "BMP";
-    case kObjectMid: return "MID";
-    case kObjectVcs: return "VCS";
-    case kObjectVcf: return "VCF";
-    default: return {};
+    case kObjectBmp:
+      return "BMP";
+    case kObjectMid:
+      return "MID";
+    case kObjectVcs:
+      return "VCS";
+    case kObjectVcf:
+      return "VCF";
+    default:
+      return {};
   }
 }
 
@@ -74,9 +87,13 @@ SlotRange ObjectCatalogue::Range(int type) const {
   return index < 0 ? SlotRange{} : Ranges[static_cast<size_t>(index)];
 }
 
-SlotRange& ObjectCatalogue::RangeOf(int type) { return Ranges[static_cast<size_t>(RangeIndex(type))]; }
+SlotRange& ObjectCatalogue::RangeOf(int type) {
+  return Ranges[static_cast<size_t>(RangeIndex(type))];
+}
 
-size_t ObjectPartCount(size_t length) { return length / (kObjectPartBytes + 1) + 1; }
+size_t ObjectPartCount(size_t length) {
+  return length / (kObjectPartBytes + 1) + 1;
+}
 
 void PhoneObjects::QueryObjectTypes() {
   // AT^SBNR=? answers one group per type: ("bmp",(0-3)),("mid",(0-9)),...

@@ -17,9 +17,10 @@ bool Before(const CalendarEntry& a, const CalendarEntry& b) {
 
 Text CalendarValueText(int number) {
   static constexpr std::array<std::string_view, 22> kValues = {
-      "VCALENDAR", "VEVENT", "VTODO", "MEETING", "PHONE CALL", "MISCELLANEOUS",
-      "ANNIVERSARY", "", "D1", "D7", "W1", "MD1", "YD1", "MO", "TU", "WE", "TH", "FR",
-      "SA", "SU", "COMPLETED", "NEEDS ACTION"};
+      "VCALENDAR",   "VEVENT", "VTODO",     "MEETING",     "PHONE CALL", "MISCELLANEOUS",
+      "ANNIVERSARY", "",       "D1",        "D7",          "W1",         "MD1",
+      "YD1",         "MO",     "TU",        "WE",          "TH",         "FR",
+      "SA",          "SU",     "COMPLETED", "NEEDS ACTION"};
   if (number < 0 || number >= static_cast<int>(kValues.size())) return {};
   return Text(kValues[number]);
 }
@@ -40,7 +41,9 @@ int CalendarList::Replace(size_t position, CalendarEntry entry) {
   return Insert(std::move(entry));
 }
 
-CalendarList NewCalendarList() { return CalendarList(); }
+CalendarList NewCalendarList() {
+  return CalendarList();
+}
 
 int FindCalendarEntry(const CalendarList& list, int index) {
   for (size_t i = 0; i < list.size(); ++i)
@@ -56,31 +59,45 @@ int FirstFreeCalendarIndex(const CalendarList& list) {
 
 Text CalendarKindName(int kind) {
   switch (kind) {
-    case kValueVevent: return MessageText(217);
-    case kValueVtodo: return MessageText(218);
-    default: return {};
+    case kValueVevent:
+      return MessageText(217);
+    case kValueVtodo:
+      return MessageText(218);
+    default:
+      return {};
   }
 }
 
 Text CategoryName(int category) {
   switch (category) {
-    case kValueMeeting: return MessageText(110);
-    case kValuePhoneCall: return MessageText(108);
-    case kValueMiscellaneous: return MessageText(107);
-    case kValueAnniversary: return MessageText(109);
-    default: return {};
+    case kValueMeeting:
+      return MessageText(110);
+    case kValuePhoneCall:
+      return MessageText(108);
+    case kValueMiscellaneous:
+      return MessageText(107);
+    case kValueAnniversary:
+      return MessageText(109);
+    default:
+      return {};
   }
 }
 
 Text RepetitionName(int repetition) {
   switch (repetition) {
-    case kValueOnce: return MessageText(102);
-    case kValueDaily: return MessageText(103);
+    case kValueOnce:
+      return MessageText(102);
+    case kValueDaily:
+      return MessageText(103);
     case kValueEvery7Days:
-    case kValueWeekly: return MessageText(104);
-    case kValueMonthly: return MessageText(105);
-    case kValueYearly: return MessageText(106);
-    default: return {};
+    case kValueWeekly:
+      return MessageText(104);
+    case kValueMonthly:
+      return MessageText(105);
+    case kValueYearly:
+      return MessageText(106);
+    default:
+      return {};
   }
 }
 

@@ -15,7 +15,7 @@ constexpr size_t kStampLength = 15;
 
 VcalKeyword KeywordOf(std::string_view head) {
   static constexpr std::array<std::string_view, 10> kKeywords = {
-      "BEGIN", "END",   "CATEGORIES",  "DTSTART", "DTEND",
+      "BEGIN",  "END",   "CATEGORIES",  "DTSTART", "DTEND",
       "DALARM", "RRULE", "DESCRIPTION", "VERSION", "STATUS"};
   for (size_t i = 0; i < kKeywords.size(); ++i)
     if (head == kKeywords[i]) return static_cast<VcalKeyword>(i);
@@ -29,7 +29,9 @@ int ValueNumber(std::string_view text) {
   return kValueNone;
 }
 
-Text Cut(std::string_view text, size_t length) { return Text(text.substr(0, length)); }
+Text Cut(std::string_view text, size_t length) {
+  return Text(text.substr(0, length));
+}
 
 bool IsValidDate(const DateTime& stamp) {
   const int days = DaysInMonth(stamp.month, stamp.year);

@@ -13,7 +13,17 @@ namespace kavlor {
 
 // Keyword table of vCalendar content lines (index = position).
 enum class VcalKeyword {
-  Begin, End, Categories, DtStart, DtEnd, DAlarm, RRule, Description, Version, Status, Other
+  Begin,
+  End,
+  Categories,
+  DtStart,
+  DtEnd,
+  DAlarm,
+  RRule,
+  Description,
+  Version,
+  Status,
+  Other
 };
 
 struct VcalReader {

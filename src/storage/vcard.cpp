@@ -19,9 +19,13 @@ constexpr size_t kMaxValue = 255;
 // Only this much of a vCard head counts for the keyword and its parameters.
 constexpr size_t kVcardHeadLength = 20;
 
-bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+bool IsLineEnd(char ch) {
+  return ch == '\r' || ch == '\n';
+}
 
-Text Cut(std::string_view text, size_t length) { return Text(text.substr(0, length)); }
+Text Cut(std::string_view text, size_t length) {
+  return Text(text.substr(0, length));
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -106,8 +110,8 @@ Text NormalisedBirthday(Text value) {
 
 VcardKeyword KeywordOf(std::string_view keyword) {
   static constexpr std::array<std::string_view, 13> kKeywords = {
-      "BEGIN", "END", "VERSION", "REV", "CATEGORIES", "FN", "N",
-      "ADR",   "ORG", "TEL",     "EMAIL", "URL",      "BDAY"};
+      "BEGIN", "END", "VERSION", "REV",   "CATEGORIES", "FN",  "N",
+      "ADR",   "ORG", "TEL",     "EMAIL", "URL",        "BDAY"};
   for (size_t i = 0; i < kKeywords.size(); ++i)
     if (keyword == kKeywords[i]) return static_cast<VcardKeyword>(i);
   return VcardKeyword::Other;
@@ -303,10 +307,8 @@ VcardReader ReadVCard(std::string_view data) {
     const Text upperHead = UpperCaseAscii(Trim(head.substr(0, kVcardHeadLength)));
     auto parts = Split(upperHead, ';');
     const VcardKeyword keyword = KeywordOf(parts[0]);
-    const VcardParameter first =
-        parts.size() > 1 ? ParameterOf(parts[1]) : VcardParameter::Other;
-    const VcardParameter second =
-        parts.size() > 2 ? ParameterOf(parts[2]) : VcardParameter::Other;
+    const VcardParameter first = parts.size() > 1 ? ParameterOf(parts[1]) : VcardParameter::Other;
+    const VcardParameter second = parts.size() > 2 ? ParameterOf(parts[2]) : VcardParameter::Other;
     auto decoded = [&](bool legacy) { return DecodeContentValue(line, modernFile, legacy); };
     bool stop = false;
     switch (keyword) {

@@ -21,7 +21,20 @@ inline constexpr size_t kMaxContentLine = 255;
 
 // Keyword table of vCard content lines (index = position).
 enum class VcardKeyword {
-  Begin, End, Version, Rev, Categories, Fn, N, Adr, Org, Tel, Email, Url, Bday, Other
+  Begin,
+  End,
+  Version,
+  Rev,
+  Categories,
+  Fn,
+  N,
+  Adr,
+  Org,
+  Tel,
+  Email,
+  Url,
+  Bday,
+  Other
 };
 // Parameter table.
 enum class VcardParameter { Home, Work, Cell, Fax, Internet, Pref, Other };
@@ -44,8 +57,8 @@ Text ReadVcardLine(LineSource& source);
 // whole; `dropFoldSpace` (vCard 3.0/4.0) drops the space of a fold, vCard 2.1
 // and vCalendar 1.0 keep it.
 struct ContentLine {
-  Text Head;   // trimmed text before the first ':'
-  Text Value;  // everything after it
+  Text Head;                     // trimmed text before the first ':'
+  Text Value;                    // everything after it
   bool QuotedPrintable = false;  // ENCODING=QUOTED-PRINTABLE or a bare QUOTED-PRINTABLE
   bool Utf8 = false;             // CHARSET=UTF-8
   // TYPE= lists of vCard 3.0/4.0 (TYPE=cell,voice), upper-cased.

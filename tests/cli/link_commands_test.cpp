@@ -27,8 +27,8 @@ TEST(ProbeCommand, FindsThePhoneOnTheSimulatorsDeviceForBothProfiles) {
     Outcome o = RunProgram({KavlorPath(), "--json", "--device", sim.Device(), "probe"});
     EXPECT_EQ(o.exit, 0) << o.err;
     bool maker = std::string(profile) == "maker";
-    EXPECT_EQ(o.out, "{\"device\":\"" + sim.Device() + "\",\"phone\":true,\"extensions\":" +
-                         (maker ? "true" : "false") + "}\n");
+    EXPECT_EQ(o.out, "{\"device\":\"" + sim.Device() +
+                         "\",\"phone\":true,\"extensions\":" + (maker ? "true" : "false") + "}\n");
   }
 }
 

@@ -26,9 +26,10 @@ TEST_F(ObjectCommandsTest, PutGetAndDeleteAnObject) {
   Phonesim sim;
   Outcome list = Run(sim, {"object", "list", "--json"});
   EXPECT_EQ(list.exit, 0) << list.err;
-  EXPECT_EQ(list.out,
-            "[{\"type\":\"BMP\",\"low\":0,\"high\":3},{\"type\":\"MID\",\"low\":0,\"high\":9},"
-            "{\"type\":\"VCS\",\"low\":1,\"high\":50},{\"type\":\"VCF\",\"low\":1,\"high\":100}]\n");
+  EXPECT_EQ(
+      list.out,
+      "[{\"type\":\"BMP\",\"low\":0,\"high\":3},{\"type\":\"MID\",\"low\":0,\"high\":9},"
+      "{\"type\":\"VCS\",\"low\":1,\"high\":50},{\"type\":\"VCF\",\"low\":1,\"high\":100}]\n");
   std::string melody(3000, '\0');
   for (size_t i = 0; i < melody.size(); ++i) melody[i] = static_cast<char>(i * 13);
   WriteFile(Path("in.mid"), melody);
@@ -54,9 +55,10 @@ TEST_F(ObjectCommandsTest, NetworksAndPreferredOperators) {
   EXPECT_EQ(Run(sim, {"operators", "set", "5", "23002"}).exit, 0);
   EXPECT_EQ(Run(sim, {"operators", "clear", "1"}).exit, 0);
   Outcome text = Run(sim, {"networks"});
-  EXPECT_NE(text.out.find("Preferovaní operátoři:\n  2  26201  T-Mobile D  (Německo)\n"
-                          "  3  23201  A1  (Rakousko)\n  5  23002  EUROTEL PRAHA  (Česká republika)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.out.find("Preferovaní operátoři:\n  2  26201  T-Mobile D  (Německo)\n"
+                    "  3  23201  A1  (Rakousko)\n  5  23002  EUROTEL PRAHA  (Česká republika)\n"),
+      std::string::npos)
       << text.out;
   Outcome refused = Run(sim, {"operators", "set", "2", "EUROTEL"});
   EXPECT_EQ(refused.exit, 1);
@@ -71,7 +73,8 @@ TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
   EXPECT_EQ(shown.exit, 0) << shown.err;
   EXPECT_NE(shown.out.find("\"N\":\"Šťastný;Jiří\""), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("\"N\":\"Dvořáková;Lenka\""), std::string::npos) << shown.out;
-  EXPECT_NE(ReadFile(Path("cards.vcf")).find("ADR:;;Hlavn\xED 12;"), std::string::npos);  // code page 1250
+  EXPECT_NE(ReadFile(Path("cards.vcf")).find("ADR:;;Hlavn\xED 12;"),
+            std::string::npos);  // code page 1250
 
   Outcome calendar = Run(sim, {"calendar", "read", "--output", Path("cal.vcs")});
   EXPECT_EQ(calendar.exit, 0) << calendar.err;

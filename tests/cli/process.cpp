@@ -46,7 +46,8 @@ pid_t Spawn(std::vector<std::string> argv, const RunOptions& options, int* in, i
   posix_spawn_file_actions_init(&actions);
   for (int stream = 0; stream < 3; ++stream) {
     if (ends[stream] == nullptr) {
-      posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                       stream == 0 ? O_RDONLY : O_WRONLY, 0);
       continue;
     }
     if (pipe2(pipes[stream], O_CLOEXEC) != 0) return -1;
@@ -57,7 +58,8 @@ pid_t Spawn(std::vector<std::string> argv, const RunOptions& options, int* in, i
   auto args = Pointers(argv);
   auto envp = Pointers(environment);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()) != 0)
+    pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   for (int stream = 0; stream < 3; ++stream) {
     if (ends[stream] == nullptr) continue;
@@ -67,12 +69,18 @@ pid_t Spawn(std::vector<std::string> argv, const RunOptions& options, int* in, i
   return pid;
 }
 
-int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+int ExitStatus(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace
 
-std::string KavlorPath() { return std::string(KAVLOR_BIN_DIR) + "/src/cli/kavlor"; }
-std::string PhonesimPath() { return std::string(KAVLOR_BIN_DIR) + "/sim/kavlor-phonesim"; }
+std::string KavlorPath() {
+  return std::string(KAVLOR_BIN_DIR) + "/src/cli/kavlor";
+}
+std::string PhonesimPath() {
+  return std::string(KAVLOR_BIN_DIR) + "/sim/kavlor-phonesim";
+}
 
 Outcome RunProgram(std::vector<std::string> argv, const RunOptions& options) {
   int in = -1, out = -1, err = -1;
@@ -89,7 +97,8 @@ Outcome RunProgram(std::vector<std::string> argv, const RunOptions& options) {
   while (out >= 0 || err >= 0) {
     pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now()).count());
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
     if (left <= 0 || poll(fds, 3, left) <= 0) {
       kill(pid, SIGKILL);
       break;
@@ -143,7 +152,8 @@ std::string Background::ReadLine(int timeoutMs) {
       return line;
     }
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now()).count());
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
     pollfd in{out_, POLLIN, 0};
     if (out_ < 0 || left <= 0 || poll(&in, 1, left) <= 0) return {};
     char buffer[512];
@@ -167,14 +177,19 @@ int Background::Wait() {
   return ExitStatus(status);
 }
 
-Phonesim::Phonesim(std::vector<std::string> args) : process_([&] {
-  args.insert(args.begin(), PhonesimPath());
-  return args;
-}()) {
+Phonesim::Phonesim(std::vector<std::string> args)
+    : process_([&] {
+        args.insert(args.begin(), PhonesimPath());
+        return args;
+      }()) {
   device_ = process_.ReadLine();
 }
 
-int Phonesim::Stop(int signal) { return process_.Stop(signal); }
-int Phonesim::Wait() { return process_.Wait(); }
+int Phonesim::Stop(int signal) {
+  return process_.Stop(signal);
+}
+int Phonesim::Wait() {
+  return process_.Wait();
+}
 
 }  // namespace kavlor::testing

@@ -24,8 +24,8 @@ struct Outcome {
 struct RunOptions {
   // Variables set (or, with an empty value, removed) for the child.
   std::vector<std::pair<std::string, std::string>> env;
-  std::string input;       // standard input; closed after it
-  int timeoutMs = 60000;   // killed after this
+  std::string input;      // standard input; closed after it
+  int timeoutMs = 60000;  // killed after this
 };
 
 Outcome RunProgram(std::vector<std::string> argv, const RunOptions& options = {});

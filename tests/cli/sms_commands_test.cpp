@@ -62,7 +62,7 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
       "\"Volej mi prosim, je to dulezite.\"\r\n";
   const size_t first = content.find(line);
   ASSERT_NE(first, std::string::npos) << content;
-  EXPECT_NE(content.find(line, first + 1), std::string::npos);  // appended, not replaced
+  EXPECT_NE(content.find(line, first + 1), std::string::npos);           // appended, not replaced
   EXPECT_TRUE(Has(content, "\"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD"));  // code page 1250
 }
 

@@ -1,5 +1,7 @@
 // Business cards and the calendar over the real channel against the
 // simulated phone.
+#include "services/cards_calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "integration/objects_fixture.h"
-#include "services/cards_calendar.h"
 #include "storage/code_page_1250.h"
 #include "unit/storage/temp_folder.h"
 
@@ -80,7 +81,8 @@ TEST_F(CardsCalendarTest, OnlyChangedCardsWithARecordAreWritten) {
   CardsWritten result = WriteCardsMemory(objects(), entries, true, records, std::nullopt, memories);
   EXPECT_EQ(result.Written, 1);
   EXPECT_EQ(result.Skipped, std::vector<int>{2});
-  EXPECT_EQ(Sent("AT^SBNW"), (std::vector<std::string>{"AT^SBNW=\"VCF\",1,0", "AT^SBNW=\"VCF\",1,1,1"}));
+  EXPECT_EQ(Sent("AT^SBNW"),
+            (std::vector<std::string>{"AT^SBNW=\"VCF\",1,0", "AT^SBNW=\"VCF\",1,1,1"}));
   EXPECT_FALSE(entries[static_cast<size_t>(entries.FindEntry(kMemoryAD, 1))].Changed);
   EXPECT_TRUE(entries[static_cast<size_t>(entries.FindEntry(kMemoryAD, 2))].Changed);
   EXPECT_NE(StoredObjects("vcf").at(1).find("TEL;CELL:+420601999999\r\n"), std::string::npos);

@@ -52,12 +52,12 @@ TEST_F(LinkTest, ConnectsWithOneProbeAndTheInitialisation) {
 }
 
 TEST_F(LinkTest, AnswerEndings) {
-  ASSERT_TRUE(StartRecordedPhone(
-      "> AT+CSQ\\r\n< \\r\\n+CSQ: 17,99\\r\\n\\r\\nOK\\r\\n\n"
-      "> AT+CPBW=1\\r\n< \\r\\n+CME ERROR: 21\\r\\n\n"
-      "> AT+CPBW=2\\r\n< \\r\\n+CME ERROR: operation not supported\\r\\n\n"
-      "> AT+CPBR=1\\r\n< \\r\\n+CPBR: 1,\"5\",129,\"BOOK\"\\r\\n\n"
-      "< \\r\\nOK\\r\\n\n"));
+  ASSERT_TRUE(
+      StartRecordedPhone("> AT+CSQ\\r\n< \\r\\n+CSQ: 17,99\\r\\n\\r\\nOK\\r\\n\n"
+                         "> AT+CPBW=1\\r\n< \\r\\n+CME ERROR: 21\\r\\n\n"
+                         "> AT+CPBW=2\\r\n< \\r\\n+CME ERROR: operation not supported\\r\\n\n"
+                         "> AT+CPBR=1\\r\n< \\r\\n+CPBR: 1,\"5\",129,\"BOOK\"\\r\\n\n"
+                         "< \\r\\nOK\\r\\n\n"));
   ASSERT_TRUE(Connect());
 
   EXPECT_EQ(link().QueryLine("AT+CSQ"), "17,99");
@@ -105,8 +105,7 @@ TEST_F(LinkTest, SilenceTimesOutAndTheNextCommandReinitialises) {
   link().RunCommand("AT");
   EXPECT_TRUE(link().LastOk);
   EXPECT_FALSE(link().ReinitPending);
-  EXPECT_EQ(phone().Commands(),
-            Concat(Concat(kProbe, InitialisationCommands()), {"AT"}));
+  EXPECT_EQ(phone().Commands(), Concat(Concat(kProbe, InitialisationCommands()), {"AT"}));
   EXPECT_TRUE(ui.Errors.empty()) << "the re-initialisation is silent";
 }
 
@@ -135,9 +134,9 @@ TEST_F(LinkTest, QuietErrorsShowNothingButAnErrorStillReinitialises) {
 }
 
 TEST_F(LinkTest, TerminatorEndsTheWaitAtTheDataPrompt) {
-  ASSERT_TRUE(StartRecordedPhone(
-      "> AT+CMGS=20\\r\n< \\r\\n> \n"
-      "> 0011\\x1A\n< \\r\\n+CMGS: 146\\r\\n\\r\\nOK\\r\\n\n"));
+  ASSERT_TRUE(
+      StartRecordedPhone("> AT+CMGS=20\\r\n< \\r\\n> \n"
+                         "> 0011\\x1A\n< \\r\\n+CMGS: 146\\r\\n\\r\\nOK\\r\\n\n"));
   ASSERT_TRUE(Connect());
   link().Terminator = "> ";
   link().RunCommand("AT+CMGS=20");

@@ -1,9 +1,10 @@
 // Networks and preferred operators over the real channel against the
 // simulated phone.
+#include "services/networks.h"
+
 #include <gtest/gtest.h>
 
 #include "integration/sim_fixture.h"
-#include "services/networks.h"
 #include "sim/networks.h"
 #include "sim/phone.h"
 
@@ -69,8 +70,7 @@ TEST_F(NetworksTest, PreferredOperatorsAreNamedFromTheKnownNetworks) {
   ASSERT_EQ(lists.Preferred->size(), 3u);
   EXPECT_EQ((*lists.Preferred)[0], (NetworkEntry{1, 0, "T-Mobile CZ", 23001}));
   EXPECT_EQ((*lists.Preferred)[2], (NetworkEntry{3, 0, "A1", 23201}));
-  EXPECT_EQ(phone().Commands(),
-            (std::vector<std::string>{"AT+COPN", "AT^SPLR=?", "AT^SPLR=1,8"}));
+  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+COPN", "AT^SPLR=?", "AT^SPLR=1,8"}));
 }
 
 TEST_F(NetworksTest, WritingSendsEveryPositionOfTheRange) {

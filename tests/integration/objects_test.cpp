@@ -13,7 +13,8 @@ namespace {
 class ObjectsTest : public PhoneObjectsTest {
  protected:
   void SetTestAnswer(std::string answer) {
-    phone().WithPhone([&](phonesim::Phone& p) { p.Get<phonesim::ObjectsArea>()->TestAnswer = answer; });
+    phone().WithPhone(
+        [&](phonesim::Phone& p) { p.Get<phonesim::ObjectsArea>()->TestAnswer = answer; });
   }
 };
 

@@ -44,16 +44,15 @@ const EndCase kEndCases[] = {
      "+CMS ERROR: 500"},
     {"Busy", "ATD123;", "\r\nBUSY\r\n", AnswerEnd::Error, "BUSY"},
     // Reports that arrive after the result do not hide it.
-    {"RegistrationReportAfterOk", "AT+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n\r\n+CREG: 1,\"00A1\",\"1B2C\"\r\n",
-     AnswerEnd::Ok, ""},
+    {"RegistrationReportAfterOk", "AT+CSQ",
+     "\r\n+CSQ: 17,99\r\n\r\nOK\r\n\r\n+CREG: 1,\"00A1\",\"1B2C\"\r\n", AnswerEnd::Ok, ""},
     {"RingAfterError", "AT+X", "\r\nERROR\r\n\r\nRING\r\n", AnswerEnd::Error, "ERROR"},
     {"PartialReportAfterOk", "AT", "\r\nOK\r\n+CRE", AnswerEnd::Incomplete, ""},
     {"OnlyReport", "AT", "\r\n+CMTI: \"SM\",3\r\n", AnswerEnd::Incomplete, ""},
     {"Empty", "AT", "", AnswerEnd::Incomplete, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, AnswerEndTest, testing::ValuesIn(kEndCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerEndTest, testing::ValuesIn(kEndCases), CaseName());
 
 TEST(AnswerEnd, TerminatorCountsOnlyInTheLastThirtyBytes) {
   EXPECT_EQ(JudgeAnswer("\r\n> ", "AT+CMGS=20", "> ").end, AnswerEnd::Terminator);
@@ -108,8 +107,7 @@ const FirstLineCase kFirstLineCases[] = {
     {"PrefixAtTheEnd", "+CSQ", "+CSQ"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, FirstLineTest, testing::ValuesIn(kFirstLineCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, FirstLineTest, testing::ValuesIn(kFirstLineCases), CaseName());
 
 }  // namespace
 }  // namespace kavlor

@@ -1,8 +1,9 @@
+#include "link/trace.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "link/trace.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {
@@ -44,8 +45,7 @@ const MaskCase kMaskCases[] = {
     {"OtherCommands", "AT+CPBR=1\r", "AT+CPBR=1\r"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, MaskTest, testing::ValuesIn(kMaskCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Lines, MaskTest, testing::ValuesIn(kMaskCases), CaseName());
 
 TEST(Trace, SecretSplitAcrossChunksStaysHidden) {
   bool masking = false;

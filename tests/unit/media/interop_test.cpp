@@ -29,8 +29,8 @@ std::string RunPython(const TempFolder& folder, const std::string& script,
                       const std::string& args) {
   std::string path = folder.Write("script.py", TextBytes(script));
   int status = 0;
-  std::string out =
-      kavlor::testing::ShellOutput(std::string(kPython) + " " + path + " " + args + " 2>&1", status);
+  std::string out = kavlor::testing::ShellOutput(
+      std::string(kPython) + " " + path + " " + args + " 2>&1", status);
   EXPECT_EQ(status, 0) << out;
   return out;
 }

@@ -163,8 +163,7 @@ TEST_P(MidiReadTest, EventsAndCleanedCopy) {
   EXPECT_EQ(again.Events, c.events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MidiReadTest, ::testing::ValuesIn(kReadCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, MidiReadTest, ::testing::ValuesIn(kReadCases), CaseName());
 
 TEST(MidiReadTest, HeaderValuesAndMillisecondsPerTick) {
   MidiFile file;

@@ -28,8 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CodeCase{"OnlyGroupInTheMiddle", "a 23003 b 1234 c", 23003},
                     CodeCase{"LastGroupWins", "23001 23002", 23002},
                     CodeCase{"WholeText", "26201", 26201},
-                    CodeCase{"ThirteenDigits", "1234567890123", 0},
-                    CodeCase{"None", "EUROTEL", 0}, CodeCase{"Empty", "", 0}),
+                    CodeCase{"ThirteenDigits", "1234567890123", 0}, CodeCase{"None", "EUROTEL", 0},
+                    CodeCase{"Empty", "", 0}),
     CaseName());
 
 TEST(KnownNetworkLabel, CountryNameCodeAndCut) {

@@ -45,7 +45,8 @@ std::vector<std::string> RunGammu(const std::vector<std::string>& requests) {
   const std::string output =
       testing::ShellOutput(std::string(kPython) + " " + kScript + " < " + input, status);
   std::vector<std::string> answers;
-  for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+  for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+       start = end + 1)
     answers.push_back(output.substr(start, end - start));
   return answers;
 }

@@ -127,8 +127,7 @@ const FileCase kFileCases[] = {
      "\"SM\",1,\"" + std::string(200, 'n') + "\",\"'" + std::string(200, '5') + "\",\" \",0\r\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, LocalPhonebookFile, ::testing::ValuesIn(kFileCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rows, LocalPhonebookFile, ::testing::ValuesIn(kFileCases), CaseName());
 
 TEST(LocalPhonebookCounts, CountPerMemory) {
   EntryList entries;

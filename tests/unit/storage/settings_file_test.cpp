@@ -96,8 +96,7 @@ const RewriteCase kRewriteCases[] = {
      "top=1 \r\n[B] \r\nm=2 \r\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, SettingsRewrite, ::testing::ValuesIn(kRewriteCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsRewrite, ::testing::ValuesIn(kRewriteCases), CaseName());
 
 struct ValueCase {
   const char* name;

@@ -54,10 +54,10 @@ TEST(WriteVCalendar, AMeetingWithAlarm) {
   std::string buffer;
   VcalWritten written = WriteVCalendar(1, buffer, list);
   EXPECT_TRUE(written.Changed);
-  EXPECT_EQ(buffer, Lines({"BEGIN:VCALENDAR", "VERSION:1.0", "BEGIN:VEVENT", "CATEGORIES:MEETING",
-                           "DALARM:20021015T090000", "AALARM:20021015T090000",
-                           "DTSTART:20021015T090000", "DTEND:20021015T100000",
-                           "DESCRIPTION:Porada", "END:VEVENT", "END:VCALENDAR"}));
+  EXPECT_EQ(buffer,
+            Lines({"BEGIN:VCALENDAR", "VERSION:1.0", "BEGIN:VEVENT", "CATEGORIES:MEETING",
+                   "DALARM:20021015T090000", "AALARM:20021015T090000", "DTSTART:20021015T090000",
+                   "DTEND:20021015T100000", "DESCRIPTION:Porada", "END:VEVENT", "END:VCALENDAR"}));
 }
 
 TEST(WriteVCalendar, ATaskHasItsStatusAndNoAlarmOrRule) {
@@ -122,29 +122,27 @@ constexpr WeekdayMask Days(std::initializer_list<int> values) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WeeklyTest,
-    testing::Values(
-        WeeklyCase{"TuesdayToFriday", "20021015T090000", Days({17}), false, "20021018T090000",
-                   "W1 FR"},
-        WeeklyCase{"NoWeekdaysUsesTheStartDay", "20021015T090000", 0, false, "20021015T090000",
-                   "W1 TU"},
-        WeeklyCase{"RichRulesKeepTheStart", "20021015T090000", Days({17}), true,
-                   "20021015T090000", "W1 FR"},
-        WeeklyCase{"IntoTheNextMonth", "20021031T080000", Days({13, 15}), false,
-                   "20021104T080000", "W1 MO WE"},
-        WeeklyCase{"IntoTheNextYear", "20021230T080000", Days({19}), false, "20030105T080000",
-                   "W1 SU"},
-        WeeklyCase{"AllSevenDaysAreKept", "20021015T090000",
-                   Days({13, 14, 15, 16, 17, 18, 19}), true, "20021015T090000",
-                   "W1 MO TU WE TH FR SA SU"},
-        WeeklyCase{"NotAStampIsNotMoved", "2002", Days({17}), false, "2002", "W1 FR"}),
+    testing::Values(WeeklyCase{"TuesdayToFriday", "20021015T090000", Days({17}), false,
+                               "20021018T090000", "W1 FR"},
+                    WeeklyCase{"NoWeekdaysUsesTheStartDay", "20021015T090000", 0, false,
+                               "20021015T090000", "W1 TU"},
+                    WeeklyCase{"RichRulesKeepTheStart", "20021015T090000", Days({17}), true,
+                               "20021015T090000", "W1 FR"},
+                    WeeklyCase{"IntoTheNextMonth", "20021031T080000", Days({13, 15}), false,
+                               "20021104T080000", "W1 MO WE"},
+                    WeeklyCase{"IntoTheNextYear", "20021230T080000", Days({19}), false,
+                               "20030105T080000", "W1 SU"},
+                    WeeklyCase{"AllSevenDaysAreKept", "20021015T090000",
+                               Days({13, 14, 15, 16, 17, 18, 19}), true, "20021015T090000",
+                               "W1 MO TU WE TH FR SA SU"},
+                    WeeklyCase{"NotAStampIsNotMoved", "2002", Days({17}), false, "2002", "W1 FR"}),
     CaseName());
 
 TEST(ReadVCalendar, AllSevenWeekdaysSurviveAReadAndAWrite) {
   CalendarList list;
-  std::string text = Lines({"BEGIN:VCALENDAR", "VERSION:1.0", "BEGIN:VEVENT",
-                            "CATEGORIES:MEETING", "DTSTART:20021015T090000",
-                            "RRULE:W1 MO TU WE TH FR SA SU", "DESCRIPTION:Denně", "END:VEVENT",
-                            "END:VCALENDAR"});
+  std::string text = Lines({"BEGIN:VCALENDAR", "VERSION:1.0", "BEGIN:VEVENT", "CATEGORIES:MEETING",
+                            "DTSTART:20021015T090000", "RRULE:W1 MO TU WE TH FR SA SU",
+                            "DESCRIPTION:Denně", "END:VEVENT", "END:VCALENDAR"});
   ASSERT_TRUE(CalendarEntryFromVCal(list, 1, Read(text, list)));
   EXPECT_TRUE(list.PhoneHasRichRules);
   EXPECT_EQ(list[0].Repetition, kValueWeekly);
@@ -154,8 +152,8 @@ TEST(ReadVCalendar, AllSevenWeekdaysSurviveAReadAndAWrite) {
 
 TEST(ReadVCalendar, MonthlyTakesTheDayFromTheStart) {
   CalendarList list;
-  auto reader = Read(Lines({"BEGIN:VEVENT", "CATEGORIES:MISCELLANEOUS",
-                            "DTSTART:20021020T090000", "RRULE:MD1 15", "END:VEVENT"}),
+  auto reader = Read(Lines({"BEGIN:VEVENT", "CATEGORIES:MISCELLANEOUS", "DTSTART:20021020T090000",
+                            "RRULE:MD1 15", "END:VEVENT"}),
                      list);
   EXPECT_EQ(reader.Repetition, kValueMonthly);
   EXPECT_FALSE(list.PhoneHasRichRules);
@@ -195,8 +193,9 @@ TEST(VCalendarDescription, LineBreaksRoundTripInTheSafeForm) {
   e.Description = "Porada\r\nEND:VEVENT\r\n1+1=2";
   list.Insert(e);
   std::string text = Written(list);
-  EXPECT_NE(text.find("DESCRIPTION;ENCODING=QUOTED-PRINTABLE:Porada=0D=0AEND:VEVENT=0D=0A1+1=3D2\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("DESCRIPTION;ENCODING=QUOTED-PRINTABLE:Porada=0D=0AEND:VEVENT=0D=0A1+1=3D2\r\n"),
+      std::string::npos);
   CalendarList again;
   CalendarEntryFromVCal(again, 1, Read(text, again));
   EXPECT_EQ(again[0].Description, e.Description);

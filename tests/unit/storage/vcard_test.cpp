@@ -13,7 +13,9 @@
 namespace kavlor {
 namespace {
 
-Text Cp(std::string_view utf8) { return Utf8ToCp1250(utf8); }
+Text Cp(std::string_view utf8) {
+  return Utf8ToCp1250(utf8);
+}
 
 // Reads from an exact-size heap copy, so that AddressSanitizer sees any
 // read past the end.
@@ -166,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                    c.TelCell = "*31#+420601p22";
                    c.TelHome = "123w45";
                  })},
-        ReadCase{"WorkAddressIsIgnored",
-                 kBegin + "ADR;WORK:;;Main 1;Town;;12345;CZ\r\n" + kEnd, {}},
+        ReadCase{
+            "WorkAddressIsIgnored", kBegin + "ADR;WORK:;;Main 1;Town;;12345;CZ\r\n" + kEnd, {}},
         ReadCase{"PlainAddressIsTaken", kBegin + "ADR:;;Main 1;Town;;12345;CZ\r\n" + kEnd,
                  With([](Contact& c) { c.Address = ";;Main 1;Town;;12345;CZ"; })},
         ReadCase{"QuotedPrintableNameAndPlainEmail",
@@ -184,29 +186,30 @@ INSTANTIATE_TEST_SUITE_P(
                  With([](Contact& c) { c.Name = "A;B"; }), false},
         ReadCase{"StopsAtEnd", kBegin + "N:A\r\n" + kEnd + "N:B\r\n",
                  With([](Contact& c) { c.Name = "A"; })},
-        ReadCase{"WithoutEndReadsToTheBufferEnd", kBegin + "N:A\r\nORG:X",
-                 With([](Contact& c) {
+        ReadCase{"WithoutEndReadsToTheBufferEnd", kBegin + "N:A\r\nORG:X", With([](Contact& c) {
                    c.Name = "A";
                    c.Company = "X";
                  })},
         // Address books of today: quoted-printable UTF-8 with soft line breaks.
-        ReadCase{"SoftLineBreaksAreJoined",
-                 kBegin +
-                     "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C5=A0=C5=A5astn=C3=BD;Ji=C5=99=\r\n"
-                     "=C3=AD\r\n"
-                     "ADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;Dlouh=C3=A1 ulice=\r\n"
-                     " 1;Brno;;60200;CZ\r\n" +
-                     kEnd,
-                 With([](Contact& c) {
-                   c.Name = "Šťastný;Jiří";
-                   c.Address = ";;Dlouhá ulice 1;Brno;;60200;CZ";
-                 })},
-        ReadCase{"Utf8CharsetWithoutEncoding",
-                 kBegin + "FN;CHARSET=UTF-8:Jiří Šťastný\r\nORG;CHARSET=UTF-8:Kůň – a.s.\r\n" + kEnd,
-                 With([](Contact& c) {
-                   c.DisplayName = "Jiří Šťastný";
-                   c.Company = "Kůň – a.s.";
-                 })},
+        ReadCase{
+            "SoftLineBreaksAreJoined",
+            kBegin +
+                "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C5=A0=C5=A5astn=C3=BD;Ji=C5=99=\r\n"
+                "=C3=AD\r\n"
+                "ADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;Dlouh=C3=A1 ulice=\r\n"
+                " 1;Brno;;60200;CZ\r\n" +
+                kEnd,
+            With([](Contact& c) {
+              c.Name = "Šťastný;Jiří";
+              c.Address = ";;Dlouhá ulice 1;Brno;;60200;CZ";
+            })},
+        ReadCase{
+            "Utf8CharsetWithoutEncoding",
+            kBegin + "FN;CHARSET=UTF-8:Jiří Šťastný\r\nORG;CHARSET=UTF-8:Kůň – a.s.\r\n" + kEnd,
+            With([](Contact& c) {
+              c.DisplayName = "Jiří Šťastný";
+              c.Company = "Kůň – a.s.";
+            })},
         ReadCase{"Version3IsUtf8WithTypeLists",
                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Šťastný;Jiří;;;\r\nFN:Jiří Šťastný\r\n"
                  "ORG:Kůň\\, spol.\r\nTEL;TYPE=CELL:+420 601 000 001\r\n"

@@ -20,7 +20,8 @@ std::string ReadWithVobject(const std::string& bytes) {
   testing::WriteFile(path, bytes);
   int status = 0;
   std::string output = testing::ShellOutput(
-      "/usr/bin/python3 '" KAVLOR_TEST_DATA "/interop/vobject_dump.py' '" + path + "' 2>&1", status);
+      "/usr/bin/python3 '" KAVLOR_TEST_DATA "/interop/vobject_dump.py' '" + path + "' 2>&1",
+      status);
   EXPECT_EQ(status, 0) << output;
   return output;
 }
