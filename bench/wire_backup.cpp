@@ -107,7 +107,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (option == "--latency") {
       options.latency = std::atoi(value.c_str());
     } else if (option == "--profile") {
-      options.profile = value == "generic" ? phonesim::Profile::kGeneric : phonesim::Profile::kMaker;
+      options.profile =
+          value == "generic" ? phonesim::Profile::kGeneric : phonesim::Profile::kMaker;
     } else if (option == "--kavlor") {
       options.kavlor = value;
     } else {
@@ -150,8 +151,9 @@ int main(int argc, char** argv) {
       const BackupKind kind = kavlor::KindAt(k);
       kavlor::BackupReport report;
       const Row row = Measure(*phone, [&] {
-        report = kavlor::RunBackup(link, kavlor::KindBit(kind), kavlor::FolderPlace(settings, folder.string()),
-                                   observer, settings, kavlor::SystemDateTime());
+        report = kavlor::RunBackup(link, kavlor::KindBit(kind),
+                                   kavlor::FolderPlace(settings, folder.string()), observer,
+                                   settings, kavlor::SystemDateTime());
       });
       ok = report.Complete() && ok;
       Print(std::string(kavlor::BackupKindName(kind)), row, options);

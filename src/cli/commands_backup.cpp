@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kBarWidth = 20;
 
-std::string Utf8(const Text& text) { return Cp1250ToUtf8(text); }
+std::string Utf8(const Text& text) {
+  return Cp1250ToUtf8(text);
+}
 
 // "[3/9] Zprávy SMS  SM  [########------------] 2/5  " before the link's own
 // progress text; Ctrl-C stops after the current item; codes are asked for.
@@ -36,7 +38,8 @@ class TerminalObserver final : public BackupObserver {
   void Progress(const BackupProgress& p) override {
     if (!ui_) return;
     std::string line;
-    if (p.KindCount > 0) line += "[" + std::to_string(p.KindNumber) + "/" + std::to_string(p.KindCount) + "] ";
+    if (p.KindCount > 0)
+      line += "[" + std::to_string(p.KindNumber) + "/" + std::to_string(p.KindCount) + "] ";
     line += Utf8(BackupKindTitle(p.Kind));
     if (!p.What.empty()) line += "  " + Utf8(p.What);
     if (p.Total > 0) {
@@ -78,11 +81,16 @@ BackupPlace PlaceOf(Context& context, const std::string& folder) {
 
 const char* StateText(KindState state) {
   switch (state) {
-    case KindState::Complete: return "";
-    case KindState::NotOffered: return "telefon nemá";
-    case KindState::CutShort: return "nenačteno celé";
-    case KindState::NotReached: return "nenačteno";
-    case KindState::NotAsked: return "";
+    case KindState::Complete:
+      return "";
+    case KindState::NotOffered:
+      return "telefon nemá";
+    case KindState::CutShort:
+      return "nenačteno celé";
+    case KindState::NotReached:
+      return "nenačteno";
+    case KindState::NotAsked:
+      return "";
   }
   return "";
 }
@@ -91,7 +99,11 @@ void PrintBackup(Context& context, const BackupReport& report) {
   std::ostream& out = context.Out();
   if (context.Options().json) {
     JsonWriter json(out);
-    json.BeginObject().Key("complete").Value(report.Complete()).Key("stopped").Value(report.Stopped);
+    json.BeginObject()
+        .Key("complete")
+        .Value(report.Complete())
+        .Key("stopped")
+        .Value(report.Stopped);
     json.Key("phoneSilent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
     json.Key("kinds").BeginArray();
     for (int k = 0; k < kBackupKindCount; ++k) {
@@ -130,7 +142,8 @@ void PrintBackup(Context& context, const BackupReport& report) {
       out << StateText(kind.State) << '\n';
       continue;
     }
-    out << kind.Items << (kind.State == KindState::CutShort ? std::string(", ") + StateText(kind.State) : "")
+    out << kind.Items
+        << (kind.State == KindState::CutShort ? std::string(", ") + StateText(kind.State) : "")
         << '\n';
     for (const std::string& file : kind.Files) out << "      " << file << '\n';
   }
@@ -173,7 +186,8 @@ void PrintDiff(Context& context, const RestoreSession& session, KindSet asked, b
       out << "telefon nemá\n";
     } else {
       const KindDiff& diff = session.Diffs[static_cast<size_t>(k)];
-      out << "přidat " << diff.Add << ", změnit " << diff.Change << ", smazat " << diff.Delete << '\n';
+      out << "přidat " << diff.Add << ", změnit " << diff.Change << ", smazat " << diff.Delete
+          << '\n';
       if (show) PrintItems(out, diff.Items);
     }
   }
@@ -197,7 +211,12 @@ void PrintRestore(Context& context, const RestoreSession& session, const Restore
       const KindDiff& diff = session.Diffs[static_cast<size_t>(k)];
       const KindOutcome& outcome = report.Kinds[static_cast<size_t>(k)];
       json.BeginObject().Key("kind").Value(BackupKindName(KindAt(k)));
-      json.Key("add").Value(diff.Add).Key("change").Value(diff.Change).Key("delete").Value(diff.Delete);
+      json.Key("add")
+          .Value(diff.Add)
+          .Key("change")
+          .Value(diff.Change)
+          .Key("delete")
+          .Value(diff.Delete);
       json.Key("written").Value(outcome.Written).Key("refused").Value(outcome.Refused);
       json.Key("unequal").Value(outcome.Unequal).EndObject();
     }
@@ -213,11 +232,12 @@ void PrintRestore(Context& context, const RestoreSession& session, const Restore
   for (int k = 0; k < kBackupKindCount; ++k) {
     if (session.Diffs[static_cast<size_t>(k)].Empty()) continue;
     const KindOutcome& outcome = report.Kinds[static_cast<size_t>(k)];
-    out << "  " << Utf8(BackupKindTitle(KindAt(k))) << ": zapsáno " << outcome.Written << ", odmítnuto "
-        << outcome.Refused << ", nesouhlasí " << outcome.Unequal << '\n';
+    out << "  " << Utf8(BackupKindTitle(KindAt(k))) << ": zapsáno " << outcome.Written
+        << ", odmítnuto " << outcome.Refused << ", nesouhlasí " << outcome.Unequal << '\n';
     PrintItems(out, outcome.Left);
   }
-  if (report.PhoneSilent) out << "Obnova nebyla dokončena: telefon přestal odpovídat (" << Utf8(MessageText(2)) << ").\n";
+  if (report.PhoneSilent)
+    out << "Obnova nebyla dokončena: telefon přestal odpovídat (" << Utf8(MessageText(2)) << ").\n";
   if (report.Stopped) out << "Obnova nebyla dokončena: přerušeno uživatelem.\n";
 }
 
@@ -241,7 +261,8 @@ int Restore(Context& context, std::vector<std::string>& args) {
   }
   if (!session->PhoneReadComplete()) {
     context.Err() << "Telefon nebyl načten celý"
-                  << (session->PhoneRead.PhoneSilent ? " (" + Utf8(MessageText(2)) + ")" : std::string())
+                  << (session->PhoneRead.PhoneSilent ? " (" + Utf8(MessageText(2)) + ")"
+                                                     : std::string())
                   << "; nic nebylo zapsáno.\n";
     return kExitFailed;
   }
@@ -270,17 +291,16 @@ int Restore(Context& context, std::vector<std::string>& args) {
   return report.Ok() ? kExitOk : kExitFailed;
 }
 
-const Registration backup{
-    {"backup",
-     "backup [--to SLOŽKA] [--only phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]\n"
-     "                       záloha celého telefonu do souborů programu",
-     Backup}};
+const Registration backup{{"backup",
+                           "backup [--to SLOŽKA] [--only "
+                           "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]\n"
+                           "                       záloha celého telefonu do souborů programu",
+                           Backup}};
 
-const Registration restore{
-    {"restore",
-     "restore [--from SLOŽKA] [--only ...] [--show] [--yes]\n"
-     "                       obnova telefonu ze zálohy (zapíše jen rozdíly)",
-     Restore}};
+const Registration restore{{"restore",
+                            "restore [--from SLOŽKA] [--only ...] [--show] [--yes]\n"
+                            "                       obnova telefonu ze zálohy (zapíše jen rozdíly)",
+                            Restore}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -110,15 +110,24 @@ class PhoneReader {
   bool ReadKind(BackupKind kind, int& items) {
     link_.TimeoutSeen = false;
     switch (kind) {
-      case BackupKind::Phonebook: return ReadPhonebook(items);
-      case BackupKind::Calls: return ReadCalls(items);
-      case BackupKind::Sms: return ReadSms(items);
-      case BackupKind::Calendar: return ReadCalendar(items);
-      case BackupKind::Cards: return ReadCards(items);
-      case BackupKind::Logos: return ReadSlots(kObjectBmp, data_.Logos, items);
-      case BackupKind::Melodies: return ReadSlots(kObjectMid, data_.Melodies, items);
-      case BackupKind::Operators: return ReadOperators(items);
-      case BackupKind::Info: return ReadInfo(items);
+      case BackupKind::Phonebook:
+        return ReadPhonebook(items);
+      case BackupKind::Calls:
+        return ReadCalls(items);
+      case BackupKind::Sms:
+        return ReadSms(items);
+      case BackupKind::Calendar:
+        return ReadCalendar(items);
+      case BackupKind::Cards:
+        return ReadCards(items);
+      case BackupKind::Logos:
+        return ReadSlots(kObjectBmp, data_.Logos, items);
+      case BackupKind::Melodies:
+        return ReadSlots(kObjectMid, data_.Melodies, items);
+      case BackupKind::Operators:
+        return ReadOperators(items);
+      case BackupKind::Info:
+        return ReadInfo(items);
     }
     return false;
   }
@@ -357,8 +366,8 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
   BackupPlace target = place;
   if (!report.Complete()) {
     // What was read goes beside the earlier files, never over them.
-    target = FolderPlace(settings, place.Folder + place.FileBase + "_neuplna_" +
-                                       StampFormat(now.Now()));
+    target =
+        FolderPlace(settings, place.Folder + place.FileBase + "_neuplna_" + StampFormat(now.Now()));
   }
   report.Folder = target.Folder;
   if (!WriteBackup(*data, report, target, now)) report.WriteFailed = true;

@@ -47,9 +47,15 @@ using KindSet = uint16_t;
 inline constexpr KindSet KindBit(BackupKind kind) {
   return static_cast<KindSet>(1u << static_cast<int>(kind));
 }
-inline constexpr bool HasKind(KindSet set, BackupKind kind) { return (set & KindBit(kind)) != 0; }
-inline constexpr KindSet AllKinds() { return static_cast<KindSet>((1u << kBackupKindCount) - 1); }
-inline constexpr BackupKind KindAt(int index) { return static_cast<BackupKind>(index); }
+inline constexpr bool HasKind(KindSet set, BackupKind kind) {
+  return (set & KindBit(kind)) != 0;
+}
+inline constexpr KindSet AllKinds() {
+  return static_cast<KindSet>((1u << kBackupKindCount) - 1);
+}
+inline constexpr BackupKind KindAt(int index) {
+  return static_cast<BackupKind>(index);
+}
 
 // "phonebook", "calls", "sms", "calendar", "cards", "logos", "melodies",
 // "operators", "info".
@@ -60,7 +66,8 @@ Text BackupKindTitle(BackupKind kind);
 std::optional<KindSet> ParseKinds(std::string_view list);
 // The kinds a restore can write back (not the call lists or the information).
 inline constexpr KindSet RestorableKinds() {
-  return static_cast<KindSet>(AllKinds() & ~KindBit(BackupKind::Calls) & ~KindBit(BackupKind::Info));
+  return static_cast<KindSet>(AllKinds() & ~KindBit(BackupKind::Calls) &
+                              ~KindBit(BackupKind::Info));
 }
 
 // Where the files of a backup are. The program's own places put the local
@@ -88,7 +95,7 @@ struct SlotObject {
 
 // What a backup holds, read from the phone or from the files of a backup.
 struct PhoneBackup {
-  KindSet Kinds = 0;  // the kinds held completely
+  KindSet Kinds = 0;                          // the kinds held completely
   EntryList Phonebook{EntryOrder::ByMemory};  // FD, SM, ME, ON and AD
   ContactList Cards;                          // the contacts of AD
   EntryList Calls{EntryOrder::ByMemoryIndex};
@@ -127,9 +134,9 @@ class BackupObserver {
 enum class KindState {
   NotAsked,
   Complete,
-  NotOffered,   // the phone has nothing of this kind (a plain GSM modem)
-  CutShort,     // stopped by the user or by a silent phone
-  NotReached,   // asked, but the backup stopped before it
+  NotOffered,  // the phone has nothing of this kind (a plain GSM modem)
+  CutShort,    // stopped by the user or by a silent phone
+  NotReached,  // asked, but the backup stopped before it
 };
 
 struct KindReport {
@@ -233,9 +240,9 @@ std::optional<RestoreSession> PrepareRestore(PhoneLink& link, KindSet kinds,
 KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup& phone);
 
 struct KindOutcome {
-  int Written = 0;  // items that now read back as the backup has them
-  int Refused = 0;  // items whose write the phone refused
-  int Unequal = 0;  // items the phone took that do not read back equal
+  int Written = 0;             // items that now read back as the backup has them
+  int Refused = 0;             // items whose write the phone refused
+  int Unequal = 0;             // items the phone took that do not read back equal
   std::vector<DiffItem> Left;  // the items refused or unequal
 };
 

@@ -31,9 +31,12 @@ constexpr std::string_view kManifestHeader = "kavlor-zaloha 1";
 // The states as the list of files names them.
 constexpr std::string_view StateWord(KindState state) {
   switch (state) {
-    case KindState::Complete: return "uplny";
-    case KindState::NotOffered: return "zadny";
-    default: return "neuplny";
+    case KindState::Complete:
+      return "uplny";
+    case KindState::NotOffered:
+      return "zadny";
+    default:
+      return "neuplny";
   }
 }
 
@@ -150,12 +153,14 @@ std::optional<Manifest> ReadManifest(const std::string& path) {
     ManifestKind& entry = manifest.Kinds[kind];
     const size_t gap = rest.find(' ');
     const std::string_view first = rest.substr(0, gap);
-    const std::string_view after = gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
+    const std::string_view after =
+        gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
     if (word == "druh") {
       entry.State = std::string(first);
       entry.Items = TextToInt(after).value_or(0);
     } else if (word == "soubor" && !after.empty()) {
-      entry.Files.emplace_back(first == "-" ? -1 : TextToInt(first).value_or(-1), std::string(after));
+      entry.Files.emplace_back(first == "-" ? -1 : TextToInt(first).value_or(-1),
+                               std::string(after));
     } else if (word == "sloty") {
       while (!rest.empty()) {
         const size_t end = rest.find(' ');
@@ -246,11 +251,13 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
                const BackupPlace& place, ManifestKind& entry) {
   const EntryList* phonebook = data.Phonebook.empty() ? nullptr : &data.Phonebook;
   switch (kind) {
-    case BackupKind::Phonebook: return WritePhonebook(writer, data, place);
+    case BackupKind::Phonebook:
+      return WritePhonebook(writer, data, place);
     case BackupKind::Calls:
       return writer.Put(ExportFile(place, "_volani.csv"), RenderCallsExport(data.Calls, phonebook));
     case BackupKind::Sms:
-      return writer.Put(ExportFile(place, "_zpravy.csv"), RenderSmsExport(data.Messages, phonebook)) &&
+      return writer.Put(ExportFile(place, "_zpravy.csv"),
+                        RenderSmsExport(data.Messages, phonebook)) &&
              writer.Put(ExportFile(place, "_zpravy.pdu"), RenderSmsPdus(data.Messages));
     case BackupKind::Calendar:
       for (const CalendarEntry& e : data.Calendar) entry.Slots.push_back(e.Index);
@@ -274,15 +281,17 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
     case BackupKind::Melodies:
       // Named by the number the melody window shows: the slot + 1.
       for (const SlotObject& melody : data.Melodies) {
-        if (!writer.Put(DownloadFileName(place.MelodyFolder, place.FileBase, melody.Slot + 1, ".MID"),
-                        melody.Bytes, melody.Slot)) {
+        if (!writer.Put(
+                DownloadFileName(place.MelodyFolder, place.FileBase, melody.Slot + 1, ".MID"),
+                melody.Bytes, melody.Slot)) {
           return false;
         }
       }
       return true;
     case BackupKind::Operators:
       return writer.Put(ExportFile(place, "_operatori.csv"), RenderOperatorsExport(data.Operators));
-    case BackupKind::Info: return writer.Put(ExportFile(place, "_info.txt"), RenderInfo(data.Info));
+    case BackupKind::Info:
+      return writer.Put(ExportFile(place, "_info.txt"), RenderInfo(data.Info));
   }
   return false;
 }
@@ -290,7 +299,8 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
 bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& place,
               PhoneBackup& data) {
   std::vector<std::pair<int, std::string>> files;
-  for (const auto& [slot, listed] : entry.Files) files.emplace_back(slot, ResolvedPath(place, listed));
+  for (const auto& [slot, listed] : entry.Files)
+    files.emplace_back(slot, ResolvedPath(place, listed));
   auto read = [](const std::string& path, std::string& content) {
     return ReadWholeFile(path, content) == 0;
   };
@@ -306,7 +316,8 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
     }
     case BackupKind::Sms:
       for (const auto& [slot, path] : files) {
-        if (path.ends_with(".pdu")) return read(path, content) && ParseSmsPdus(content, data.Messages);
+        if (path.ends_with(".pdu"))
+          return read(path, content) && ParseSmsPdus(content, data.Messages);
       }
       return false;
     case BackupKind::Calendar:
@@ -316,7 +327,8 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
     case BackupKind::Cards:
       data.Cards.Clear();
       for (const auto& [slot, path] : files) {
-        if (!read(path, content) || !ContactFromVCard(data.Cards, slot, ReadVCard(content))) return false;
+        if (!read(path, content) || !ContactFromVCard(data.Cards, slot, ReadVCard(content)))
+          return false;
       }
       return true;
     case BackupKind::Logos:
@@ -332,7 +344,8 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       return !files.empty() && read(files[0].second, content) &&
              ParseOperatorsExport(content, data.Operators);
     case BackupKind::Calls:
-    case BackupKind::Info: return true;  // never written back
+    case BackupKind::Info:
+      return true;  // never written back
   }
   return false;
 }
@@ -392,8 +405,8 @@ bool ParseSmsPdus(std::string_view content, SmsList& parts) {
 std::string RenderOperatorsExport(const NetworkList& operators) {
   std::string out;
   for (const NetworkEntry& entry : operators) {
-    out += IntToText(entry.Status) + ",\"" + entry.Name + "\",\"" + CountryName(entry.Code) + "\"," +
-           IntToText(entry.Code) + "\r\n";
+    out += IntToText(entry.Status) + ",\"" + entry.Name + "\",\"" + CountryName(entry.Code) +
+           "\"," + IntToText(entry.Code) + "\r\n";
   }
   return out;
 }

@@ -122,7 +122,8 @@ SmsMatch MatchMessages(const SmsList& backup, const SmsList& phone) {
   auto find = [&](const ReceivedMessage& m, bool sameStatus) -> int {
     for (size_t i = 0; i < phone.Size(); ++i) {
       const ReceivedMessage& p = phone[i];
-      if (!used[i] && p.Memory == m.Memory && p.Pdu == m.Pdu && (!sameStatus || p.Status == m.Status))
+      if (!used[i] && p.Memory == m.Memory && p.Pdu == m.Pdu &&
+          (!sameStatus || p.Status == m.Status))
         return static_cast<int>(i);
     }
     return -1;
@@ -173,15 +174,30 @@ class KindRestorer {
     failed_.clear();
     const KindDiff& diff = session_.Diffs[static_cast<size_t>(kind)];
     switch (kind) {
-      case BackupKind::Phonebook: WritePhonebook(diff); break;
-      case BackupKind::Cards: WriteCards(diff); break;
-      case BackupKind::Sms: WriteMessages(); break;
-      case BackupKind::Calendar: WriteCalendar(diff); break;
-      case BackupKind::Logos: WriteSlots(kObjectBmp, diff, session_.Backup.Logos); break;
-      case BackupKind::Melodies: WriteSlots(kObjectMid, diff, session_.Backup.Melodies); break;
-      case BackupKind::Operators: WriteOperators(diff); break;
+      case BackupKind::Phonebook:
+        WritePhonebook(diff);
+        break;
+      case BackupKind::Cards:
+        WriteCards(diff);
+        break;
+      case BackupKind::Sms:
+        WriteMessages();
+        break;
+      case BackupKind::Calendar:
+        WriteCalendar(diff);
+        break;
+      case BackupKind::Logos:
+        WriteSlots(kObjectBmp, diff, session_.Backup.Logos);
+        break;
+      case BackupKind::Melodies:
+        WriteSlots(kObjectMid, diff, session_.Backup.Melodies);
+        break;
+      case BackupKind::Operators:
+        WriteOperators(diff);
+        break;
       case BackupKind::Calls:
-      case BackupKind::Info: break;
+      case BackupKind::Info:
+        break;
     }
     return failed_;
   }
@@ -255,9 +271,10 @@ class KindRestorer {
     ContactsToEntries(cards, list);
     bool anyWrite = false;
     for (size_t i = 0; i < list.size(); ++i) {
-      const bool write = std::any_of(diff.Items.begin(), diff.Items.end(), [&](const DiffItem& item) {
-        return item.Op != DiffOp::Delete && item.Key == EntryKey(list[i]);
-      });
+      const bool write =
+          std::any_of(diff.Items.begin(), diff.Items.end(), [&](const DiffItem& item) {
+            return item.Op != DiffOp::Delete && item.Key == EntryKey(list[i]);
+          });
       list.At(i).Changed = write;
       anyWrite = anyWrite || write;
     }
@@ -277,7 +294,8 @@ class KindRestorer {
     }
     for (const DiffItem& item : diff.Items) {
       if (item.Op != DiffOp::Delete) continue;
-      if (!DeleteCard(objects_, TextToInt(item.Key.substr(3)).value_or(0))) failed_.insert(item.Key);
+      if (!DeleteCard(objects_, TextToInt(item.Key.substr(3)).value_or(0)))
+        failed_.insert(item.Key);
     }
     std::error_code error;
     std::filesystem::remove(table, error);
@@ -416,7 +434,8 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
       break;
     case BackupKind::Sms: {
       const SmsMatch match = MatchMessages(backup.Messages, phone.Messages);
-      for (const ReceivedMessage* m : match.Add) diff.Put(DiffOp::Add, MessageKey(*m), MessageLabel(*m));
+      for (const ReceivedMessage* m : match.Add)
+        diff.Put(DiffOp::Add, MessageKey(*m), MessageLabel(*m));
       for (const ReceivedMessage* m : match.Change)
         diff.Put(DiffOp::Change, MessageKey(*m), MessageLabel(*m));
       for (const ReceivedMessage* m : match.Delete)
@@ -433,7 +452,8 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
         }
       }
       DiffMaps<std::string>(
-          diff, backupTexts, phoneTexts, [](const std::string& a, const std::string& b) { return a == b; },
+          diff, backupTexts, phoneTexts,
+          [](const std::string& a, const std::string& b) { return a == b; },
           [](const std::string&) { return Text(); });
       for (DiffItem& item : diff.Items) item.Label = labels[item.Key];
       break;
@@ -442,9 +462,12 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
     case BackupKind::Melodies: {
       const bool logos = kind == BackupKind::Logos;
       DiffMaps<SlotObject>(
-          diff, BySlot(logos ? backup.Logos : backup.Melodies), BySlot(logos ? phone.Logos : phone.Melodies),
+          diff, BySlot(logos ? backup.Logos : backup.Melodies),
+          BySlot(logos ? phone.Logos : phone.Melodies),
           [](const SlotObject& a, const SlotObject& b) { return a.Bytes == b.Bytes; },
-          [](const SlotObject& o) { return IntToText(static_cast<int32_t>(o.Bytes.size())) + " B"; });
+          [](const SlotObject& o) {
+            return IntToText(static_cast<int32_t>(o.Bytes.size())) + " B";
+          });
       break;
     }
     case BackupKind::Operators:
@@ -454,7 +477,8 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
           [](const NetworkEntry& e) { return IntToText(e.Code) + "  " + e.Name; });
       break;
     case BackupKind::Calls:
-    case BackupKind::Info: break;
+    case BackupKind::Info:
+      break;
   }
   return diff;
 }
@@ -542,7 +566,8 @@ RestoreReport ApplyRestore(PhoneLink& link, RestoreSession& session, const Backu
       outcome.Refused += static_cast<int>(lost.size());
       outcome.Left.insert(outcome.Left.end(), lost.begin(), lost.end());
     }
-    outcome.Written = std::max(0, static_cast<int>(asked.Items.size()) - static_cast<int>(outcome.Left.size()));
+    outcome.Written =
+        std::max(0, static_cast<int>(asked.Items.size()) - static_cast<int>(outcome.Left.size()));
   }
   return report;
 }

@@ -80,7 +80,8 @@ TEST_P(RoundTrip, RestoreOntoAnEmptyPhoneGivesTheSameBackup) {
     Phonesim seeded({"--profile", profile});
     Outcome backup = Kavlor(home, {"--device", seeded.Device(), "backup", "--to", first});
     ASSERT_EQ(backup.exit, 0) << backup.out << backup.err;
-    EXPECT_NE(backup.out.find("Záloha telefonu: " + first + "/\n"), std::string::npos) << backup.out;
+    EXPECT_NE(backup.out.find("Záloha telefonu: " + first + "/\n"), std::string::npos)
+        << backup.out;
   }
   Phonesim empty({"--profile", profile, "--empty"});
   Outcome restore =

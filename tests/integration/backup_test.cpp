@@ -58,7 +58,8 @@ class Observer final : public BackupObserver {
 
 class BackupTest : public SimLinkTest {
  protected:
-  BackupTest() : folder_(fs::temp_directory_path() / ("kavlor-backup-it-" + std::to_string(::getpid()))) {
+  BackupTest()
+      : folder_(fs::temp_directory_path() / ("kavlor-backup-it-" + std::to_string(::getpid()))) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     settings.ProgramDir = folder_.string() + "/";
@@ -140,12 +141,12 @@ TEST_F(BackupTest, RestoreWritesOnlyTheDifferencesAndVerifies) {
   ASSERT_TRUE(Backup().Complete());
   phone().WithPhone([](phonesim::Phone& p) {
     auto* book = p.Get<phonesim::PhonebookArea>();
-    book->Find("SM")->Slots.erase(1);                        // to add again
+    book->Find("SM")->Slots.erase(1);                                // to add again
     book->Find("ME")->Slots.at(2).Name = phonesim::DemoGsm("Jiný");  // to change back
     book->Find("ME")->Slots[40] = {"+420777123456", 145, phonesim::DemoGsm("Navíc")};  // to delete
-    book->Find("FD")->Slots.erase(2);                        // wants PIN2
+    book->Find("FD")->Slots.erase(2);                                                  // wants PIN2
     auto* messages = p.Get<phonesim::MessagesArea>();
-    messages->Sm.Messages.erase(7);                       // to store again
+    messages->Sm.Messages.erase(7);                           // to store again
     messages->Me.Messages.at(1).Status = phonesim::kStoSent;  // another status
     p.Get<phonesim::ObjectsArea>()->Find("BMP")->Objects.erase(2);
   });
@@ -204,9 +205,9 @@ TEST_F(BackupTest, RestoreRefusesAStoredMessageThatIsNotHexadecimal) {
   ASSERT_TRUE(session) << error;
   EXPECT_EQ(session->Diffs[static_cast<size_t>(BackupKind::Sms)].Add, 1);
   phone().ClearCommands();
-  const RestoreReport report = ApplyRestore(link(), *session,
-                                            FolderPlace(settings, UndoFolder(Place(), now.Now())),
-                                            observer, settings, now);
+  const RestoreReport report =
+      ApplyRestore(link(), *session, FolderPlace(settings, UndoFolder(Place(), now.Now())),
+                   observer, settings, now);
   EXPECT_FALSE(report.Ok());
   EXPECT_EQ(report.Kinds[static_cast<size_t>(BackupKind::Sms)].Refused, 1);
   for (const std::string& command : phone().Commands()) {

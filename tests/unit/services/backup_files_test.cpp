@@ -1,9 +1,9 @@
 // The backup's own files: what a restore reads back from them.
 #include <gtest/gtest.h>
 
-#include "unit/exact_bytes.h"
 #include "services/backup.h"
 #include "storage/code_page_1250.h"
+#include "unit/exact_bytes.h"
 
 namespace kavlor {
 namespace {
@@ -18,21 +18,21 @@ class SmsPduFile : public ::testing::TestWithParam<BadPduLine> {};
 // A damaged line makes the whole file unusable: a restore must not delete
 // or store messages from half a file.
 TEST_P(SmsPduFile, RefusesAMalformedLine) {
-  const std::string good = "\"SM\",1,1,\"0011000C912460103254760000A915CB771D9EA683DAECF2FA0D0A83C66876591C06\"\r\n";
+  const std::string good =
+      "\"SM\",1,1,\"0011000C912460103254760000A915CB771D9EA683DAECF2FA0D0A83C66876591C06\"\r\n";
   const ExactBytes content(good + GetParam().line + "\r\n");
   SmsList parts;
   EXPECT_FALSE(ParseSmsPdus(content.View(), parts));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SmsPduFile,
-    ::testing::Values(BadPduLine{"UnknownMemory", "\"MT\",1,1,\"0011AA\""},
-                      BadPduLine{"IndexNotANumber", "\"SM\",x,1,\"0011AA\""},
-                      BadPduLine{"StatusOutOfRange", "\"SM\",2,4,\"0011AA\""},
-                      BadPduLine{"OddDigits", "\"SM\",2,1,\"0011A\""},
-                      BadPduLine{"NoPdu", "\"SM\",2,1"},
-                      BadPduLine{"Unquoted", "SM"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, SmsPduFile,
+                         ::testing::Values(BadPduLine{"UnknownMemory", "\"MT\",1,1,\"0011AA\""},
+                                           BadPduLine{"IndexNotANumber", "\"SM\",x,1,\"0011AA\""},
+                                           BadPduLine{"StatusOutOfRange", "\"SM\",2,4,\"0011AA\""},
+                                           BadPduLine{"OddDigits", "\"SM\",2,1,\"0011A\""},
+                                           BadPduLine{"NoPdu", "\"SM\",2,1"},
+                                           BadPduLine{"Unquoted", "SM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmsPduFile, ReadsBackWhatItWrote) {
   SmsList parts;
@@ -59,8 +59,9 @@ TEST(OperatorsFile, ReadsBackPositionCodeAndName) {
   operators.Insert({2, 0, "A1, Telekom", 23201});
   operators.Insert({1, 0, Utf8ToCp1250("Vodafone Česko"), 23003});
   const std::string text = RenderOperatorsExport(operators);
-  EXPECT_EQ(Cp1250ToUtf8(text),
-            "1,\"Vodafone Česko\",\"Česká republika\",23003\r\n2,\"A1, Telekom\",\"Rakousko\",23201\r\n");
+  EXPECT_EQ(
+      Cp1250ToUtf8(text),
+      "1,\"Vodafone Česko\",\"Česká republika\",23003\r\n2,\"A1, Telekom\",\"Rakousko\",23201\r\n");
   NetworkList read(NetworkList::Order::ByPosition);
   ASSERT_TRUE(ParseOperatorsExport(ExactBytes(text).View(), read));
   ASSERT_EQ(read.size(), 2u);
