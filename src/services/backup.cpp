@@ -146,6 +146,9 @@ class PhoneReader {
         const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
         if (status.SeenUpTo < status.Total) cutShort_ = true;
       }
+      if (&list == &data_.Phonebook) {
+        data_.PhonebookMemories = WithMemory(data_.PhonebookMemories, memory);
+      }
       if (!Continue()) return;
     }
     Step(Text(), static_cast<int>(memories.size()), static_cast<int>(memories.size()));

@@ -97,7 +97,11 @@ struct SlotObject {
 struct PhoneBackup {
   KindSet Kinds = 0;                          // the kinds held completely
   EntryList Phonebook{EntryOrder::ByMemory};  // FD, SM, ME, ON and AD
-  ContactList Cards;                          // the contacts of AD
+  // The memories the phonebook was read from: a restore compares only these,
+  // so that a memory the backup skipped (NoLoadFD, a phone without cards) is
+  // never emptied.
+  MemorySet PhonebookMemories = 0;
+  ContactList Cards;  // the contacts of AD
   EntryList Calls{EntryOrder::ByMemoryIndex};
   // Every stored part on its own, with its raw PDU (never joined).
   SmsList Messages;

@@ -124,12 +124,25 @@ struct ManifestKind {
   int Items = 0;
   std::vector<std::pair<int, std::string>> Files;  // slot (-1: none), path as written
   std::vector<int> Slots;
+  MemorySet Memories = 0;
 };
 
 struct Manifest {
   std::string Stamp;
   std::map<std::string, ManifestKind> Kinds;
 };
+
+// The words of a text separated by single spaces.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  while (!text.empty()) {
+    const size_t end = text.find(' ');
+    words.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return words;
+}
 
 std::optional<Manifest> ReadManifest(const std::string& path) {
   std::string content;
@@ -161,12 +174,14 @@ std::optional<Manifest> ReadManifest(const std::string& path) {
     } else if (word == "soubor" && !after.empty()) {
       entry.Files.emplace_back(first == "-" ? -1 : TextToInt(first).value_or(-1),
                                std::string(after));
+    } else if (word == "pameti") {
+      for (const std::string_view code : Words(rest)) {
+        const int memory = MemoryOfCode(code);
+        if (memory >= 0) entry.Memories = WithMemory(entry.Memories, memory);
+      }
     } else if (word == "sloty") {
-      while (!rest.empty()) {
-        const size_t end = rest.find(' ');
-        if (auto slot = TextToInt(rest.substr(0, end))) entry.Slots.push_back(*slot);
-        if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
+      for (const std::string_view number : Words(rest)) {
+        if (auto slot = TextToInt(number)) entry.Slots.push_back(*slot);
       }
     }
   }
@@ -180,6 +195,13 @@ std::string RenderManifest(const Manifest& manifest) {
     for (const auto& [slot, path] : kind.Files) {
       out += "soubor " + name + " " + (slot < 0 ? std::string("-") : IntToText(slot)) + " " + path +
              "\r\n";
+    }
+    if (kind.Memories != 0) {
+      out += "pameti " + name;
+      for (int m = 0; m < kMemoryCount; ++m) {
+        if (MemoryInSet(kind.Memories, m)) out += " " + std::string(MemoryCode(m));
+      }
+      out += "\r\n";
     }
     if (!kind.Slots.empty()) {
       out += "sloty " + name;
@@ -252,6 +274,7 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
   const EntryList* phonebook = data.Phonebook.empty() ? nullptr : &data.Phonebook;
   switch (kind) {
     case BackupKind::Phonebook:
+      entry.Memories = data.PhonebookMemories;
       return WritePhonebook(writer, data, place);
     case BackupKind::Calls:
       return writer.Put(ExportFile(place, "_volani.csv"), RenderCallsExport(data.Calls, phonebook));
@@ -312,6 +335,7 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       if (book.LoadFailed || book.Contacts.Error() != 0) return false;
       data.Phonebook = std::move(book.Entries);
       data.Cards = std::move(book.Contacts);
+      data.PhonebookMemories = entry.Memories;
       return true;
     }
     case BackupKind::Sms:

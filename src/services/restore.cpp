@@ -59,10 +59,11 @@ void DiffMaps(KindDiff& diff, const std::map<Text, Item>& backup, const std::map
   }
 }
 
-std::map<Text, PhonebookEntry> MemoryEntries(const EntryList& list) {
+// The entries of the memories the backup holds, AD (the cards) aside.
+std::map<Text, PhonebookEntry> MemoryEntries(const EntryList& list, MemorySet memories) {
   std::map<Text, PhonebookEntry> entries;
   for (const PhonebookEntry& e : list) {
-    if (e.Memory != kMemoryAD) entries.emplace(EntryKey(e), e);
+    if (e.Memory != kMemoryAD && MemoryInSet(memories, e.Memory)) entries.emplace(EntryKey(e), e);
   }
   return entries;
 }
@@ -414,7 +415,8 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
     case BackupKind::Phonebook:
       // The phone chooses the number type itself: it is not compared.
       DiffMaps<PhonebookEntry>(
-          diff, MemoryEntries(backup.Phonebook), MemoryEntries(phone.Phonebook),
+          diff, MemoryEntries(backup.Phonebook, backup.PhonebookMemories),
+          MemoryEntries(phone.Phonebook, backup.PhonebookMemories),
           [](const PhonebookEntry& a, const PhonebookEntry& b) {
             return a.Name == b.Name && a.Number == b.Number && a.Vip == b.Vip;
           },
@@ -494,8 +496,11 @@ std::optional<RestoreSession> PrepareRestore(PhoneLink& link, KindSet kinds,
   std::optional<PhoneBackup> backup = LoadBackup(place, kinds, error);
   if (!backup) return std::nullopt;
   RestoreSession session;
-  session.Kinds = kinds & backup->Kinds;
-  if ((session.Kinds & cardKinds) != 0) session.Kinds |= KindBit(BackupKind::Cards);
+  const bool cardsHeld = HasKind(backup->Kinds, BackupKind::Cards) ||
+                         (HasKind(backup->Kinds, BackupKind::Phonebook) &&
+                          MemoryInSet(backup->PhonebookMemories, kMemoryAD));
+  session.Kinds = kinds & backup->Kinds & static_cast<KindSet>(~KindBit(BackupKind::Cards));
+  if ((kinds & cardKinds) != 0 && cardsHeld) session.Kinds |= KindBit(BackupKind::Cards);
   session.Backup = std::move(*backup);
   ReadPhone(link, session.Kinds, session.Phone, session.PhoneRead, observer, settings);
   for (int k = 0; k < kBackupKindCount; ++k) {

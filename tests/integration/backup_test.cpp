@@ -189,6 +189,23 @@ TEST_F(BackupTest, RestoreWritesOnlyTheDifferencesAndVerifies) {
   EXPECT_TRUE(again->NothingToDo());
 }
 
+// A memory the backup did not read (here the fixed-dialling memory, skipped
+// by NoLoadFD) is neither compared nor emptied by a later restore.
+TEST_F(BackupTest, RestoreLeavesTheMemoriesTheBackupSkipped) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  settings.NoLoadFD = true;
+  ASSERT_TRUE(Backup(KindBit(BackupKind::Phonebook)).Complete());
+  settings.NoLoadFD = false;
+  std::string error;
+  std::optional<RestoreSession> session =
+      PrepareRestore(link(), KindBit(BackupKind::Phonebook), Place(), observer, settings, error);
+  ASSERT_TRUE(session) << error;
+  EXPECT_TRUE(session->NothingToDo());
+  EXPECT_TRUE(MemoryInSet(session->Phone.PhonebookMemories, kMemoryFD));
+  EXPECT_FALSE(MemoryInSet(session->Backup.PhonebookMemories, kMemoryFD));
+}
+
 // A backup file is outside input: a PDU that is not hexadecimal never reaches
 // the line, and the part is reported refused.
 TEST_F(BackupTest, RestoreRefusesAStoredMessageThatIsNotHexadecimal) {
