@@ -319,18 +319,21 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
   return false;
 }
 
+// False when a file is missing or damaged; `failed` names the file read last.
 bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& place,
-              PhoneBackup& data) {
+              PhoneBackup& data, std::string& failed) {
   std::vector<std::pair<int, std::string>> files;
   for (const auto& [slot, listed] : entry.Files)
     files.emplace_back(slot, ResolvedPath(place, listed));
-  auto read = [](const std::string& path, std::string& content) {
+  auto read = [&failed](const std::string& path, std::string& content) {
+    failed = path;
     return ReadWholeFile(path, content) == 0;
   };
   std::string content;
   switch (kind) {
     case BackupKind::Phonebook: {
       if (files.empty()) return false;
+      failed = files[0].second;
       LocalPhonebook book = LoadLocalPhonebook(files[0].second);
       if (book.LoadFailed || book.Contacts.Error() != 0) return false;
       data.Phonebook = std::move(book.Entries);
@@ -414,7 +417,7 @@ bool ParseSmsPdus(std::string_view content, SmsList& parts) {
     const auto status = TextToInt(NextField(line, field, FieldMode::Semicolons));
     const Text pdu = NextField(line, field, FieldMode::Semicolons);
     if (memory < 0 || !index || !status || *status < 0 || *status > 3 || pdu.size() < 4 ||
-        pdu.size() % 2 != 0) {
+        !IsPduHex(pdu)) {
       return false;
     }
     const int centre = HexTextToByte(std::string_view(pdu).substr(0, 2));
@@ -534,9 +537,9 @@ std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, s
     if (found == manifest->Kinds.end() || found->second.State != StateWord(KindState::Complete)) {
       continue;
     }
-    if (!LoadKind(kind, found->second, place, data)) {
-      error = found->second.Files.empty() ? ManifestPath(place)
-                                          : ResolvedPath(place, found->second.Files[0].second);
+    std::string failed = ManifestPath(place);
+    if (!LoadKind(kind, found->second, place, data, failed)) {
+      error = failed;
       return std::nullopt;
     }
     data.Kinds |= KindBit(kind);

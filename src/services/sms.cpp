@@ -257,13 +257,15 @@ bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& nu
   return true;
 }
 
+bool IsPduHex(std::string_view hex) {
+  return !hex.empty() && hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  });
+}
+
 bool StoreSmsPdu(PhoneLink& link, int memory, int status, std::string_view hex) {
   const std::string_view code = SmsMemoryCode(memory);
-  const bool isHex =
-      !hex.empty() && hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
-        return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-      });
-  if (!link.PhoneReady || code.empty() || status < 0 || status > 3 || !isHex) return false;
+  if (!link.PhoneReady || code.empty() || status < 0 || status > 3 || !IsPduHex(hex)) return false;
   // The TPDU follows the service-centre address and its length octet.
   const int tpduLength = static_cast<int>(hex.size() / 2) - 1 - HexTextToByte(hex.substr(0, 2));
   if (tpduLength < 1) return false;

@@ -84,6 +84,8 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
                     const Text& centre, const SmsOptions& options);
 
+// An even number of hexadecimal digits (either case), at least one octet.
+bool IsPduHex(std::string_view hex);
 // Stores a part as the phone listed it (service-centre address first) with
 // its status (0..3) in memory SM or ME: AT+CPMS=<m>,<m>, AT+CMGW=<length>,
 // <stat>. Refused without sending anything unless the PDU is hexadecimal.

@@ -206,9 +206,10 @@ TEST_F(BackupTest, RestoreLeavesTheMemoriesTheBackupSkipped) {
   EXPECT_FALSE(MemoryInSet(session->Backup.PhonebookMemories, kMemoryFD));
 }
 
-// A backup file is outside input: a PDU that is not hexadecimal never reaches
-// the line, and the part is reported refused.
-TEST_F(BackupTest, RestoreRefusesAStoredMessageThatIsNotHexadecimal) {
+// A backup file is outside input: a PDU that is not hexadecimal makes the
+// file unusable, and none of it reaches the line; the service refuses such
+// a PDU on its own too.
+TEST_F(BackupTest, AStoredMessageThatIsNotHexadecimalNeverReachesThePhone) {
   ASSERT_TRUE(StartPhone());
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(Backup(KindBit(BackupKind::Sms)).Complete());
@@ -216,21 +217,13 @@ TEST_F(BackupTest, RestoreRefusesAStoredMessageThatIsNotHexadecimal) {
     std::ofstream pdus(folder_ / "KAVLORDE_zpravy.pdu", std::ios::binary | std::ios::app);
     pdus << "\"SM\",20,2,\"0011 AT+CFUN=0\"\r\n";
   }
-  std::string error;
-  std::optional<RestoreSession> session =
-      PrepareRestore(link(), KindBit(BackupKind::Sms), Place(), observer, settings, error);
-  ASSERT_TRUE(session) << error;
-  EXPECT_EQ(session->Diffs[static_cast<size_t>(BackupKind::Sms)].Add, 1);
   phone().ClearCommands();
-  const RestoreReport report =
-      ApplyRestore(link(), *session, FolderPlace(settings, UndoFolder(Place(), now.Now())),
-                   observer, settings, now);
-  EXPECT_FALSE(report.Ok());
-  EXPECT_EQ(report.Kinds[static_cast<size_t>(BackupKind::Sms)].Refused, 1);
-  for (const std::string& command : phone().Commands()) {
-    EXPECT_EQ(command.find("CFUN"), std::string::npos) << command;
-    EXPECT_EQ(command.find("AT+CMGW"), std::string::npos) << command;
-  }
+  std::string error;
+  EXPECT_FALSE(
+      PrepareRestore(link(), KindBit(BackupKind::Sms), Place(), observer, settings, error));
+  EXPECT_EQ(error, (folder_ / "KAVLORDE_zpravy.pdu").string());
+  EXPECT_FALSE(StoreSmsPdu(link(), kSmsMemorySM, 2, "0011 AT+CFUN=0"));
+  EXPECT_TRUE(phone().Commands().empty());
 }
 
 }  // namespace
