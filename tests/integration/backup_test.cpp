@@ -182,11 +182,52 @@ TEST_F(BackupTest, RestoreWritesOnlyTheDifferencesAndVerifies) {
   const auto undone = Files(undo.Folder);
   EXPECT_NE(undone.at("KAVLORDE.csv").find("\"ME\",40,"), std::string::npos);
 
-  // Nothing is left to do, and a new backup equals the first.
+  // Nothing is left to do.
   std::optional<RestoreSession> again =
       PrepareRestore(link(), AllKinds(), Place(), observer, settings, error);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->NothingToDo());
+
+  // The dated folder undoes the restore: the extra entry is back.
+  std::optional<RestoreSession> back =
+      PrepareRestore(link(), AllKinds(), undo, observer, settings, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->Diffs[static_cast<size_t>(BackupKind::Phonebook)].Add, 1);
+  EXPECT_EQ(back->Diffs[static_cast<size_t>(BackupKind::Phonebook)].Delete, 2);
+  now.Set({2024, 5, 21, 10, 30, 0});
+  EXPECT_TRUE(ApplyRestore(link(), *back, FolderPlace(settings, UndoFolder(Place(), now.Now())),
+                           observer, settings, now)
+                  .Ok());
+  phone().WithPhone([](phonesim::Phone& p) {
+    EXPECT_TRUE(p.Get<phonesim::PhonebookArea>()->Find("ME")->Slots.contains(40));
+    EXPECT_FALSE(p.Get<phonesim::MessagesArea>()->Sm.Messages.contains(7));
+  });
+}
+
+// Ctrl-C while a restore writes: it stops after the kind being written,
+// reads nothing back and says so; the phone's earlier state is kept.
+TEST_F(BackupTest, RestoreStopsAfterTheKindBeingWritten) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(Backup(KindBit(BackupKind::Sms) | KindBit(BackupKind::Logos)).Complete());
+  phone().WithPhone([](phonesim::Phone& p) {
+    p.Get<phonesim::MessagesArea>()->Sm.Messages.erase(1);
+    p.Get<phonesim::ObjectsArea>()->Find("BMP")->Objects.erase(0);
+  });
+  std::string error;
+  std::optional<RestoreSession> session =
+      PrepareRestore(link(), AllKinds(), Place(), observer, settings, error);
+  ASSERT_TRUE(session) << error;
+  observer.StopAfter(1);
+  const BackupPlace undo = FolderPlace(settings, UndoFolder(Place(), now.Now()));
+  const RestoreReport report = ApplyRestore(link(), *session, undo, observer, settings, now);
+  EXPECT_TRUE(report.Stopped);
+  EXPECT_FALSE(report.Ok());
+  EXPECT_TRUE(fs::exists(undo.Folder + "KAVLORDE_zpravy.pdu"));
+  phone().WithPhone([](phonesim::Phone& p) {
+    EXPECT_TRUE(p.Get<phonesim::MessagesArea>()->Sm.Messages.contains(1));
+    EXPECT_FALSE(p.Get<phonesim::ObjectsArea>()->Find("BMP")->Objects.contains(0));
+  });
 }
 
 // A memory the backup did not read (here the fixed-dialling memory, skipped
