@@ -67,21 +67,21 @@ std::string Cp1250ToUtf8(std::string_view text) {
   return out;
 }
 
-Text Utf8ToCp1250(std::string_view s) {
+Text Utf8ToCp1250(std::string_view utf8) {
   Text out;
-  out.reserve(s.size());
+  out.reserve(utf8.size());
   size_t i = 0;
-  while (i < s.size()) {
-    auto lead = static_cast<unsigned char>(s[i]);
+  while (i < utf8.size()) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
     size_t extra = lead < 0x80           ? 0
                    : (lead >> 5) == 0x6  ? 1
                    : (lead >> 4) == 0xE  ? 2
                    : (lead >> 3) == 0x1E ? 3
                                          : 4;
-    bool ok = extra < 4 && i + extra < s.size();
+    bool ok = extra < 4 && i + extra < utf8.size();
     char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
     for (size_t k = 1; ok && k <= extra; ++k) {
-      auto cont = static_cast<unsigned char>(s[i + k]);
+      auto cont = static_cast<unsigned char>(utf8[i + k]);
       ok = (cont & 0xC0) == 0x80;
       c = (c << 6) | (cont & 0x3F);
     }

@@ -146,7 +146,7 @@ Text Cut(Text text, size_t length) {
   return text;
 }
 
-bool SameAsciiUpper(Text a, Text b) {
+bool SameAsciiUpper(const Text& a, const Text& b) {
   return UpperCaseAscii(a) == UpperCaseAscii(b);
 }
 
@@ -168,12 +168,12 @@ bool LoadSettings(Settings& settings, const std::string& programDir, bool readPr
   const Text& section = settings.CurrentProfile;
   for (const Key& key : kKeys) {
     if (const auto* integer = std::get_if<IntField>(&key.Field)) {
-      int32_t fallback = settings.**integer;
+      int32_t fallback = settings.*(*integer);
       if (*integer == &Settings::SmsFlags) fallback = 4;
       if (*integer == &Settings::SmsValNum) fallback = 3;
-      settings.** integer = FitWidth(file.ReadInteger(section, key.Name, fallback), key.Bits);
+      settings.*(*integer) = FitWidth(file.ReadInteger(section, key.Name, fallback), key.Bits);
     } else if (const auto* flag = std::get_if<BoolField>(&key.Field)) {
-      settings.** flag = file.ReadBool(section, key.Name, settings.**flag);
+      settings.*(*flag) = file.ReadBool(section, key.Name, settings.*(*flag));
     } else {
       const TextField text = std::get<TextField>(key.Field);
       std::string fallback = settings.*text;
@@ -198,9 +198,9 @@ bool SaveSettings(Settings& settings) {
   for (const Key& key : kKeys) {
     if (key.Font && !settings.FontChosen) continue;  // keys in the file stay as they are
     if (const auto* integer = std::get_if<IntField>(&key.Field)) {
-      file.WriteInteger(section, key.Name, settings.**integer);
+      file.WriteInteger(section, key.Name, settings.*(*integer));
     } else if (const auto* flag = std::get_if<BoolField>(&key.Field)) {
-      file.WriteBool(section, key.Name, settings.**flag);
+      file.WriteBool(section, key.Name, settings.*(*flag));
     } else {
       file.WriteString(section, key.Name, settings.*std::get<TextField>(key.Field));
     }
@@ -214,10 +214,10 @@ std::vector<SettingText> SettingsTexts(const Settings& settings) {
     Text value;
     if (const auto* integer = std::get_if<IntField>(&key.Field)) {
       const int32_t number =
-          *integer == &Settings::SmsFlags ? PackedSmsFlags(settings) : settings.**integer;
+          *integer == &Settings::SmsFlags ? PackedSmsFlags(settings) : settings.*(*integer);
       value = std::to_string(number);
     } else if (const auto* flag = std::get_if<BoolField>(&key.Field)) {
-      value = settings.**flag ? "yes" : "no";
+      value = settings.*(*flag) ? "yes" : "no";
     } else {
       value = settings.*std::get<TextField>(key.Field);
     }
@@ -232,11 +232,11 @@ bool SetSettingText(Settings& settings, std::string_view name, std::string_view 
     if (const auto* integer = std::get_if<IntField>(&key.Field)) {
       int32_t number = 0;
       if (!SettingsTextToInteger(value, number)) return false;
-      settings.** integer = FitWidth(number, key.Bits);
+      settings.*(*integer) = FitWidth(number, key.Bits);
     } else if (const auto* flag = std::get_if<BoolField>(&key.Field)) {
       const int word = SettingsTextToBool(value);
       if (word < 0) return false;
-      settings.** flag = word == 1;
+      settings.*(*flag) = word == 1;
     } else {
       settings.*std::get<TextField>(key.Field) = Cut(Text(value), key.MaxLength);
     }

@@ -127,7 +127,7 @@ std::vector<SettingText> SettingsTexts(const Settings& settings);
 // Sets one key of the profile section from a value text, with the reading
 // rules of the file (integers cut to their width, texts to their length).
 // False for an unknown key or a value that does not convert.
-bool SetSettingText(Settings& settings, std::string_view key, std::string_view value);
+bool SetSettingText(Settings& settings, std::string_view name, std::string_view value);
 
 // The [BTS] key of a cell report: the 4 characters after "LAC=", then "/" and
 // the 4 characters after "CI="; a part is left out when its marker is missing.

@@ -54,12 +54,24 @@ pid_t Spawn(std::vector<std::string> argv, const RunOptions& options, int* in, i
     int childEnd = stream == 0 ? pipes[stream][0] : pipes[stream][1];
     posix_spawn_file_actions_adddup2(&actions, childEnd, stream);
   }
+  // This process ignores SIGPIPE (a child that exits before it has read its
+  // input must not kill the test); the child gets the default back.
+  static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::vector<std::string> environment = Environment(options);
   auto args = Pointers(argv);
   auto envp = Pointers(environment);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data()) != 0)
+  if (posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, args.data(), envp.data()) != 0)
     pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   for (int stream = 0; stream < 3; ++stream) {
     if (ends[stream] == nullptr) continue;
