@@ -3,7 +3,10 @@
 // cards and calendar, and vCard/vCalendar files read as an import reads them.
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/json.h"
@@ -264,6 +267,18 @@ int ReadInput(Context& context, const std::vector<std::string>& args, std::strin
   return kExitFailed;
 }
 
+// One shown record's fields: JSON members, or a "name: value" line for each
+// field that is not empty.
+using Field = std::pair<const char*, Text>;
+void PrintFields(Context& context, JsonWriter& json, std::span<const Field> fields) {
+  for (const auto& [name, value] : fields) {
+    if (context.Options().json)
+      json.Key(name).Value(U(value));
+    else if (!value.empty())
+      context.Out() << name << ": " << U(value) << '\n';
+  }
+}
+
 int VcardShow(Context& context, std::vector<std::string>& args) {
   std::string content;
   if (int result = ReadInput(context, args, content); result != kExitOk) return result;
@@ -286,13 +301,9 @@ int VcardShow(Context& context, std::vector<std::string>& args) {
       json.BeginObject();
     else
       context.Out() << "--- " << count << '\n';
-    for (const auto& [name, field] : fields) {
-      const Text& value = (*contact).*field;
-      if (context.Options().json)
-        json.Key(name).Value(U(value));
-      else if (!value.empty())
-        context.Out() << name << ": " << U(value) << '\n';
-    }
+    std::vector<Field> values;
+    for (const auto& [name, field] : fields) values.emplace_back(name, (*contact).*field);
+    PrintFields(context, json, values);
     if (context.Options().json) json.EndObject();
   }
   if (context.Options().json) json.EndArray().Finish();
@@ -312,25 +323,20 @@ int VcalShow(Context& context, std::vector<std::string>& args) {
     Text weekdays;
     for (int day = kValueMonday; day <= kValueSunday; ++day)
       if (e.HasWeekday(day)) weekdays += (weekdays.empty() ? "" : " ") + CalendarValueText(day);
-    const std::pair<const char*, Text> fields[] = {{"kind", CalendarKindName(e.Kind)},
-                                                   {"category", CategoryName(e.Category)},
-                                                   {"start", e.Start},
-                                                   {"end", e.End},
-                                                   {"repetition", RepetitionName(e.Repetition)},
-                                                   {"weekdays", weekdays},
-                                                   {"alarm", e.Alarm ? "ano" : "ne"},
-                                                   {"status", CalendarValueText(e.Status)},
-                                                   {"description", e.Description}};
+    const Field fields[] = {{"kind", CalendarKindName(e.Kind)},
+                            {"category", CategoryName(e.Category)},
+                            {"start", e.Start},
+                            {"end", e.End},
+                            {"repetition", RepetitionName(e.Repetition)},
+                            {"weekdays", weekdays},
+                            {"alarm", e.Alarm ? "ano" : "ne"},
+                            {"status", CalendarValueText(e.Status)},
+                            {"description", e.Description}};
     if (context.Options().json)
       json.BeginObject().Key("index").Value(static_cast<int>(e.Index));
     else
       context.Out() << "--- " << e.Index << '\n';
-    for (const auto& [name, value] : fields) {
-      if (context.Options().json)
-        json.Key(name).Value(U(value));
-      else if (!value.empty())
-        context.Out() << name << ": " << U(value) << '\n';
-    }
+    PrintFields(context, json, fields);
     if (context.Options().json) json.EndObject();
   }
   if (context.Options().json) json.EndArray().Finish();
