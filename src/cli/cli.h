@@ -47,7 +47,8 @@ using CommandFn = std::function<int(Context&, std::vector<std::string>& args)>;
 
 struct Command {
   std::string name;      // first word, e.g. "probe" or "phonebook"
-  std::string synopsis;  // one line for the usage text
+  std::string synopsis;  // its forms, one per line, for the usage text
+  std::string summary;   // what it does, in a few words
   CommandFn run;
 };
 

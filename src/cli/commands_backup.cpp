@@ -293,14 +293,11 @@ int Restore(Context& context, std::vector<std::string>& args) {
 
 const Registration backup{{"backup",
                            "backup [--to SLOŽKA] [--only "
-                           "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]\n"
-                           "                       záloha celého telefonu do souborů programu",
-                           Backup}};
+                           "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]",
+                           "záloha celého telefonu do souborů programu", Backup}};
 
-const Registration restore{{"restore",
-                            "restore [--from SLOŽKA] [--only ...] [--show] [--yes]\n"
-                            "                       obnova telefonu ze zálohy (zapíše jen rozdíly)",
-                            Restore}};
+const Registration restore{{"restore", "restore [--from SLOŽKA] [--only ...] [--show] [--yes]",
+                            "obnova telefonu ze zálohy (zapíše jen rozdíly)", Restore}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -132,12 +132,10 @@ int Ports(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration probe{
-    {"probe", "probe                 zjistí, zda na portu odpovídá telefon", Probe}};
-const Registration at{{"at", "at PŘÍKAZ...          pošle příkazy AT a vypíše odpovědi", At}};
+const Registration probe{{"probe", "probe", "zjistí, zda na portu odpovídá telefon", Probe}};
+const Registration at{{"at", "at PŘÍKAZ...", "pošle příkazy AT a vypíše odpovědi", At}};
 const Registration ports{
-    {"ports", "ports [--probe]       sériová zařízení počítače (a které z nich jsou telefon)",
-     Ports}};
+    {"ports", "ports [--probe]", "sériová zařízení počítače (a které z nich jsou telefon)", Ports}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -229,10 +229,12 @@ int Profile(Context& context, std::vector<std::string>& args) {
   return DeleteProfile(settings, *listed) ? kExitOk : kExitFailed;
 }
 
-const Registration kLocal{{"local", "local list [--json] | local import SOUBOR", Local}};
-const Registration kSettings{{"settings", "settings [KLÍČ [HODNOTA]]", SettingsCommand}};
-const Registration kProfile{
-    {"profile", "profile [list | new JMÉNO | switch JMÉNO | delete JMÉNO]", Profile}};
+const Registration kLocal{{"local", "local list [--json] | local import SOUBOR",
+                           "místní telefonní seznam profilu", Local}};
+const Registration kSettings{{"settings", "settings [KLÍČ [HODNOTA]]",
+                              "nastavení profilu (vypíše, nebo nastaví a uloží)", SettingsCommand}};
+const Registration kProfile{{"profile", "profile [list | new JMÉNO | switch JMÉNO | delete JMÉNO]",
+                             "profily nastavení", Profile}};
 
 }  // namespace
 }  // namespace kavlor::cli

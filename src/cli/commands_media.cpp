@@ -278,11 +278,10 @@ int Bmp(Context& context, std::vector<std::string>& args) {
   return result;
 }
 
-const Registration midi{
-    {"midi", "midi info|clean|devices|play  melodie: údaje, kopie pro telefon, výstupy, přehrání",
-     Midi}};
+const Registration midi{{"midi", "midi info|clean|devices|play ...",
+                         "melodie: údaje, kopie pro telefon, výstupy, přehrání", Midi}};
 const Registration bmp{
-    {"bmp", "bmp info SOUBOR       bitmapa loga: rozměry, barvy a zda ji seznam log přijme", Bmp}};
+    {"bmp", "bmp info SOUBOR", "bitmapa loga: rozměry, barvy a zda ji seznam log přijme", Bmp}};
 
 }  // namespace
 }  // namespace kavlor::cli

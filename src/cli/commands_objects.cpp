@@ -343,17 +343,22 @@ int VcalShow(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration kNetworks{{"networks", "networks [--available] [--json]", Networks}};
-const Registration kOperators{
-    {"operators", "operators set POZICE KÓD | operators clear POZICE", Operators}};
-const Registration kObject{
-    {"object",
-     "object list | object get|put bmp|mid|vcs|vcf POZICE SOUBOR | object delete TYP POZICE",
-     Object}};
-const Registration kCards{{"cards", "cards read [--output SOUBOR]", Cards}};
-const Registration kCalendar{{"calendar", "calendar read [--output SOUBOR]", Calendar}};
-const Registration kVcard{{"vcard", "vcard show SOUBOR [--json]", VcardShow}};
-const Registration kVcal{{"vcal", "vcal show SOUBOR [--json]", VcalShow}};
+const Registration kNetworks{{"networks", "networks [--available] [--json]",
+                              "známé sítě a preferovaní operátoři (a dostupné sítě)", Networks}};
+const Registration kOperators{{"operators", "operators set POZICE KÓD | operators clear POZICE",
+                               "změní seznam preferovaných operátorů v telefonu", Operators}};
+const Registration kObject{{"object",
+                            "object list\nobject get|put bmp|mid|vcs|vcf POZICE SOUBOR\nobject "
+                            "delete bmp|mid|vcs|vcf POZICE",
+                            "objekty v telefonu: loga, melodie, kalendář, vizitky", Object}};
+const Registration kCards{
+    {"cards", "cards read [--output SOUBOR]", "vizitky telefonu jako soubor vCard", Cards}};
+const Registration kCalendar{{"calendar", "calendar read [--output SOUBOR]",
+                              "kalendář telefonu jako soubor vCalendar", Calendar}};
+const Registration kVcard{{"vcard", "vcard show SOUBOR [--json]",
+                           "záznamy souboru vCard tak, jak je program převezme", VcardShow}};
+const Registration kVcal{{"vcal", "vcal show SOUBOR [--json]",
+                          "záznamy souboru vCalendar tak, jak je program převezme", VcalShow}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -219,21 +219,19 @@ int Ring(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration info{{"info", "info                  základní informace o telefonu", Info}};
-const Registration dial{{"dial", "dial ČÍSLO            zavolá na číslo", DialCommand}};
-const Registration hangup{{"hangup", "hangup                položí hovor", HangUpCommand}};
+const Registration info{{"info", "info", "základní informace o telefonu", Info}};
+const Registration dial{{"dial", "dial ČÍSLO", "zavolá na číslo", DialCommand}};
+const Registration hangup{{"hangup", "hangup", "položí hovor", HangUpCommand}};
 const Registration deleteDialled{
-    {"delete-dialled", "delete-dialled        smaže volaná čísla v telefonu", DeleteDialled}};
+    {"delete-dialled", "delete-dialled", "smaže volaná čísla v telefonu", DeleteDialled}};
 const Registration clockSync{
-    {"clock-sync", "clock-sync            nastaví v telefonu datum a čas počítače", ClockSync}};
-const Registration switchOff{
-    {"switch-off", "switch-off            vypne telefon", SwitchOffCommand}};
+    {"clock-sync", "clock-sync", "nastaví v telefonu datum a čas počítače", ClockSync}};
+const Registration switchOff{{"switch-off", "switch-off", "vypne telefon", SwitchOffCommand}};
 const Registration language{
-    {"language", "language [KÓD]        jazyk telefonu (vypíše, nebo nastaví)", Language}};
-const Registration ring{{"ring",
-                         "ring [--type N] [--volume N] [--vibration 0|1] [--mute 0|1] "
-                         "[--alert 0|1|2] [--test]  vyzvánění",
-                         Ring}};
+    {"language", "language [KÓD]", "jazyk telefonu (vypíše, nebo nastaví)", Language}};
+const Registration ring{
+    {"ring", "ring [--type N] [--volume N] [--vibration 0|1] [--mute 0|1] [--alert 0|1|2] [--test]",
+     "vyzvánění, vibrace, ztlumení a způsob upozornění", Ring}};
 
 }  // namespace
 }  // namespace kavlor::cli

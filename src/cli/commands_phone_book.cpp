@@ -288,10 +288,9 @@ int Phonebook(Context& context, std::vector<std::string>& args) {
 
 const Registration phonebook{
     {"phonebook",
-     "phonebook read [--memory ON,ME,FD,SM,MC,RC,DC,LD] [--output SOUBOR]\n"
-     "  phonebook write SOUBOR --memory M [--only-changed] [--range OD-DO] [--mirror]\n"
-     "  phonebook delete --memory M INDEX   paměti telefonu",
-     Phonebook}};
+     "phonebook read [--memory ON,ME,FD,SM,MC,RC,DC,LD] [--output SOUBOR]\nphonebook write SOUBOR "
+     "--memory M [--only-changed] [--range OD-DO] [--mirror]\nphonebook delete --memory M INDEX",
+     "paměti telefonního seznamu v telefonu", Phonebook}};
 
 }  // namespace
 }  // namespace kavlor::cli

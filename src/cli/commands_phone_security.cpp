@@ -170,14 +170,13 @@ int Forward(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration pin{{"pin", "pin [--enter]         na jaký kód telefon čeká (a zadá ho)", Pin}};
+const Registration pin{{"pin", "pin [--enter]", "na jaký kód telefon čeká (a zadá ho)", Pin}};
 const Registration lock{
-    {"lock", "lock [--class voice|data|fax] [ZÁMEK on|off]  zámky a blokace", Lock}};
-const Registration forward{{"forward",
-                            "forward [--class voice|data|fax] [DŮVOD REŽIM [ČÍSLO]]  "
-                            "přesměrování (always|busy|noreply|unreachable; "
-                            "register|erase|enable|disable)",
-                            Forward}};
+    {"lock", "lock [--class voice|data|fax] [ZÁMEK on|off]", "zámky a blokace", Lock}};
+const Registration forward{
+    {"forward", "forward [--class voice|data|fax] [DŮVOD REŽIM [ČÍSLO]]",
+     "přesměrování (DŮVOD always|busy|noreply|unreachable, REŽIM register|erase|enable|disable)",
+     Forward}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -378,13 +378,9 @@ int Pdu(Context& context, std::vector<std::string>& args) {
   return Usage(context, "pdu decode|encode ...");
 }
 
-const Registration sms{
-    {"sms",
-     "sms list|send|store|delete ...  zprávy SMS v telefonu (seznam, odeslání, uložení, "
-     "smazání)",
-     Sms}};
-const Registration pdu{
-    {"pdu", "pdu decode|encode ...          rozbor a sestavení PDU zprávy SMS", Pdu}};
+const Registration sms{{"sms", "sms list|send|store|delete ...",
+                        "zprávy SMS v telefonu (seznam, odeslání, uložení, smazání)", Sms}};
+const Registration pdu{{"pdu", "pdu decode|encode ...", "rozbor a sestavení PDU zprávy SMS", Pdu}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -107,7 +107,14 @@ class AppContext final : public Context {
 
 void PrintUsage(std::ostream& out) {
   out << kUsage;
-  for (const auto& command : Commands()) out << "  " << command.synopsis << '\n';
+  for (const auto& command : Commands()) {
+    std::string_view forms = command.synopsis;
+    for (size_t end; (end = forms.find('\n')) != std::string_view::npos;
+         forms.remove_prefix(end + 1)) {
+      out << "  " << forms.substr(0, end) << '\n';
+    }
+    out << "  " << forms << "\n        " << command.summary << '\n';
+  }
 }
 
 int Main(int argc, char** argv) {
