@@ -8,40 +8,19 @@
 #include <sstream>
 
 #include "cli/process.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// A fresh folder for one test, removed afterwards.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 // Every file of a folder (not its subfolders) with its bytes.
 std::map<std::string, std::string> Files(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path());
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = ReadFile(entry.path().string());
   }
   return files;
 }
@@ -63,7 +42,7 @@ std::string KindLines(const std::string& manifest) {
 
 Outcome Kavlor(const TempFolder& home, std::vector<std::string> args, std::string input = {}) {
   args.insert(args.begin(), KavlorPath());
-  return RunProgram(args, {.env = {{"KAVLOR_HOME", home.Path().string()}}, .input = input});
+  return RunProgram(args, {.env = {{"KAVLOR_HOME", home.Path()}}, .input = input});
 }
 
 class RoundTrip : public ::testing::TestWithParam<std::string> {};
@@ -73,7 +52,7 @@ class RoundTrip : public ::testing::TestWithParam<std::string> {};
 // and a second backup that holds exactly what the first did.
 TEST_P(RoundTrip, RestoreOntoAnEmptyPhoneGivesTheSameBackup) {
   const std::string profile = GetParam();
-  TempFolder home("kavlor-backup-" + profile);
+  TempFolder home;
   const std::string first = home / "first";
   const std::string second = home / "second";
   {
@@ -149,7 +128,7 @@ int CommandIndex(const std::string& log, const std::string& prefix, int n) {
 // so in the program's words, keeps what it read beside the earlier files
 // and leaves those whole.
 TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
-  TempFolder home("kavlor-backup-silent");
+  TempFolder home;
   const std::string log = home / "phone.log";
   {
     Phonesim phone({"--log", log});
@@ -184,7 +163,7 @@ TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
 }
 
 TEST(Backup, UsageErrors) {
-  TempFolder home("kavlor-backup-usage");
+  TempFolder home;
   EXPECT_EQ(Kavlor(home, {"--demo", "backup", "--only", "phonebook,nothing"}).exit, 2);
   EXPECT_EQ(Kavlor(home, {"--demo", "restore", "extra"}).exit, 2);
   Outcome missing = Kavlor(home, {"--demo", "restore", "--from", home / "none"});
