@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "sim/command_line.h"
 #include "sim/replay.h"
@@ -153,7 +154,7 @@ void Phone::RegisterCore(CommandTable& table) {
   // A mode 0..2 of the phone: AT+X=<n>, AT+X? and AT+X=? (TS 27.007 5.1).
   auto mode = [this](std::string name, int CoreState::*setting,
                      std::function<std::string()> query) {
-    return [this, name, setting, query](Exchange& x) {
+    return [this, name = std::move(name), setting, query = std::move(query)](Exchange& x) {
       switch (x.Cmd().Form) {
         case CommandForm::kQuery:
           x.Line(name + ": " + query());

@@ -55,7 +55,7 @@ constexpr int kShownLocks = 9;
 
 int Lock(Context& context, std::vector<std::string>& args) {
   const int callClass = TakeCallClass(args);
-  if (callClass < 0 || (args.size() != 0 && args.size() != 2)) return kExitUsage;
+  if (callClass < 0 || (!args.empty() && args.size() != 2)) return kExitUsage;
   int facility = -1;
   bool on = false;
   if (args.size() == 2) {

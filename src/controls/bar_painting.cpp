@@ -19,6 +19,8 @@ void BarLine(QPainter& painter, const QColor& colour, int x1, int y1, int x2, in
 
 void BarPolyline(QPainter& painter, const QColor& colour, std::initializer_list<QPoint> points) {
   const QPoint* previous = nullptr;
+  // The analyzer loses an initializer_list's bounds and reports a null element.
+  // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
   for (const QPoint& point : points) {
     if (previous) BarLine(painter, colour, previous->x(), previous->y(), point.x(), point.y());
     previous = &point;

@@ -168,7 +168,7 @@ std::vector<uint8_t> DibToRgba(const DibPicture& picture) {
         put(c.Red, c.Green, c.Blue);
       } else if (bits == 16) {
         // 5 bits each of red, green and blue, blue lowest.
-        const unsigned v = static_cast<unsigned>(row[x * 2] | row[x * 2 + 1] << 8);
+        const unsigned v = static_cast<unsigned>(row[size_t{x} * 2] | row[size_t{x} * 2 + 1] << 8);
         auto scale = [](unsigned five) { return static_cast<uint8_t>(five << 3 | five >> 2); };
         put(scale(v >> 10 & 31), scale(v >> 5 & 31), scale(v & 31));
       } else {

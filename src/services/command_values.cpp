@@ -8,13 +8,10 @@ namespace kavlor {
 std::optional<Text> CommandNumber(std::string_view number, NumberUse use) {
   Text out;
   for (char c : number) {
-    if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#') {
+    const bool pause = use == NumberUse::Dialled && (c == 'p' || c == 'P' || c == 'w' || c == 'W');
+    if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || pause) {
       out += c;
-    } else if (c == ' ' || c == '\t' || c == '-' || c == '/' || c == '.' || c == '(' || c == ')') {
-      continue;
-    } else if (use == NumberUse::Dialled && (c == 'p' || c == 'P' || c == 'w' || c == 'W')) {
-      out += c;
-    } else {
+    } else if (c != ' ' && c != '\t' && c != '-' && c != '/' && c != '.' && c != '(' && c != ')') {
       return std::nullopt;
     }
   }

@@ -46,7 +46,7 @@ Text ReadSimNumber(PhoneLink& link) {
 
 Text ReadBattery(PhoneLink& link) {
   // AT+CBC -> +CBC: <connection>,<level>
-  const Text line = link.QueryLine("AT+CBC");
+  Text line = link.QueryLine("AT+CBC");
   const size_t comma = line.find(',');
   if (comma == Text::npos) return line;
   return line.substr(comma + 1, 20) + " %";

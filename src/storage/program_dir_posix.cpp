@@ -36,12 +36,12 @@ std::string OwnFolder() {
 
 std::string ProgramDir() {
   if (const char* home = std::getenv("KAVLOR_HOME"); home != nullptr && *home != '\0') {
-    const std::string folder = WithSlash(home);
+    std::string folder = WithSlash(home);
     MakeFolders(folder);
     return folder;
   }
   // Portable use: the program's folder holds the settings file.
-  const std::string own = OwnFolder();
+  std::string own = OwnFolder();
   if (!own.empty() && access((own + kSettingsFileName).c_str(), R_OK | W_OK) == 0 &&
       access(own.c_str(), W_OK) == 0) {
     return own;
@@ -54,7 +54,7 @@ std::string ProgramDir() {
   } else {
     data = "/tmp";
   }
-  const std::string folder = WithSlash(WithSlash(data) + "kavlordesk");
+  std::string folder = WithSlash(WithSlash(data) + "kavlordesk");
   MakeFolders(folder);
   return folder;
 }

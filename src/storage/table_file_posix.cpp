@@ -66,7 +66,7 @@ int64_t TableFile::Size() const {
 size_t TableFile::ReadAt(int64_t offset, char* data, size_t size) const {
   size_t done = 0;
   while (ioFd_ >= 0 && done < size) {
-    const ssize_t n = pread(ioFd_, data + done, size - done, static_cast<off_t>(offset) + done);
+    const ssize_t n = pread(ioFd_, data + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -92,7 +92,7 @@ bool TableFile::WriteAt(int64_t offset, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n =
-        pwrite(ioFd_, data.data() + done, data.size() - done, static_cast<off_t>(offset) + done);
+        pwrite(ioFd_, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
