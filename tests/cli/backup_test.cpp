@@ -42,7 +42,7 @@ std::string KindLines(const std::string& manifest) {
 
 Outcome Kavlor(const TempFolder& home, std::vector<std::string> args, std::string input = {}) {
   args.insert(args.begin(), KavlorPath());
-  return RunProgram(args, {.env = {{"KAVLOR_HOME", home.Path()}}, .input = input});
+  return RunProgram(args, {.env = {{"KAVLOR_HOME", home.Path()}}, .input = std::move(input)});
 }
 
 class RoundTrip : public ::testing::TestWithParam<std::string> {};

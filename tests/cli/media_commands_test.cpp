@@ -141,11 +141,11 @@ TEST(BmpCommandTest, InfoTellsWhetherTheLogoListTakesIt) {
 }
 
 TEST(MediaCommandTest, UsageErrors) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"midi"},
-                                        {"midi", "info"},
-                                        {"midi", "sing"},
-                                        {"bmp"},
-                                        {"bmp", "info", "a", "b"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"midi"},
+                                               {"midi", "info"},
+                                               {"midi", "sing"},
+                                               {"bmp"},
+                                               {"bmp", "info", "a", "b"}}) {
     Outcome result = RunKavlor(args);
     EXPECT_EQ(result.exit, 2) << args.size();
     EXPECT_NE(result.err.find("Použití: kavlor"), std::string::npos);

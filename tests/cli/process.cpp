@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cstring>
 
-extern char** environ;
-
 namespace kavlor::testing {
 namespace {
 
@@ -33,6 +31,7 @@ std::vector<std::string> Environment(const RunOptions& options) {
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
   for (auto& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;

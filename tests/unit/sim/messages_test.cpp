@@ -33,7 +33,7 @@ struct Sim : PhoneOnPty {
   }
   // Sends a data command, then the data once the prompt came.
   std::string Data(const std::string& command, const std::string& data, char end = kCtrlZ) {
-    const std::string prompt = Ask(command);
+    std::string prompt = Ask(command);
     if (prompt != "\r\n> ") return prompt;
     client->Write(data + end);
     return client->ReadAnswer();

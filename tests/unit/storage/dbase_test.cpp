@@ -17,7 +17,7 @@ class DbaseTest : public ::testing::Test {
  protected:
   // A table of a numeric and a character field with `records` records.
   std::string MakeTable(int records = 2) {
-    const std::string path = folder_ / "t.dbf";
+    std::string path = folder_ / "t.dbf";
     DbfBuilder builder(&kToday);
     EXPECT_TRUE(builder.Create(path));
     EXPECT_TRUE(builder.AddField("num", DbfKind::Numeric, 4));
