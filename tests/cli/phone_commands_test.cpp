@@ -198,7 +198,7 @@ TEST_F(PhoneCommandsTest, TheDefaultReadHonoursTheSkipSettings) {
 
 // A state file whose SIM waits for its PIN (or PUK), with empty memories.
 std::string LockedState(const fs::path& folder, const char* state) {
-  const std::string path = (folder / (std::string(state) + ".state")).string();
+  std::string path = (folder / (std::string(state) + ".state")).string();
   std::ofstream(path) << "[security]\nsim " << state
                       << "\ncodes 8642 12345678 4321 87654321 0000 0000\nlock SC 7\n";
   return path;
