@@ -47,6 +47,12 @@ TerminalUi::~TerminalUi() {
   EndProgress();
 }
 
+void TerminalUi::ClearProgress() {
+  if (!progressShown_) return;
+  err_ << "\r\x1b[K" << std::flush;
+  progressShown_ = false;
+}
+
 void TerminalUi::EndProgress() {
   if (!progressShown_) return;
   err_ << '\n';

@@ -19,6 +19,8 @@ class TerminalUi final : public LinkUi {
   bool EscapePressed() override;
   // Ends a progress line so that the next output starts on its own line.
   void EndProgress();
+  // Takes a progress line away.
+  void ClearProgress();
   // Text shown before every progress text (UTF-8), e.g. a job's own bar.
   void SetProgressPrefix(std::string utf8) { prefix_ = std::move(utf8); }
 

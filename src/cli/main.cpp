@@ -8,6 +8,7 @@
 #include "cli/demo_phone.h"
 #include "link/phone_link.h"
 #include "link/trace.h"
+#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 
 namespace kavlor::cli {
@@ -22,7 +23,7 @@ constexpr const char* kUsage =
     "  --json          výstup pro skripty\n"
     "Příkazy:\n";
 
-class AppContext final : public Context {
+class AppContext final : public Context, private ConnectionObserver {
  public:
   explicit AppContext(GlobalOptions options) : options_(std::move(options)), ui_(std::cerr) {}
   ~AppContext() override {
@@ -84,6 +85,7 @@ class AppContext final : public Context {
     link_->Device = device_;
     link_->Speed = options_.speed > 0 ? options_.speed : Settings().Speed;
     link_->SetTrace(trace_.get());
+    link_->SetObserver(this);
     return true;
   }
 
@@ -92,6 +94,12 @@ class AppContext final : public Context {
     const auto& settings = Settings();
     return settings.Device.empty() ? DeviceForPortNumber(settings.Port) : settings.Device;
   }
+
+  // Finding a phone can take minutes when none answers: say what is going on.
+  void AttemptStarted() override {
+    ui_.ShowProgress(Utf8ToCp1250("Hledám telefon na " + device_ + " (Ctrl-C přeruší)"));
+  }
+  void AttemptEnded() override { ui_.ClearProgress(); }
 
   GlobalOptions options_;
   kavlor::Settings settings_;
