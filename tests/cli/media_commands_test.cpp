@@ -113,22 +113,22 @@ TEST(MidiCommandTest, CtrlCStopsPlaybackCleanly) {
 
 TEST(BmpCommandTest, InfoTellsWhetherTheLogoListTakesIt) {
   TempFolder folder;
-  test::BmpSpec spec;
-  spec.width = 152;
-  spec.height = 2;
-  spec.bits = 24;
-  spec.rows.assign(2, Bytes(152 * 3, 0));
+  test::BmpLayout layout;
+  layout.width = 152;
+  layout.height = 2;
+  layout.bits = 24;
+  layout.rows.assign(2, Bytes(152 * 3, 0));
   Outcome wide =
-      RunKavlor({"bmp", "info", folder.Write("wide.bmp", test::MakeBmp(spec)), "--json"});
+      RunKavlor({"bmp", "info", folder.Write("wide.bmp", test::MakeBmp(layout)), "--json"});
   EXPECT_EQ(wide.exit, 0);
   EXPECT_EQ(wide.out,
             "{\"bitmap\":true,\"width\":152,\"height\":2,\"topDown\":false,\"bitsPerPixel\":24,"
             "\"colourCount\":0,\"compressed\":false,\"accepted\":false,\"reasonCode\":\"too-wide\","
             "\"reason\":\"šířka je větší než 151 bodů\"}\n");
 
-  spec.width = 2;
-  spec.rows.assign(2, Bytes(8, 0));
-  Outcome small = RunKavlor({"bmp", "info", folder.Write("small.bmp", test::MakeBmp(spec))});
+  layout.width = 2;
+  layout.rows.assign(2, Bytes(8, 0));
+  Outcome small = RunKavlor({"bmp", "info", folder.Write("small.bmp", test::MakeBmp(layout))});
   EXPECT_EQ(small.exit, 0);
   EXPECT_EQ(
       small.out,

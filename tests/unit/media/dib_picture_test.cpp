@@ -8,7 +8,7 @@
 namespace kavlor {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::Bytes;
 using test::ExactBuffer;
 using test::MakeBmp;
@@ -18,8 +18,8 @@ using test::Repeat;
 using Colour = std::array<uint8_t, 4>;  // blue, green, red, reserved
 
 // A picture of the given size whose rows are all zero.
-BmpSpec Blank(int32_t width, int32_t height, uint16_t bits, uint32_t colours = 0) {
-  BmpSpec s;
+BmpLayout Blank(int32_t width, int32_t height, uint16_t bits, uint32_t colours = 0) {
+  BmpLayout s;
   s.width = width;
   s.height = height;
   s.bits = bits;
@@ -40,7 +40,7 @@ struct LogoCase {
   LogoVerdict verdict;
 };
 
-BmpSpec With(BmpSpec s, void (*change)(BmpSpec&)) {
+BmpLayout With(BmpLayout s, void (*change)(BmpLayout&)) {
   change(s);
   return s;
 }
@@ -60,28 +60,28 @@ INSTANTIATE_TEST_SUITE_P(
         LogoCase{"Wider", MakeBmp(Blank(152, 10, 1, 2)), LogoVerdict::TooWide},
         LogoCase{"Higher", MakeBmp(Blank(10, 84, 1, 2)), LogoVerdict::TooHigh},
         LogoCase{"HigherTopDown",
-                 MakeBmp(With(Blank(10, 84, 1, 2), [](BmpSpec& s) { s.topDown = true; })),
+                 MakeBmp(With(Blank(10, 84, 1, 2), [](BmpLayout& s) { s.topDown = true; })),
                  LogoVerdict::TooHigh},
         LogoCase{"TopDownWithin",
-                 MakeBmp(With(Blank(10, 83, 1, 2), [](BmpSpec& s) { s.topDown = true; })),
+                 MakeBmp(With(Blank(10, 83, 1, 2), [](BmpLayout& s) { s.topDown = true; })),
                  LogoVerdict::Accepted},
         // 65600 is 64 in 16 bits: the size is compared whole.
         LogoCase{"WidthPast16Bits", MakeBmp(Blank(65600, 1, 1, 2)), LogoVerdict::TooWide},
         LogoCase{"Compressed",
-                 MakeBmp(With(Blank(10, 10, 8, 256), [](BmpSpec& s) { s.compression = 1; })),
+                 MakeBmp(With(Blank(10, 10, 8, 256), [](BmpLayout& s) { s.compression = 1; })),
                  LogoVerdict::Compressed},
         LogoCase{"NoSignature",
-                 MakeBmp(With(Blank(10, 10, 8, 256), [](BmpSpec& s) { s.signature = "MB"; })),
+                 MakeBmp(With(Blank(10, 10, 8, 256), [](BmpLayout& s) { s.signature = "MB"; })),
                  LogoVerdict::NotBitmap},
         LogoCase{"MoreThan256ColoursUsed",
-                 MakeBmp(With(Blank(10, 10, 24), [](BmpSpec& s) { s.coloursUsed = 257; })),
+                 MakeBmp(With(Blank(10, 10, 24), [](BmpLayout& s) { s.coloursUsed = 257; })),
                  LogoVerdict::TooManyColours},
         LogoCase{"TwentyFourBitHasNoColourTable", MakeBmp(Blank(2, 2, 24)), LogoVerdict::Accepted},
         LogoCase{"NewerHeader",
-                 MakeBmp(With(Blank(10, 10, 4, 16), [](BmpSpec& s) { s.infoSize = 124; })),
+                 MakeBmp(With(Blank(10, 10, 4, 16), [](BmpLayout& s) { s.infoSize = 124; })),
                  LogoVerdict::Accepted},
         LogoCase{"CoreHeaderIsNotRead",
-                 MakeBmp(With(Blank(10, 10, 4, 16), [](BmpSpec& s) { s.infoSize = 12; })),
+                 MakeBmp(With(Blank(10, 10, 4, 16), [](BmpLayout& s) { s.infoSize = 12; })),
                  LogoVerdict::Unreadable},
         LogoCase{"UnknownDepth", MakeBmp(Blank(10, 10, 7)), LogoVerdict::Unreadable},
         LogoCase{"ZeroWidth", MakeBmp(Blank(0, 10, 8, 256)), LogoVerdict::Unreadable},
@@ -116,15 +116,15 @@ const std::vector<Colour> kPalette = {{0, 0, 255, 0},     {0, 255, 0, 0}, {255, 
                                       {255, 255, 255, 0}, {0, 0, 0, 0},   {128, 128, 128, 0}};
 
 struct PixelCase {
-  PixelCase(std::string n, BmpSpec s, Bytes e = kExpectedRgba)
-      : name(std::move(n)), spec(std::move(s)), expected(std::move(e)) {}
+  PixelCase(std::string n, BmpLayout s, Bytes e = kExpectedRgba)
+      : name(std::move(n)), layout(std::move(s)), expected(std::move(e)) {}
   std::string name;
-  BmpSpec spec;
+  BmpLayout layout;
   Bytes expected;
 };
 
-BmpSpec Pixels(uint16_t bits, std::vector<Bytes> rows, std::vector<Colour> colours = {}) {
-  BmpSpec s;
+BmpLayout Pixels(uint16_t bits, std::vector<Bytes> rows, std::vector<Colour> colours = {}) {
+  BmpLayout s;
   s.width = 3;
   s.height = 2;
   s.bits = bits;
@@ -136,12 +136,12 @@ BmpSpec Pixels(uint16_t bits, std::vector<Bytes> rows, std::vector<Colour> colou
 class DibPixelTest : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(DibPixelTest, TopRowFirstRgba) {
-  DibPicture picture = ReadDibData(ExactBuffer(MakeBmp(GetParam().spec)).Span(), false);
+  DibPicture picture = ReadDibData(ExactBuffer(MakeBmp(GetParam().layout)).Span(), false);
   ASSERT_TRUE(picture.Valid);
   EXPECT_EQ(DibToRgba(picture), GetParam().expected);
 }
 
-BmpSpec EightBit() {
+BmpLayout EightBit() {
   return Pixels(8, {{0, 1, 2, 0}, {3, 4, 5, 0}}, kPalette);
 }
 
@@ -164,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                {255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0}})},
         PixelCase{"ThirtyTwoBit", Pixels(32, {{0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0},
                                               {255, 255, 255, 0, 0, 0, 0, 0, 128, 128, 128, 0}})},
-        PixelCase{"TopDown", With(EightBit(), [](BmpSpec& s) { s.topDown = true; })},
-        PixelCase{"RowsAtTheFileHeadersOffset", With(EightBit(), [](BmpSpec& s) { s.gap = 7; })},
-        PixelCase{"NewerHeaderSize", With(EightBit(), [](BmpSpec& s) { s.infoSize = 124; })},
+        PixelCase{"TopDown", With(EightBit(), [](BmpLayout& s) { s.topDown = true; })},
+        PixelCase{"RowsAtTheFileHeadersOffset", With(EightBit(), [](BmpLayout& s) { s.gap = 7; })},
+        PixelCase{"NewerHeaderSize", With(EightBit(), [](BmpLayout& s) { s.infoSize = 124; })},
         PixelCase{"ColoursUsedGivesTheTableSize", With(EightBit(),
-                                                       [](BmpSpec& s) {
+                                                       [](BmpLayout& s) {
                                                          s.coloursUsed = 6;
                                                          s.gap = 8;
                                                        })}),
@@ -180,8 +180,8 @@ TEST(DibPictureTest, SixteenBitsAreFiveFiveFive) {
     unsigned v = r << 10 | g << 5 | b;
     return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
   };
-  BmpSpec s = Pixels(16, {px(31, 0, 0) + px(0, 31, 0) + px(0, 0, 31) + Bytes{0, 0},
-                          px(31, 31, 31) + px(0, 0, 0) + px(16, 16, 16) + Bytes{0, 0}});
+  BmpLayout s = Pixels(16, {px(31, 0, 0) + px(0, 31, 0) + px(0, 0, 31) + Bytes{0, 0},
+                            px(31, 31, 31) + px(0, 0, 0) + px(16, 16, 16) + Bytes{0, 0}});
   DibPicture picture = ReadDibData(ExactBuffer(MakeBmp(s)).Span(), false);
   Bytes expected = kExpectedRgba;
   for (int i : {20, 21, 22}) expected[i] = 132;  // 16 << 3 | 16 >> 2
@@ -197,7 +197,8 @@ TEST(DibPictureTest, MissingRowsOrCompressionGiveNoPixels) {
   EXPECT_TRUE(DibToRgba(shortFile).empty());
 
   DibPicture compressed = ReadDibData(
-      ExactBuffer(MakeBmp(With(EightBit(), [](BmpSpec& s) { s.compression = 1; }))).Span(), false);
+      ExactBuffer(MakeBmp(With(EightBit(), [](BmpLayout& s) { s.compression = 1; }))).Span(),
+      false);
   EXPECT_TRUE(compressed.Compressed);
   EXPECT_FALSE(compressed.Valid);
   EXPECT_TRUE(DibToRgba(compressed).empty());

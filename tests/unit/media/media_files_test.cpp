@@ -15,8 +15,8 @@ using test::Bytes;
 using test::MakeBmp;
 using test::TempFolder;
 
-test::BmpSpec Logo(int32_t width, int32_t height) {
-  test::BmpSpec s;
+test::BmpLayout Logo(int32_t width, int32_t height) {
+  test::BmpLayout s;
   s.width = width;
   s.height = height;
   s.bits = 1;

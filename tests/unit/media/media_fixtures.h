@@ -95,7 +95,7 @@ class ExactBuffer {
 };
 
 // Bitmap files. Rows are given top row first, already padded.
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 1;
   int32_t height = 1;  // written negated when topDown
   uint16_t bits = 24;
@@ -115,7 +115,7 @@ inline Bytes LittleEndian(uint32_t value, int bytes) {
   return out;
 }
 
-inline Bytes MakeBmp(const BmpSpec& s) {
+inline Bytes MakeBmp(const BmpLayout& s) {
   Bytes table;
   for (const auto& c : s.colours) table = table + Bytes(c.begin(), c.end());
   Bytes pixels;
