@@ -1,5 +1,6 @@
 // kavlor backup and restore as programs against kavlor-phonesim.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -160,6 +161,33 @@ TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
   const std::string phonebook = ReadFile(kept / "KAVLORDE.csv");
   EXPECT_FALSE(phonebook.empty());
   EXPECT_LT(phonebook.size(), earlier.at("KAVLORDE.csv").size());
+}
+
+TEST(Backup, CtrlCStopsAfterTheCurrentItemAndKeepsWhatWasRead) {
+  TempFolder home;
+  const std::string log = home / "phone.log";
+  Phonesim phone({"--latency", "20", "--log", log});
+  Background backup({KavlorPath(), "--device", phone.Device(), "backup"},
+                    {.env = {{"KAVLOR_HOME", home.Path()}}});
+  // Interrupt once the phonebook is being read, as a user would.
+  for (int wait = 0; wait < 600 && ReadFile(log).find("AT+CPBR=") == std::string::npos; ++wait) {
+    usleep(10 * 1000);
+  }
+  ASSERT_NE(ReadFile(log).find("AT+CPBR="), std::string::npos);
+  kill(backup.Pid(), SIGINT);
+  EXPECT_EQ(backup.Wait(), 1);
+  std::string out;
+  for (std::string line = backup.ReadLine(); !line.empty(); line = backup.ReadLine()) {
+    out += line + "\n";
+  }
+  EXPECT_NE(out.find("Záloha nebyla dokončena: přerušeno uživatelem."), std::string::npos) << out;
+  EXPECT_NE(out.find("dřívější soubory zůstaly beze změny"), std::string::npos) << out;
+  bool kept = false;
+  for (const auto& entry : fs::directory_iterator(home.Path())) {
+    kept = kept || entry.path().filename().string().rfind("KAVLORDE_neuplna_", 0) == 0;
+  }
+  EXPECT_TRUE(kept) << "what was read is kept apart";
+  EXPECT_FALSE(fs::exists(home / "KAVLORDE.csv")) << "no file of a complete backup appears";
 }
 
 TEST(Backup, UsageErrors) {
