@@ -16,16 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of a folder (not its subfolders) with its bytes.
-std::map<std::string, std::string> Files(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[entry.path().filename().string()] = ReadFile(entry.path().string());
-  }
-  return files;
-}
-
 // The lines of the backup's list of files that name a kind's state, with
 // the kinds that a restore cannot bring back left out.
 std::string KindLines(const std::string& manifest) {
@@ -74,8 +64,8 @@ TEST_P(RoundTrip, RestoreOntoAnEmptyPhoneGivesTheSameBackup) {
   Outcome again = Kavlor(home, {"--device", empty.Device(), "backup", "--to", second});
   ASSERT_EQ(again.exit, 0) << again.out << again.err;
 
-  std::map<std::string, std::string> before = Files(first);
-  std::map<std::string, std::string> after = Files(second);
+  std::map<std::string, std::string> before = FolderFiles(first);
+  std::map<std::string, std::string> after = FolderFiles(second);
   EXPECT_EQ(KindLines(before["KAVLORDE_zaloha.txt"]), KindLines(after["KAVLORDE_zaloha.txt"]));
   for (const auto& [name, bytes] : before) {
     // The call lists and the device state are the phone's own, not restored.
@@ -136,7 +126,7 @@ TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
     Outcome full = Kavlor(home, {"--device", phone.Device(), "backup"});
     ASSERT_EQ(full.exit, 0) << full.out << full.err;
   }
-  const std::map<std::string, std::string> earlier = Files(home.Path());
+  const std::map<std::string, std::string> earlier = FolderFiles(home.Path());
   const int silentAfter = CommandIndex(ReadFile(log), "AT+CPBR=", 5);
   ASSERT_GT(silentAfter, 0);
 
@@ -147,7 +137,7 @@ TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
   EXPECT_NE(cut.out.find("Záloha nebyla dokončena: telefon přestal odpovídat (Timeout)."),
             std::string::npos)
       << cut.out;
-  EXPECT_EQ(Files(home.Path()), earlier) << "an earlier file was changed";
+  EXPECT_EQ(FolderFiles(home.Path()), earlier) << "an earlier file was changed";
 
   // What was read: the phonebook up to the silence, marked incomplete.
   fs::path kept;

@@ -15,23 +15,12 @@
 #include "sim/objects.h"
 #include "sim/phonebook.h"
 #include "storage/settings.h"
+#include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Files(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    files[entry.path().filename().string()] = content.str();
-  }
-  return files;
-}
 
 // Stops after a number of progress reports (Ctrl-C during the backup) and
 // enters PIN2 when a write asks for it.
@@ -83,7 +72,7 @@ TEST_F(BackupTest, StopsAfterTheCurrentItemAndKeepsWhatWasReadBesideTheEarlierFi
   ASSERT_TRUE(StartPhone());
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(Backup().Complete());
-  const auto earlier = Files(folder_);
+  const auto earlier = FolderFiles(folder_);
 
   // Ctrl-C while the second memory of the phonebook is read.
   observer.StopAfter(2);
@@ -99,10 +88,10 @@ TEST_F(BackupTest, StopsAfterTheCurrentItemAndKeepsWhatWasReadBesideTheEarlierFi
   EXPECT_EQ(std::count(commands.begin(), commands.end(), std::string("AT+CPBS=\"FD\"")), 1);
   EXPECT_EQ(std::count(commands.begin(), commands.end(), std::string("AT+CPMS=?")), 1);
 
-  EXPECT_EQ(Files(folder_), earlier);
+  EXPECT_EQ(FolderFiles(folder_), earlier);
   const fs::path kept = folder_ / "KAVLORDE_neuplna_20240521T110000";
   EXPECT_EQ(stopped.Folder, kept.string() + "/");
-  const auto partial = Files(kept);
+  const auto partial = FolderFiles(kept);
   ASSERT_TRUE(partial.count("KAVLORDE.csv"));
   EXPECT_LT(partial.at("KAVLORDE.csv").size(), earlier.at("KAVLORDE.csv").size());
   EXPECT_NE(partial.at("KAVLORDE_zaloha.txt").find("druh phonebook neuplny"), std::string::npos);
@@ -179,7 +168,7 @@ TEST_F(BackupTest, RestoreWritesOnlyTheDifferencesAndVerifies) {
     EXPECT_EQ(command.find("AT^SPLW"), std::string::npos) << command;
   }
   // The phone as it was before, in the dated folder.
-  const auto undone = Files(undo.Folder);
+  const auto undone = FolderFiles(undo.Folder);
   EXPECT_NE(undone.at("KAVLORDE.csv").find("\"ME\",40,"), std::string::npos);
 
   // Nothing is left to do.
