@@ -19,11 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "backup/backup.h"
 #include "link/clock.h"
 #include "link/link_ui.h"
 #include "link/phone_link.h"
 #include "link/serial_port.h"
-#include "services/backup.h"
 #include "sim/phone_sim.h"
 #include "storage/settings.h"
 

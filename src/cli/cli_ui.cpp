@@ -6,7 +6,7 @@
 #include <csignal>
 #include <ostream>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "texts/message_texts.h"
 
 namespace kavlor::cli {

@@ -3,13 +3,13 @@
 #include <ostream>
 #include <string>
 
+#include "backup/backup.h"
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/commands_phone.h"
 #include "cli/json.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
-#include "services/backup.h"
-#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
 

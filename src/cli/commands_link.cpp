@@ -4,8 +4,8 @@
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/json.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
-#include "storage/code_page_1250.h"
 
 namespace kavlor::cli {
 namespace {

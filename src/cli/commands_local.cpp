@@ -7,7 +7,7 @@
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/json.h"
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"

@@ -6,10 +6,10 @@
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/json.h"
+#include "encoding/code_page_1250.h"
 #include "media/dib_picture.h"
 #include "media/midi_player.h"
 #include "storage/atomic_file.h"
-#include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 

@@ -10,12 +10,12 @@
 
 #include "cli/cli.h"
 #include "cli/json.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
 #include "services/networks.h"
 #include "services/objects.h"
 #include "storage/atomic_file.h"
-#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"
 #include "storage/vcalendar.h"

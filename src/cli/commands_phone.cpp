@@ -7,11 +7,11 @@
 
 #include "cli/cli.h"
 #include "cli/json.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/phone_settings.h"
 #include "services/security.h"
 #include "services/status.h"
-#include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 #include "texts/national_tables.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 class PhoneLink;

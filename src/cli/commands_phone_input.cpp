@@ -7,10 +7,10 @@
 #include <iostream>
 
 #include "cli/commands_phone.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/command_values.h"
 #include "services/security.h"
-#include "storage/code_page_1250.h"
 #include "texts/message_texts.h"
 
 namespace kavlor::cli {

@@ -6,9 +6,9 @@
 #include "cli/cli.h"
 #include "cli/commands_phone.h"
 #include "cli/json.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/security.h"
-#include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 

@@ -6,9 +6,9 @@
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/demo_phone.h"
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "link/trace.h"
-#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 
 namespace kavlor::cli {

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 
 namespace kavlor {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string_view>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -10,7 +10,7 @@
 #include "controls/layout_table.h"
 #include "controls/pictures.h"
 #include "controls/qt_text.h"
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/bar_painting.h"
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

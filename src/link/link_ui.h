@@ -1,15 +1,13 @@
 #pragma once
-#include "texts/text.h"
+#include "encoding/text.h"
+#include "storage/error_sink.h"
 
 namespace kavlor {
 
 // What the phone link needs from a user interface. Implemented by the GUI,
 // the CLI and the tests.
-class LinkUi {
+class LinkUi : public ErrorSink {
  public:
-  virtual ~LinkUi() = default;
-  // A modal error box, caption "Chyba".
-  virtual void ShowError(const Text& text) = 0;
   // A modal notice, caption "Upozornění".
   virtual void ShowNotice(const Text& text) = 0;
   // Progress of a long transfer (status pane 3 in the GUI).

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "encoding/code_page_1250.h"
 #include "link/trace.h"
-#include "storage/code_page_1250.h"
 #include "texts/message_texts.h"
 
 namespace kavlor {
@@ -457,6 +457,14 @@ bool PhoneLink::EnsureConnected() {
   ConnectFailed = !Connected;
   if (observer_) observer_->StateChanged();
   return Connected;
+}
+
+Text NextLine(const PhoneLink& link, int& position) {
+  return link.PhoneReady ? NextLine(link.Answer(), position) : Text{};
+}
+
+Text NextGroup(const PhoneLink& link, int& position) {
+  return link.PhoneReady ? NextGroup(link.Answer(), position) : Text{};
 }
 
 void PhoneLink::Disconnect() {

@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/answer_parser.h"
+#include "encoding/text.h"
 #include "link/clock.h"
 #include "link/link_ui.h"
 #include "link/serial_port.h"
-#include "texts/text.h"
 
 namespace kavlor {
 
@@ -143,6 +144,11 @@ class ResponseTimeoutScope {
   PhoneLink& link_;
   int saved_;
 };
+
+// NextLine and NextGroup on the link's current answer; empty text unless
+// PhoneReady.
+Text NextLine(const PhoneLink& link, int& position);
+Text NextGroup(const PhoneLink& link, int& position);
 
 // The first line of an answer as QueryLine extracts it.
 Text FirstAnswerLine(std::string_view answer);

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "encoding/code_page_1250.h"
 #include "media/dib_picture.h"
 #include "media/midi_file.h"
 #include "storage/atomic_file.h"
-#include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 
 namespace kavlor {

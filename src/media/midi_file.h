@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

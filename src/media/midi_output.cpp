@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/utilities.h"
 
 namespace kavlor {

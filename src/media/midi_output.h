@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

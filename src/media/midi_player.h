@@ -8,10 +8,10 @@
 #include <span>
 #include <string>
 
+#include "encoding/text.h"
 #include "media/midi_file.h"
 #include "media/midi_output.h"
 #include "media/one_shot_timer.h"
-#include "texts/text.h"
 
 namespace kavlor {
 

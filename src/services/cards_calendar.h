@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "services/objects.h"
-#include "services/phonebook_entry.h"
 #include "storage/calendar_entry.h"
 #include "storage/contacts_db.h"
+#include "storage/phonebook_entry.h"
 
 namespace kavlor {
 

@@ -1,7 +1,7 @@
 #include "services/command_values.h"
 
-#include "storage/code_page_1250.h"
-#include "storage/conversion.h"
+#include "encoding/code_page_1250.h"
+#include "encoding/conversion.h"
 
 namespace kavlor {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

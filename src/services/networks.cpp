@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 #include "link/phone_link.h"
 #include "storage/utilities.h"
 #include "texts/national_tables.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
+#include "encoding/conversion.h"
 #include "link/phone_link.h"
-#include "storage/conversion.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 

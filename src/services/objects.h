@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

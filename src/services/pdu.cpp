@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "storage/code_page_1250.h"
-#include "storage/conversion.h"
+#include "encoding/code_page_1250.h"
+#include "encoding/conversion.h"
 
 namespace kavlor {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 #include "link/phone_link.h"
 #include "services/phone_answers.h"
 #include "texts/message_texts.h"

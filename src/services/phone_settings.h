@@ -3,7 +3,7 @@
 // switching it off, and the ring settings (melody, volume, test, vibration,
 // mute, alert mode). With the maker's extension commands the ring melody and
 // its test are available; a plain GSM phone offers only the volume.
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 #include "link/phone_link.h"
 #include "services/command_values.h"
 #include "services/phone_answers.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "services/phonebook_entry.h"
-#include "texts/text.h"
+#include "encoding/text.h"
+#include "storage/phonebook_entry.h"
 
 namespace kavlor {
 

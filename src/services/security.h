@@ -4,7 +4,7 @@
 // (AT+CCFC), dialling and hanging up (3GPP TS 27.007).
 #include <string_view>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

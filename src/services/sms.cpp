@@ -5,9 +5,9 @@
 #include <random>
 #include <tuple>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
+#include "encoding/conversion.h"
 #include "link/phone_link.h"
-#include "storage/conversion.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/text.h"
 #include "services/pdu.h"
-#include "texts/text.h"
 
 namespace kavlor {
 

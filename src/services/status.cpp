@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 #include "link/phone_link.h"
 #include "texts/message_texts.h"
 

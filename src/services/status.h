@@ -5,7 +5,7 @@
 // gives empty text when no phone is ready.
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "encoding/text.h"
 #include "link/link_ui.h"
 #include "shell/command_table.h"
 #include "shell/help_window.h"
 #include "shell/list_window.h"
-#include "texts/text.h"
 
 class QMenu;
 class QAction;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <charconv>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 
 namespace kavlor {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

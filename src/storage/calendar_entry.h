@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "encoding/text.h"
 #include "texts/message_texts.h"
-#include "texts/text.h"
 
 namespace kavlor {
 

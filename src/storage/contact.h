@@ -3,7 +3,7 @@
 // in the local contacts table.
 #include <cstdint>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <optional>
 
-#include "services/phonebook_entry.h"
-#include "storage/conversion.h"
+#include "encoding/conversion.h"
 #include "storage/dbase.h"
+#include "storage/phonebook_entry.h"
 #include "storage/utilities.h"
 
 namespace kavlor {

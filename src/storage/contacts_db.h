@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/text.h"
 #include "storage/contact.h"
-#include "texts/text.h"
 
 namespace kavlor {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/text.h"
 #include "storage/table_file.h"
-#include "texts/text.h"
 
 namespace kavlor {
 

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "link/answer_parser.h"
-#include "link/link_ui.h"
+#include "encoding/answer_parser.h"
 #include "storage/atomic_file.h"
+#include "storage/error_sink.h"
 #include "storage/settings.h"
 #include "storage/settings_file.h"
 #include "storage/utilities.h"
@@ -112,7 +112,7 @@ std::string RenderLocalPhonebook(const EntryList& entries) {
   return out;
 }
 
-bool SaveLocalPhonebook(LocalPhonebook& book, LinkUi* ui, const DateTimeSource* today) {
+bool SaveLocalPhonebook(LocalPhonebook& book, ErrorSink* ui, const DateTimeSource* today) {
   // A file that could not be read must not be replaced by what little we hold.
   bool saved =
       !book.LoadFailed && WriteFileAtomically(book.FileName, RenderLocalPhonebook(book.Entries));

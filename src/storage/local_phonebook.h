@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "services/phonebook_entry.h"
 #include "storage/contacts_db.h"
+#include "storage/phonebook_entry.h"
 
 namespace kavlor {
 
 class DateTimeSource;
-class LinkUi;
+class ErrorSink;
 
 struct LocalPhonebook {
   std::string FileName;  // loaded from and saved to
@@ -41,7 +41,7 @@ std::string RenderLocalPhonebook(const EntryList& entries);
 // Writes the entries to the file (atomically) and the contacts to their
 // table. A failed write is shown with text 33 (when `ui` is given), keeps
 // the old file whole and returns false; so does a list whose load failed.
-bool SaveLocalPhonebook(LocalPhonebook& book, LinkUi* ui = nullptr,
+bool SaveLocalPhonebook(LocalPhonebook& book, ErrorSink* ui = nullptr,
                         const DateTimeSource* today = nullptr);
 
 // One phonebook entry of memory AD per contact, in list order.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "encoding/conversion.h"
 #include "storage/atomic_file.h"
-#include "storage/conversion.h"
 #include "storage/utilities.h"
 
 namespace kavlor {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

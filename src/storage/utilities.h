@@ -5,26 +5,11 @@
 #include <optional>
 #include <string_view>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 
-// --- texts ---
-// Removes trailing spaces (spaces only), then leading spaces and tabs.
-Text Trim(std::string_view text);
-// Removes trailing spaces and tabs.
-Text TrimRight(std::string_view text);
-// Upper-cases a..z only; accented letters stay.
-Text UpperCaseAscii(std::string_view text);
-bool IsDigit(char ch);
-
 // --- numbers ---
-Text IntToText(int32_t value);
-// Leading spaces, an optional sign, then decimal digits or "$" and
-// hexadecimal digits (either case), and nothing else. Decimal values must
-// lie in the 32-bit signed range; "$" values are 32-bit patterns of up to 8
-// significant digits ("$FFFFFFFF" is -1). nullopt on any failure.
-std::optional<int32_t> TextToInt(std::string_view text);
 // IntToText with "0" put in front up to `width` characters.
 Text ZeroPad(int32_t value, int width);
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/text.h"
 #include "storage/calendar_entry.h"
 #include "storage/vcard.h"
-#include "texts/text.h"
 
 namespace kavlor {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
+#include "encoding/conversion.h"
 #include "storage/contacts_db.h"
-#include "storage/conversion.h"
 #include "storage/utilities.h"
 
 namespace kavlor {

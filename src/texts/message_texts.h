@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

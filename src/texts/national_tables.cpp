@@ -4,8 +4,8 @@
 #include <array>
 #include <iterator>
 
-#include "storage/code_page_1250.h"
-#include "storage/conversion.h"
+#include "encoding/code_page_1250.h"
+#include "encoding/conversion.h"
 
 namespace kavlor {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Czech names of the countries of mobile networks and of the phone's menu
 // languages.
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/process.h"
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/contacts_db.h"
 #include "unit/storage/temp_folder.h"
 

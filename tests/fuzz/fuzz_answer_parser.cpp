@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // libFuzzer hands over a block of exactly `size` bytes.

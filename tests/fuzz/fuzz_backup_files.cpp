@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/backup.h"
+#include "backup/backup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kavlor;

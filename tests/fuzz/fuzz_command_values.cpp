@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
+#include "encoding/conversion.h"
 #include "services/command_values.h"
 #include "services/status.h"
-#include "storage/conversion.h"
 
 namespace {
 
-bool Unsafe(unsigned char c) { return c < 0x20 || c == 0x7F || c >= 0x80; }
+bool Unsafe(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c >= 0x80;
+}
 
 }  // namespace
 

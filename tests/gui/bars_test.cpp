@@ -4,8 +4,8 @@
 #include "controls/column_bar.h"
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
+#include "encoding/code_page_1250.h"
 #include "gui_helpers.h"
-#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 
 namespace kavlor {

@@ -6,10 +6,10 @@
 
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
+#include "encoding/code_page_1250.h"
 #include "frame_fixture.h"
 #include "gui_helpers.h"
 #include "sim/phone_sim.h"
-#include "storage/code_page_1250.h"
 
 namespace kavlor {
 namespace {

@@ -16,9 +16,9 @@
 #include "controls/qt_text.h"
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
+#include "encoding/code_page_1250.h"
 #include "frame_fixture.h"
 #include "gui_helpers.h"
-#include "storage/code_page_1250.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "encoding/code_page_1250.h"
 #include "gui_helpers.h"
-#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"
 #include "unit/texts/named_case.h"

@@ -1,5 +1,5 @@
 // Backup and restore over the real channel against the simulated phone.
-#include "services/backup.h"
+#include "backup/backup.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

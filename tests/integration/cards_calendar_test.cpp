@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "encoding/code_page_1250.h"
 #include "integration/objects_fixture.h"
-#include "storage/code_page_1250.h"
 #include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {

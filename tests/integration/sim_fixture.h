@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "encoding/code_page_1250.h"
 #include "link/clock.h"
 #include "link/link_ui.h"
 #include "link/phone_link.h"
 #include "link/serial_port.h"
 #include "sim/phone_sim.h"
-#include "storage/code_page_1250.h"
 
 namespace kavlor::testing {
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "encoding/code_page_1250.h"
 #include "media_fixtures.h"
-#include "storage/code_page_1250.h"
 
 namespace kavlor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "encoding/code_page_1250.h"
 #include "media_fixtures.h"
-#include "storage/code_page_1250.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {

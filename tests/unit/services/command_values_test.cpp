@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/answer_parser.h"
-#include "storage/code_page_1250.h"
+#include "encoding/answer_parser.h"
+#include "encoding/code_page_1250.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {

@@ -1,6 +1,6 @@
 #pragma once
 // A phonebook entry for tests.
-#include "services/phonebook_entry.h"
+#include "storage/phonebook_entry.h"
 
 namespace kavlor {
 

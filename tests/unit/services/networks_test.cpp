@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "texts/message_texts.h"
 #include "unit/texts/named_case.h"
 

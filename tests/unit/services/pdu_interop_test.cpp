@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "encoding/code_page_1250.h"
+#include "encoding/conversion.h"
 #include "services/pdu.h"
-#include "storage/code_page_1250.h"
-#include "storage/conversion.h"
 #include "unit/shell_output.h"
 #include "unit/storage/temp_folder.h"
 

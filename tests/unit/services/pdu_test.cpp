@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "storage/conversion.h"
+#include "encoding/conversion.h"
 #include "unit/exact_bytes.h"
 #include "unit/texts/named_case.h"
 

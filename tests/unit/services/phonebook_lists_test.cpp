@@ -1,8 +1,8 @@
 // The list operations of the phonebook that need no phone.
 #include <gtest/gtest.h>
 
+#include "encoding/code_page_1250.h"
 #include "services/phonebook.h"
-#include "storage/code_page_1250.h"
 #include "unit/services/make_entry.h"
 #include "unit/texts/named_case.h"
 

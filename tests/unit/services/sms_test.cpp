@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/conversion.h"
+#include "encoding/conversion.h"
 
 namespace kavlor {
 namespace {

@@ -1,10 +1,10 @@
 // The display texts of the status and settings answers.
 #include <gtest/gtest.h>
 
+#include "encoding/code_page_1250.h"
 #include "services/phone_settings.h"
 #include "services/security.h"
 #include "services/status.h"
-#include "storage/code_page_1250.h"
 
 namespace kavlor {
 namespace {

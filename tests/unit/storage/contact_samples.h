@@ -1,7 +1,7 @@
 #pragma once
 // A contact with every field of a vCard filled, Czech letters in code page
 // 1250.
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/contact.h"
 
 namespace kavlor::testing {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/dbase.h"
 #include "storage/utilities.h"
 #include "temp_folder.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/contacts_db.h"
 #include "storage/utilities.h"
 #include "temp_folder.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "encoding/code_page_1250.h"
 #include "link/link_ui.h"
-#include "storage/code_page_1250.h"
 #include "storage/utilities.h"
 #include "temp_folder.h"
 #include "texts/message_texts.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/settings_file.h"
 #include "temp_folder.h"
 #include "unit/texts/named_case.h"

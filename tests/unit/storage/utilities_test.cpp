@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "unit/exact_bytes.h"
 #include "unit/texts/named_case.h"
 

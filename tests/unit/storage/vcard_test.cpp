@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "unit/exact_bytes.h"
 #include "unit/storage/contact_samples.h"
 #include "unit/texts/named_case.h"

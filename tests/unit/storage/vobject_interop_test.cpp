@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "storage/vcalendar.h"
 #include "storage/vcard.h"
 #include "unit/shell_output.h"

@@ -1,8 +1,8 @@
 // The backup's own files: what a restore reads back from them.
 #include <gtest/gtest.h>
 
-#include "services/backup.h"
-#include "storage/code_page_1250.h"
+#include "backup/backup.h"
+#include "encoding/code_page_1250.h"
 #include "unit/exact_bytes.h"
 
 namespace kavlor {

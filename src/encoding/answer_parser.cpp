@@ -1,8 +1,6 @@
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 
-#include "link/phone_link.h"
-#include "storage/conversion.h"
-#include "storage/utilities.h"
+#include "encoding/conversion.h"
 
 namespace kavlor {
 namespace {
@@ -56,14 +54,6 @@ Text NextGroup(std::string_view answer, int& position) {
   // Past the closing ")" and the comma that normally follows it.
   if (depth == 0 && position < size) ++position;
   return group;
-}
-
-Text NextLine(const PhoneLink& link, int& position) {
-  return link.PhoneReady ? NextLine(link.Answer(), position) : Text{};
-}
-
-Text NextGroup(const PhoneLink& link, int& position) {
-  return link.PhoneReady ? NextGroup(link.Answer(), position) : Text{};
 }
 
 Text NextField(std::string_view line, int& position, FieldMode mode) {

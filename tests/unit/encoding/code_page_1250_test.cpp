@@ -1,4 +1,4 @@
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "link/answer_parser.h"
+#include "encoding/answer_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
-#include "storage/code_page_1250.h"
 #include "unit/exact_bytes.h"
 #include "unit/texts/named_case.h"
 

@@ -1,11 +1,11 @@
-#include "storage/conversion.h"
+#include "encoding/conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "storage/code_page_1250.h"
+#include "encoding/code_page_1250.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {

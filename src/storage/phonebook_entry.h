@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

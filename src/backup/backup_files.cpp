@@ -8,13 +8,13 @@
 #include <set>
 #include <system_error>
 
-#include "link/answer_parser.h"
+#include "backup/backup.h"
+#include "encoding/answer_parser.h"
+#include "encoding/conversion.h"
 #include "media/media_files.h"
-#include "services/backup.h"
 #include "services/objects.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
-#include "storage/conversion.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "storage/vcalendar.h"

@@ -1,4 +1,4 @@
-#include "services/phonebook_entry.h"
+#include "storage/phonebook_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "services/backup.h"
+#include "backup/backup.h"
 
 #include <algorithm>
 #include <memory>
 #include <span>
 
+#include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "media/midi_file.h"
 #include "services/cards_calendar.h"
 #include "services/objects.h"
 #include "services/phonebook.h"
-#include "storage/code_page_1250.h"
 #include "storage/settings.h"
 
 namespace kavlor {

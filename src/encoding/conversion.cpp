@@ -1,4 +1,4 @@
-#include "storage/conversion.h"
+#include "encoding/conversion.h"
 
 #include <array>
 #include <cstddef>

@@ -9,8 +9,8 @@
 #include <set>
 #include <system_error>
 
+#include "backup/backup.h"
 #include "link/phone_link.h"
-#include "services/backup.h"
 #include "services/cards_calendar.h"
 #include "services/objects.h"
 #include "services/phonebook.h"

@@ -6,11 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
-
-class PhoneLink;
 
 // --- walking an answer; positions count from 0 ---
 // The next line without its line ends and without a leading result prefix
@@ -20,9 +18,6 @@ Text NextLine(std::string_view answer, int& position);
 // The contents of the next "(...)" group, nested parentheses kept; the
 // position moves past the ")" and the comma after it.
 Text NextGroup(std::string_view answer, int& position);
-// The same on the link's current answer; empty text unless PhoneReady.
-Text NextLine(const PhoneLink& link, int& position);
-Text NextGroup(const PhoneLink& link, int& position);
 
 // --- walking a line; positions count from 1 ---
 enum class FieldMode {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "texts/text.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 

@@ -16,14 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/text.h"
 #include "services/networks.h"
-#include "services/phonebook_entry.h"
 #include "services/sms.h"
 #include "services/status.h"
 #include "storage/calendar_entry.h"
 #include "storage/contacts_db.h"
+#include "storage/phonebook_entry.h"
 #include "storage/utilities.h"
-#include "texts/text.h"
 
 namespace kavlor {
 
