@@ -20,6 +20,11 @@ function(kavlor_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
                          -Wshadow -Wnon-virtual-dtor -Wold-style-cast
                          -Wimplicit-fallthrough)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports overlapping copies inside its own std::string when it
+    # inlines operator+ (a false positive that GCC 13 no longer gives).
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(KAVLOR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

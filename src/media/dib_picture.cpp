@@ -136,14 +136,18 @@ DibPicture ReadDibPicture(std::string path, bool headerOnly) {
                                                        &std::fclose);
   if (!file) return picture;
   // The headers, or the whole file up to the size a full reading takes.
-  std::vector<uint8_t> data(headerOnly ? kFileHeaderSize + kInfoHeaderSize : 0);
+  size_t wanted = kFileHeaderSize + kInfoHeaderSize;
   if (!headerOnly) {
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return picture;
     long size = std::ftell(file.get());
     if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return picture;
-    data.resize(std::min<uint64_t>(static_cast<uint64_t>(size), kMaxDibFileSize));
+    wanted = std::min<uint64_t>(static_cast<uint64_t>(size), kMaxDibFileSize);
   }
-  data.resize(std::fread(data.data(), 1, data.size(), file.get()));
+  std::vector<uint8_t> data(wanted);
+  // fread never gives more than asked: only shrink (resize() would also
+  // compile a growing path, which GCC 12 then flags as out of bounds).
+  const size_t got = std::fread(data.data(), 1, data.size(), file.get());
+  data.erase(data.begin() + static_cast<std::ptrdiff_t>(got), data.end());
   return ReadDibData(data, headerOnly);
 }
 

@@ -29,7 +29,10 @@ int CalendarList::Insert(CalendarEntry entry) {
   if (entries_.size() >= kMaxEntries) return -1;
   // After entries with equal keys.
   auto at = std::upper_bound(entries_.begin(), entries_.end(), entry, Before);
-  return static_cast<int>(entries_.insert(at, std::move(entry)) - entries_.begin());
+  // Inserted first: begin() read before the insertion would be stale after
+  // a reallocation (the operands of - are evaluated in either order).
+  const auto inserted = entries_.insert(at, std::move(entry));
+  return static_cast<int>(inserted - entries_.begin());
 }
 
 void CalendarList::Remove(size_t position) {

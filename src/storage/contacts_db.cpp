@@ -120,7 +120,10 @@ int ContactList::Insert(Contact contact) {
                                      }
                                      return a.Index < b.Index;
                                    });
-  return static_cast<int>(contacts_.insert(at, std::move(contact)) - contacts_.begin());
+  // Inserted first: begin() read before the insertion would be stale after
+  // a reallocation (the operands of - are evaluated in either order).
+  const auto inserted = contacts_.insert(at, std::move(contact));
+  return static_cast<int>(inserted - contacts_.begin());
 }
 
 void ContactList::Remove(size_t position) {

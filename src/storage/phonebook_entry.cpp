@@ -117,7 +117,10 @@ int EntryList::Insert(PhonebookEntry entry) {
                                    [this](const PhonebookEntry& a, const PhonebookEntry& b) {
                                      return CompareEntries(order_, a, b) < 0;
                                    });
-  return static_cast<int>(entries_.insert(at, std::move(entry)) - entries_.begin());
+  // Inserted first: begin() read before the insertion would be stale after
+  // a reallocation (the operands of - are evaluated in either order).
+  const auto inserted = entries_.insert(at, std::move(entry));
+  return static_cast<int>(inserted - entries_.begin());
 }
 
 void EntryList::Remove(size_t position) {

@@ -95,7 +95,7 @@ TEST_P(RoundTrip, RestoreOntoAnEmptyPhoneGivesTheSameBackup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RoundTrip, ::testing::Values("maker", "generic"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param) { return param.param; });
 
 // The index (from 0) of the n-th command line that starts with `prefix` in a
 // simulator log.

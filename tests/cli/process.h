@@ -23,8 +23,8 @@ struct Outcome {
 
 struct RunOptions {
   // Variables set (or, with an empty value, removed) for the child.
-  std::vector<std::pair<std::string, std::string>> env;
-  std::string input;      // standard input; closed after it
+  std::vector<std::pair<std::string, std::string>> env{};
+  std::string input{};    // standard input; closed after it
   int timeoutMs = 60000;  // killed after this
 };
 

@@ -40,7 +40,9 @@ TEST_F(ToolbarTest, LaysOutTheResourceWithButtonsFromTwoAndSeparatorsOfEight) {
   EXPECT_EQ(toolbar.Items()[3].command, 1107);
   EXPECT_EQ(toolbar.Items()[25].command, 1120);
   for (const ToolItem& item : toolbar.Items()) {
-    if (!item.separator) EXPECT_EQ(item.bitmap.size(), QSize(20, 20)) << item.bitmapNumber;
+    if (!item.separator) {
+      EXPECT_EQ(item.bitmap.size(), QSize(20, 20)) << item.bitmapNumber;
+    }
   }
 }
 

@@ -84,8 +84,8 @@ TEST_P(ObjectSplitTest, WritesInPartsAndReadsBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ObjectSplitTest, ::testing::Values(119, 120, 1000, 20000),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           return "Bytes" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                           return "Bytes" + std::to_string(param.param);
                          });
 
 TEST_F(ObjectsTest, DeletingSendsZeroAndReturnsZero) {

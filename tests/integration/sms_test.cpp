@@ -164,7 +164,9 @@ TEST_F(SmsTest, LongMessageIsSentInNumberedPartsWrittenInPieces) {
   // No piece of hexadecimal is longer than 202 digits.
   std::istringstream lines(record.str());
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("> 00", 0) == 0) EXPECT_LE(line.size() - 2, 202u) << line;
+    if (line.rfind("> 00", 0) == 0) {
+      EXPECT_LE(line.size() - 2, 202u) << line;
+    }
   }
   EXPECT_TRUE(ui.Errors.empty());
 }

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SmsPduFile,
                                            BadPduLine{"OddDigits", "\"SM\",2,1,\"0011A\""},
                                            BadPduLine{"NoPdu", "\"SM\",2,1"},
                                            BadPduLine{"Unquoted", "SM"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SmsPduFile, ReadsBackWhatItWrote) {
   SmsList parts;

@@ -101,7 +101,9 @@ TEST(GsmTest, BytesWithoutACodeBecomeQuestionMarks) {
 TEST(GsmTest, EveryByteWithACodeReadsBack) {
   for (int b = 0x80; b < 0x100; ++b) {
     unsigned char gsm = AnsiToGsm(static_cast<unsigned char>(b));
-    if (gsm != '?') EXPECT_EQ(GsmToAnsi(gsm), b) << "byte " << b;
+    if (gsm != '?') {
+      EXPECT_EQ(GsmToAnsi(gsm), b) << "byte " << b;
+    }
   }
   for (unsigned char b : {'$', '@', '_'}) EXPECT_EQ(GsmToAnsi(AnsiToGsm(b)), b);
 }

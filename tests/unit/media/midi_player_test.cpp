@@ -24,7 +24,7 @@ void PrintTo(const RecordingMidiOutput::Sent& sent, std::ostream* out) {
 
 namespace {
 
-constexpr uint32_t Msg(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
+uint32_t Msg(uint8_t status, uint8_t data1, uint8_t data2 = 0) {
   return PackShortMessage(status, data1, data2);
 }
 

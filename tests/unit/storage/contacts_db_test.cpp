@@ -134,7 +134,7 @@ TEST_P(UnusableIndex, RecordIsNeitherLoadedNorMapped) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnusableIndex,
                          ::testing::Values("12ab", "        ", "", "$10", "99999", "1 2"),
-                         [](const auto& info) { return "Row" + std::to_string(info.index); });
+                         [](const auto& param) { return "Row" + std::to_string(param.index); });
 
 TEST_F(ContactsTable, FirstOfTwoRecordsWithOneIndexWins) {
   Save({MakeContact(1, "First"), MakeContact(2, "Second")});

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   MakeEntry(kMemoryON, 1, "Adam", "601")},
         OrderCase{"NumberThenName", EntryOrder::ByNumber, MakeEntry(kMemorySM, 9, "Adam", "601"),
                   MakeEntry(kMemoryON, 1, "Bob", "601")}),
-    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<OrderCase>& param) { return std::string(param.param.label); });
 
 TEST(EntryList, EqualKeysKeepInsertionOrder) {
   EntryList list(EntryOrder::ByMemory);

@@ -32,7 +32,8 @@ TEST(WriteVCard, WritesTheSixLinesOfANameAndAMobileNumber) {
   c.Name = Cp("Novák;Jan");
   c.TelCell = "+420000000001";
   std::string buffer = "x";
-  EXPECT_EQ(WriteVCard(c, buffer), buffer.size() - 1);
+  const size_t written = WriteVCard(c, buffer);
+  EXPECT_EQ(written, buffer.size() - 1);
   EXPECT_EQ(buffer, "x" + Cp("BEGIN:VCARD\r\nVERSION:1.0\r\nREV:\r\nN:Novák;Jan\r\n"
                              "TEL;CELL:+420000000001\r\nEND:VCARD\r\n"));
 }

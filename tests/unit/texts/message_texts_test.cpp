@@ -175,12 +175,16 @@ TEST_P(ListContextMenuTest, ItemsInOrder) {
     std::vector<int> commands;
     for (const auto& item : items) {
       commands.push_back(item.command);
-      if (item.IsSeparator()) EXPECT_TRUE(item.text.empty());
+      if (item.IsSeparator()) {
+        EXPECT_TRUE(item.text.empty());
+      }
       const bool needsSelection =
           item.command == 1129 || item.command == 1132 || item.command == 1133;
       EXPECT_EQ(item.enabled, hasSelection || !needsSelection)
           << item.command << " with selection " << hasSelection;
-      if (item.command == 1141) EXPECT_EQ(item.text, GetParam().exportText);
+      if (item.command == 1141) {
+        EXPECT_EQ(item.text, GetParam().exportText);
+      }
     }
     EXPECT_EQ(commands, GetParam().commands);
   }

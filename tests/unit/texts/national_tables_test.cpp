@@ -112,7 +112,9 @@ TEST(CompareNetworksByCountry, SortsAllCountriesStrictly) {
   codes.push_back(22002);
   for (int a : codes) {
     for (int b : codes) {
-      if (a != b) EXPECT_NE(CompareNetworksByCountry(a, b), 0) << a << " " << b;
+      if (a != b) {
+        EXPECT_NE(CompareNetworksByCountry(a, b), 0) << a << " " << b;
+      }
     }
   }
   std::sort(codes.begin(), codes.end(),
@@ -150,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LanguageTable, TwentyDistinctNames) {
   std::set<Text> names;
   for (int code = 0; code <= 255; ++code) {
-    if (!LanguageName(code).empty()) EXPECT_TRUE(names.insert(LanguageName(code)).second) << code;
+    if (!LanguageName(code).empty()) {
+      EXPECT_TRUE(names.insert(LanguageName(code)).second) << code;
+    }
   }
   EXPECT_EQ(names.size(), 20u);
 }
