@@ -33,6 +33,7 @@ namespace phonesim {
 class Phone;
 
 enum class Profile { kMaker, kGeneric };
+enum class Charset { kGsm, kIra, kUcs2, kLatin1 };
 enum class Seed { kDemo, kEmpty };
 
 // The forms of one command of a command line (ITU-T V.250 5.7).
@@ -165,6 +166,10 @@ class Exchange {
   void Line(std::string_view text);
   // Bytes exactly as given (no framing).
   void Raw(std::string_view bytes);
+  // A line sent unsolicited after the final result (a network's answer).
+  void After(std::string_view text);
+  // The TE character set chosen with AT+CSCS.
+  Charset TeCharset() const;
   // Sends the "> " prompt; `next` runs on the data once Ctrl-Z arrives and
   // gives the final result then. Escape cancels (the phone answers OK).
   // Return its result from the handler: `return x.AwaitData(...);`.
@@ -210,6 +215,9 @@ class Area {
   // ATZ, AT&F and a reboot: volatile settings back to their power-on values;
   // stored data stays.
   virtual void Reset() {}
+  // AT&F and a reboot (ATZ too with Switches::AtzResetsMemories): the
+  // memories selected for reading and writing back to their power-on ones.
+  virtual void ResetMemories() {}
 };
 
 // The areas of sim/areas.cpp, in registration order.

@@ -12,12 +12,13 @@ std::unique_ptr<Area> MakePhoneSettingsArea(Phone& phone);
 std::unique_ptr<Area> MakeMessagesArea(Phone& phone);
 std::unique_ptr<Area> MakeObjectsArea(Phone& phone);
 std::unique_ptr<Area> MakeNetworksArea(Phone& phone);
+std::unique_ptr<Area> MakeUssdArea(Phone& phone);
 
 std::vector<std::unique_ptr<Area>> CreateAreas(Phone& phone) {
   using Factory = std::unique_ptr<Area> (*)(Phone&);
   static constexpr Factory kFactories[] = {
       MakePhonebookArea, MakeStatusArea,  MakeSecurityArea, MakePhoneSettingsArea,
-      MakeMessagesArea,  MakeObjectsArea, MakeNetworksArea,
+      MakeMessagesArea,  MakeObjectsArea, MakeNetworksArea, MakeUssdArea,
   };
   std::vector<std::unique_ptr<Area>> areas;
   for (Factory make : kFactories)

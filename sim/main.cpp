@@ -19,7 +19,16 @@ constexpr std::string_view kUsage =
     "usage: kavlor-phonesim [--profile maker|generic] [--state FILE | --empty]\n"
     "                       [--latency MS] [--baud N] [--link PATH] [--log FILE]\n"
     "                       [--replay TRACE] [--save-state FILE]\n"
-    "                       [--silent-after N] [--error-for COMMAND]\n";
+    "                       [--silent-after N] [--error-for COMMAND]\n"
+    "                       [--sim-pin] [--leftover COMMAND] [--atz-resets-memory]\n"
+    "                       [--empty-not-found] [--ussd-before-ok]\n"
+    "  --sim-pin            the SIM waits for its PIN (1234) at start\n"
+    "  --leftover COMMAND   the answer of COMMAND arrives after the first command line,\n"
+    "                       as from a client killed while it came\n"
+    "  --atz-resets-memory  ATZ selects the SIM phonebook and message memories again\n"
+    "  --empty-not-found    an empty phonebook position or object slot answers\n"
+    "                       +CME ERROR: not found\n"
+    "  --ussd-before-ok     the network's +CUSD answer comes before the OK\n";
 
 int Usage(std::string_view problem) {
   std::cerr << "kavlor-phonesim: " << problem << "\n" << kUsage;
@@ -31,6 +40,7 @@ int Usage(std::string_view problem) {
 int main(int argc, char** argv) {
   phonesim::Options options;
   std::string saveState;
+  std::string leftover;
   bool empty = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view option = argv[i];
@@ -38,13 +48,19 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    if (option == "--empty") {
-      empty = true;
+    phonesim::Switches& switches = options.InitialSwitches;
+    if (option == "--empty" || option == "--sim-pin" || option == "--atz-resets-memory" ||
+        option == "--empty-not-found" || option == "--ussd-before-ok") {
+      empty = empty || option == "--empty";
+      options.SimPinWanted = options.SimPinWanted || option == "--sim-pin";
+      switches.AtzResetsMemories = switches.AtzResetsMemories || option == "--atz-resets-memory";
+      switches.NotFoundForEmpty = switches.NotFoundForEmpty || option == "--empty-not-found";
+      switches.UssdBeforeOk = switches.UssdBeforeOk || option == "--ussd-before-ok";
       continue;
     }
     static constexpr std::string_view kValued[] = {
-        "--profile",    "--state",     "--link",    "--log",  "--replay",
-        "--save-state", "--error-for", "--latency", "--baud", "--silent-after"};
+        "--profile",   "--state",   "--link", "--log",          "--replay",  "--save-state",
+        "--error-for", "--latency", "--baud", "--silent-after", "--leftover"};
     if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued))
       return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
@@ -68,15 +84,17 @@ int main(int argc, char** argv) {
     } else if (option == "--save-state") {
       saveState = value;
     } else if (option == "--error-for") {
-      options.InitialSwitches.ErrorFor = value;
+      switches.ErrorFor = value;
+    } else if (option == "--leftover") {
+      leftover = value;
     } else {
       if (!number) return Usage(std::string(option) + " needs a number");
       if (option == "--latency")
-        options.InitialSwitches.LatencyMs = *number;
+        switches.LatencyMs = *number;
       else if (option == "--baud")
-        options.InitialSwitches.Baud = *number;
+        switches.Baud = *number;
       else
-        options.InitialSwitches.SilentAfter = *number;
+        switches.SilentAfter = *number;
     }
   }
   if (empty && !options.StatePath.empty()) return Usage("--state and --empty exclude each other");
@@ -94,6 +112,7 @@ int main(int argc, char** argv) {
     std::cerr << "kavlor-phonesim: " << phone.Error() << "\n";
     return 1;
   }
+  if (!leftover.empty()) phone.LeaveAnswerOf(leftover);
   std::cout << phone.DevicePath() << std::endl;
 
   int received = 0;

@@ -122,12 +122,32 @@ MessageStore* MessagesArea::StoreOf(const std::string& code) {
   return nullptr;
 }
 
-void MessagesArea::Reset() {
+void MessagesArea::ResetMemories() {
   readMemory_ = "SM";
   writeMemory_ = "SM";
 }
 
 void MessagesArea::Register(CommandTable& commands) {
+  // AT+CSMS=0 (TS 27.005 3.2.1): phase 2 messaging, the only service;
+  // <mt>,<mo>,<bm> are all supported.
+  commands.Add("+CSMS", [](Exchange& x) {
+    switch (x.Cmd().Form) {
+      case CommandForm::kTest:
+        x.Line("+CSMS: (0)");
+        return Final::Ok();
+      case CommandForm::kQuery:
+        x.Line("+CSMS: 0,1,1,1");
+        return Final::Ok();
+      case CommandForm::kSet:
+        if (x.Parameters().NumberOr(0, -1) != 0 || x.Parameters().Count() != 1)
+          return Final::Cms(kCmsOperationNotSupported);
+        x.Line("+CSMS: 1,1,1");
+        return Final::Ok();
+      default:
+        return Final::Error();
+    }
+  });
+
   // AT+CPMS=<mem1>[,<mem2>[,<mem3>]] (TS 27.005 3.2.2); the quotes may be
   // left out, as many phones accept.
   commands.Add("+CPMS", [this](Exchange& x) {
@@ -296,7 +316,7 @@ void MessagesArea::SeedState(Seed seed) {
   Outbox.clear();
   HeldAnswers.clear();
   nextReference_ = 1;
-  Reset();
+  ResetMemories();
   if (seed != Seed::kDemo) return;
   for (const Seeded& s : kDemoMessages) StoreOf(s.memory)->Messages[s.index] = {s.status, s.pdu};
 }

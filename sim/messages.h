@@ -1,7 +1,7 @@
 #pragma once
 // The message stores of the simulated phone (3GPP TS 27.005, PDU mode):
 // "SM" (the SIM) and "ME" (the phone), each message a PDU with its status.
-// Commands: AT+CPMS, AT+CMGF, AT+CMGL, AT^SMGL (maker profile), AT+CMGR,
+// Commands: AT+CSMS, AT+CPMS, AT+CMGF, AT+CMGL, AT^SMGL (maker profile), AT+CMGR,
 // AT+CMGD, AT+CMGS, AT+CMGW. Sent messages go to the outbox.
 #include <cstddef>
 #include <map>
@@ -44,7 +44,7 @@ class MessagesArea final : public Area {
   void SeedState(Seed seed) override;
   void Save(std::vector<std::string>& lines) const override;
   bool Load(const std::vector<std::string>& lines) override;
-  void Reset() override;
+  void ResetMemories() override;
 
   MessageStore Sm{"SM", 30, {}};
   MessageStore Me{"ME", 100, {}};

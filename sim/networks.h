@@ -22,7 +22,10 @@ class NetworksArea : public Area {
   void SeedState(Seed seed) override;
   void Save(std::vector<std::string>& lines) const override;
   bool Load(const std::vector<std::string>& lines) override;
-  void Reset() override { Format = 0; }
+  void Reset() override {
+    Format = 0;
+    CgregMode = 0;
+  }
 
   std::vector<SimNetwork> Available;  // the search result, in the phone's order
   // The operator table of AT+COPN, in the phone's order.
@@ -30,8 +33,10 @@ class NetworksArea : public Area {
   std::map<int, int> Preferred;  // position -> code
   int PreferredFirst = 1;
   int PreferredLast = 8;
-  int Mode = 0;    // +COPS <mode>: 0 automatic, 1 manual
-  int Format = 0;  // +COPS <format>: 0 long, 1 short, 2 numeric (volatile)
+  int Mode = 0;          // +COPS <mode>: 0 automatic, 1 manual
+  int Format = 0;        // +COPS <format>: 0 long, 1 short, 2 numeric (volatile)
+  int CgregMode = 0;     // +CGREG <n> (volatile)
+  bool Attached = true;  // +CGATT: the packet service attached
 
   const SimNetwork* Current() const;
 };

@@ -176,6 +176,7 @@ void ObjectsArea::Register(CommandTable& commands) {
     const std::string head = "^SBNR: \"" + slots->Code + "\"," + std::to_string(*slot) + ",";
     auto found = slots->Objects.find(static_cast<int>(*slot));
     if (found == slots->Objects.end()) {
+      if (x.GetPhone().GetSwitches().NotFoundForEmpty) return Final::Cme(kCmeNotFound);
       x.Line(head + "0,0");
       return Final::Ok();
     }

@@ -1,5 +1,6 @@
 #include "sim/phone.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -91,6 +92,14 @@ void Exchange::Raw(std::string_view bytes) {
   reply_ += bytes;
 }
 
+void Exchange::After(std::string_view text) {
+  phone_.after_.emplace_back(text);
+}
+
+Charset Exchange::TeCharset() const {
+  return phone_.core_.TeCharset;
+}
+
 Final Exchange::AwaitData(DataHandler next) {
   next_ = std::move(next);
   return Final(Final::Kind::kData, 0);
@@ -121,13 +130,15 @@ void Phone::RegisterCore(CommandTable& table) {
   table.Add("E", onOff(&CoreState::Echo));
   table.Add("V", onOff(&CoreState::Verbose));
   table.Add("Q", onOff(&CoreState::Quiet));
-  auto reset = [this](Exchange& x) {
-    if (!SwitchValue(x.Cmd(), 0)) return Final::Error();
-    ResetSettings();
-    return Final::Ok();
+  auto reset = [this](bool factory) {
+    return [this, factory](Exchange& x) {
+      if (!SwitchValue(x.Cmd(), 0)) return Final::Error();
+      ResetSettings(factory || switches_.AtzResetsMemories);
+      return Final::Ok();
+    };
   };
-  table.Add("Z", reset);
-  table.Add("&F", reset);
+  table.Add("Z", reset(false));
+  table.Add("&F", reset(true));
   // Circuit, DTR and flow-control options of other clients' set-up strings
   // have no meaning on this line; they are accepted.
   for (const char* name : {"&C", "&D", "&K", "&W", "X"})
@@ -180,6 +191,66 @@ void Phone::RegisterCore(CommandTable& table) {
               return std::to_string(core_.CregMode) + "," + RegistrationText();
             }));
 
+  // AT+CSCS="<chset>" (TS 27.007 5.5): the character set of texts in
+  // commands and answers; the profile's sets are listed by AT+CSCS=?.
+  table.Add("+CSCS", [this](Exchange& x) {
+    const std::vector<Charset> offered = CharsetsOf(profile_);
+    switch (x.Cmd().Form) {
+      case CommandForm::kTest: {
+        std::string list;
+        for (Charset charset : offered)
+          list += (list.empty() ? "" : ",") + Quoted(CharsetName(charset));
+        x.Line("+CSCS: (" + list + ")");
+        return Final::Ok();
+      }
+      case CommandForm::kQuery:
+        x.Line("+CSCS: " + Quoted(CharsetName(core_.TeCharset)));
+        return Final::Ok();
+      case CommandForm::kSet:
+        break;
+      default:
+        return Final::Error();
+    }
+    Params params(x.Cmd().Args);
+    std::optional<Charset> charset = CharsetNamed(params.Text(0));
+    if (!params.Valid() || params.Count() != 1 || !charset ||
+        std::find(offered.begin(), offered.end(), *charset) == offered.end())
+      return Final::Cme(kCmeOperationNotSupported);
+    core_.TeCharset = *charset;
+    return Final::Ok();
+  });
+  // AT+CFUN=<fun>[,<rst>] (TS 27.007 8.2): full (1), minimum (0) or radio
+  // off (4); the phone is off the network but for full functionality.
+  table.Add("+CFUN", [this](Exchange& x) {
+    switch (x.Cmd().Form) {
+      case CommandForm::kTest:
+        x.Line("+CFUN: (0,1,4),(0-1)");
+        return Final::Ok();
+      case CommandForm::kQuery:
+        x.Line("+CFUN: " + std::to_string(core_.Functionality));
+        return Final::Ok();
+      case CommandForm::kSet:
+        break;
+      default:
+        return Final::Error();
+    }
+    Params params(x.Cmd().Args);
+    const std::optional<int64_t> fun = params.Number(0);
+    const int64_t rst = params.NumberOr(1, 0);
+    if (!params.Valid() || params.Count() > 2 || !fun || (*fun != 0 && *fun != 1 && *fun != 4) ||
+        (rst != 0 && rst != 1))
+      return Final::Cme(kCmeOperationNotSupported);
+    if (rst == 1) ResetSettings(true);
+    if (*fun != core_.Functionality) {
+      core_.Functionality = static_cast<int>(*fun);
+      if (*fun == 1)
+        SetRegistration(1);
+      else
+        SetRegistration(0);
+    }
+    return Final::Ok();
+  });
+
   // AT^SMGL=?: the message list without marking as read, maker profile only
   // (the generic profile refuses every ^S command before this). The message
   // area may register the whole command; this keeps the test form answered.
@@ -222,7 +293,10 @@ void Phone::FlushEcho() {
 }
 
 void Phone::ReceiveCommandByte(char c) {
-  if (c == kCtrlZ || c == kEscape) return;  // meaningless outside data
+  // V.250 5.2.1: control characters other than the line's end and
+  // backspace are ignored (a NUL before the CR, Ctrl-Z and Escape outside
+  // data).
+  if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != 8) return;
   Echo(c);
   if (c == '\r') {
     if (line_.empty() && !lineOverflow_) return;  // a second CR, or CR LF CR
@@ -319,6 +393,10 @@ void Phone::ExecuteLine(const std::string& received, bool overflow) {
     return;
   }
   std::string line = received.substr(start);
+  if (!switches_.Leftover.empty()) {
+    output_.push_back({Emission::Kind::kUnsolicited, std::move(switches_.Leftover)});
+    switches_.Leftover.clear();
+  }
   if (Matches(line, switches_.RebootOn)) {
     if (Log) Log("! reboot");
     Reboot();
@@ -407,8 +485,21 @@ void Phone::AppendFinal(const Final& result, std::string& reply) const {
 void Phone::Answer(std::string reply) {
   FlushEcho();
   if (Log) Log("< " + TraceEscape(reply));
-  if (reply.empty() && !switches_.EndlessStream) return;
-  output_.push_back({Emission::Kind::kAnswer, std::move(reply), switches_.EndlessStream});
+  if (!reply.empty() || switches_.EndlessStream)
+    output_.push_back({Emission::Kind::kAnswer, std::move(reply), switches_.EndlessStream});
+  std::vector<std::string> after;
+  after.swap(after_);
+  for (const std::string& line : after) SendUnsolicited(line);
+}
+
+std::string Phone::AnswerOf(const std::string& line) {
+  std::string reply;
+  ExecuteCommands(line, reply);
+  dataMode_ = false;
+  dataHandler_ = nullptr;
+  for (const std::string& text : after_) reply += "\r\n" + text + "\r\n";
+  after_.clear();
+  return reply;
 }
 
 void Phone::Unknown(const std::string& line) {
@@ -426,18 +517,23 @@ std::vector<Emission> Phone::TakeOutput() {
 void CoreState::ResetSettings() {
   CoreState fresh;
   fresh.Registration = Registration;
+  fresh.Functionality = Functionality;
   fresh.Lac = Lac;
   fresh.Cell = Cell;
   *this = std::move(fresh);
 }
 
-void Phone::ResetSettings() {
+void Phone::ResetSettings(bool memories) {
   core_.ResetSettings();
-  for (auto& area : areas_) area->Reset();
+  for (auto& area : areas_) {
+    area->Reset();
+    if (memories) area->ResetMemories();
+  }
 }
 
 void Phone::Reboot() {
-  ResetSettings();
+  ResetSettings(true);
+  after_.clear();
   line_.clear();
   lineOverflow_ = false;
   dataMode_ = false;
@@ -459,9 +555,12 @@ void Phone::SendUnsolicited(std::string_view line) {
 
 std::string Phone::RegistrationText() const {
   std::string text = std::to_string(core_.Registration);
-  if (core_.CregMode == 2 && Registered(core_.Registration))
-    text += ",\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
+  if (core_.CregMode == 2 && Registered(core_.Registration)) text += "," + LocationText();
   return text;
+}
+
+std::string Phone::LocationText() const {
+  return "\"" + Hex4(core_.Lac) + "\",\"" + Hex4(core_.Cell) + "\"";
 }
 
 void Phone::ReportRegistration() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/area.h"
+#include "sim/charsets.h"
 
 namespace phonesim {
 
@@ -33,6 +34,12 @@ struct Switches {
   int StallAfterBytes = -1;  // each answer stops after this many bytes ...
   int StallMs = 0;           // ... for this long; 0: until StallAfterBytes is set back to -1
   bool EndlessStream = false;  // commands are answered by lines without end, while set
+  // Answer bytes of a command interrupted before this client came: they go
+  // out once, after the next command line arrives and before its answer.
+  std::string Leftover;
+  bool AtzResetsMemories = false;  // ATZ selects the power-on memories again, as some phones do
+  bool NotFoundForEmpty = false;   // an empty phonebook position or object slot: +CME ERROR: 22
+  bool UssdBeforeOk = false;       // the network's +CUSD answer comes before the OK, not after
 };
 
 // The phone's own settings and registration (area "phone").
@@ -43,9 +50,12 @@ struct CoreState {
   bool Quiet = false;
   int Cmee = 0;
   int CregMode = 0;
-  std::map<int, int> SRegisters;
+  Charset TeCharset = Charset::kGsm;  // AT+CSCS
+  bool ClipReports = false;           // AT+CLIP=1
+  std::map<int, int> SRegisters{{3, 13}, {4, 10}, {5, 8}};
   // Stored.
-  int Registration = 1;  // TS 27.007 +CREG <stat>: 1 registered, home network
+  int Functionality = 1;  // AT+CFUN: 0 minimum, 1 full, 4 radio off
+  int Registration = 1;   // TS 27.007 +CREG <stat>: 1 registered, home network
   int Lac = 0x2AF8;
   int Cell = 0x0D57;
 
@@ -107,8 +117,14 @@ class Phone {
   void SetRegistration(int status);
   // The next cell of the demo network (for Switches::CellChangeMs).
   void NextCell();
+  // "<lac>","<ci>" of the current cell, as +CREG reports them.
+  std::string LocationText() const;
   // Sends an unsolicited line ("RING", "+CMTI: \"SM\",3") now.
   void SendUnsolicited(std::string_view line);
+
+  // Runs a command line as if a client had sent it and returns its answer
+  // instead of sending it (not recorded; a data prompt is cancelled).
+  std::string AnswerOf(const std::string& line);
 
   // Answers from a recorded trace instead of the command interpreter.
   bool LoadReplay(const std::string& path, std::string& error);
@@ -124,7 +140,8 @@ class Phone {
   bool Silent() const;
   void Echo(char c);
   void FlushEcho();
-  void ResetSettings();
+  // ATZ (memories kept unless the switch says otherwise), AT&F and power-on.
+  void ResetSettings(bool memories);
   void ReceiveCommandByte(char c);
   void ReceiveDataByte(char c);
   void ReceiveReplayByte(char c);
@@ -146,6 +163,7 @@ class Phone {
   std::vector<std::unique_ptr<Area>> areas_;
   CommandTable table_;
   std::vector<Emission> output_;
+  std::vector<std::string> after_;  // lines for after the final result (Exchange::After)
   std::vector<std::string> commands_;
   std::vector<std::string> unknown_;
   std::string echo_;

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "sim/replay.h"
+#include "sim/security.h"
 
 namespace phonesim {
 namespace {
@@ -53,6 +54,8 @@ bool PtyPhone::Start() {
   error_.clear();
   if (!options_.StatePath.empty() && !phone_.LoadState(options_.StatePath, error_)) return false;
   if (!options_.ReplayPath.empty() && !phone_.LoadReplay(options_.ReplayPath, error_)) return false;
+  if (options_.SimPinWanted)
+    if (auto* security = phone_.Get<SecurityArea>()) security->WantPin();
   if (!options_.LogPath.empty()) {
     log_.open(options_.LogPath, std::ios::app);
     if (!log_) {
@@ -226,6 +229,10 @@ void PtyPhone::SendUnsolicited(std::string_view line) {
   WithPhone([&](Phone& phone) { phone.SendUnsolicited(line); });
 }
 
+void PtyPhone::LeaveAnswerOf(const std::string& line) {
+  WithPhone([&](Phone& phone) { phone.GetSwitches().Leftover = phone.AnswerOf(line); });
+}
+
 bool PtyPhone::SaveState(const std::string& path, std::string& error) {
   return WithPhone([&](Phone& phone) { return phone.SaveState(path, error); });
 }
@@ -268,6 +275,36 @@ void PtyPhone::Queue(std::vector<Emission> output, Clock::time_point now) {
   }
 }
 
+void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
+  const Switches& switches = phone_.GetSwitches();
+  size_t limit = kReadBytes;
+  if (switches.Baud <= 0) {
+    receiving_ = false;
+    if (!readable) return;
+  } else if (!receiving_) {
+    if (!readable) return;
+    // The first byte is seen now: it has arrived once its ten bits have.
+    receiving_ = true;
+    inAllowance_ = 0;
+    lastRead_ = now;
+    return;
+  } else {
+    inAllowance_ += std::chrono::duration<double>(now - lastRead_).count() * switches.Baud / 10.0;
+    lastRead_ = now;
+    limit = std::min(limit, static_cast<size_t>(inAllowance_));
+    if (limit == 0) return;
+  }
+  char buffer[kReadBytes];
+  ssize_t count = read(master_, buffer, limit);
+  if (count > 0) {
+    stats_.BytesReceived += static_cast<uint64_t>(count);
+    inAllowance_ -= static_cast<double>(count);
+    phone_.Receive(std::string_view(buffer, static_cast<size_t>(count)));
+  }
+  int pending = 0;
+  if (receiving_ && (ioctl(master_, FIONREAD, &pending) != 0 || pending == 0)) receiving_ = false;
+}
+
 void PtyPhone::WriteOutput(Clock::time_point now) {
   const Switches& switches = phone_.GetSwitches();
   double rate = switches.Baud > 0 ? switches.Baud / 10.0 : 0;
@@ -277,6 +314,7 @@ void PtyPhone::WriteOutput(Clock::time_point now) {
     allowance_ = std::min(allowance_ + elapsed * rate, std::max(1.0, rate / 100));
   }
   lastWrite_ = now;
+  writeBlocked_ = false;
   while (true) {
     if (queue_.empty() && streaming_) {
       std::string chunk;
@@ -290,7 +328,10 @@ void PtyPhone::WriteOutput(Clock::time_point now) {
     if (rate > 0) count = std::min(count, static_cast<size_t>(allowance_));
     if (count == 0) return;
     ssize_t written = write(master_, head.bytes.data(), count);
-    if (written <= 0) return;  // the pty is full: POLLOUT tells when to go on
+    if (written <= 0) {  // the pty is full: POLLOUT tells when to go on
+      writeBlocked_ = true;
+      return;
+    }
     stats_.BytesSent += static_cast<uint64_t>(written);
     if (rate > 0) allowance_ -= static_cast<double>(written);
     head.bytes.erase(0, static_cast<size_t>(written));
@@ -313,6 +354,10 @@ int PtyPhone::PollTimeoutMs(Clock::time_point now) const {
   }
   if (nextCellChange_ != Clock::time_point::max())
     timeout = std::min(timeout, untilMs(nextCellChange_));
+  if (receiving_) {
+    double rate = switches.Baud / 10.0;
+    timeout = std::min(timeout, static_cast<int>((1 - inAllowance_) / rate * 1000) + 1);
+  }
   return timeout;
 }
 
@@ -320,9 +365,11 @@ void PtyPhone::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     Clock::time_point now = Clock::now();
-    bool wantWrite = !queue_.empty() || streaming_;
-    pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0},
-                     {wakeRead_, POLLIN, 0}};
+    // Only what can be done now wakes the phone: bytes it may take, room in
+    // a pty that was full. Latency, the line rate and a stall are waited
+    // out in the timeout, never in a loop.
+    short events = static_cast<short>((receiving_ ? 0 : POLLIN) | (writeBlocked_ ? POLLOUT : 0));
+    pollfd fds[2] = {{master_, events, 0}, {wakeRead_, POLLIN, 0}};
     int timeout = PollTimeoutMs(now);
     lock.unlock();
     poll(fds, 2, timeout);
@@ -332,14 +379,7 @@ void PtyPhone::Run() {
     lock.lock();
     if (stopping_) break;
     now = Clock::now();
-    if (fds[0].revents & POLLIN) {
-      char buffer[kReadBytes];
-      ssize_t count = read(master_, buffer, sizeof buffer);
-      if (count > 0) {
-        stats_.BytesReceived += static_cast<uint64_t>(count);
-        phone_.Receive(std::string_view(buffer, static_cast<size_t>(count)));
-      }
-    }
+    ReadInput(now, (fds[0].revents & POLLIN) != 0);
     const Switches& switches = phone_.GetSwitches();
     if (switches.CellChangeMs <= 0) {
       nextCellChange_ = Clock::time_point::max();

@@ -21,8 +21,11 @@
 //
 // Realism and fault switches (sim/phone.h, Switches): LatencyMs, Baud,
 // CellChangeMs, NoAnswer, SilentAfter, GarbageBytes, ErrorFor/ErrorForCme,
-// DropPrompt, RebootOn, StallAfterBytes/StallMs, EndlessStream. They may be
-// changed at any time; the phone's own thread picks them up at once.
+// DropPrompt, RebootOn, StallAfterBytes/StallMs, EndlessStream, Leftover,
+// AtzResetsMemories, NotFoundForEmpty, UssdBeforeOk. They may be changed at
+// any time; the phone's own thread picks them up at once. The line rate
+// paces both ways: the phone takes the client's bytes at that rate too.
+// A SIM that waits for its PIN: options.SimPinWanted = true.
 // An area's state: phone.WithPhone([](Phone& p) { p.Get<SomeArea>()->...; }).
 // A test's own command (a long answer, an error after a long line):
 //   phone.WithPhone([](Phone& p) { p.Table().Add("+KTEST", [](Exchange& x) {
@@ -52,6 +55,7 @@ struct Options {
   std::string LogPath;     // every line in and out, unknown commands marked "!!!"
   std::string ReplayPath;  // answer from this recorded trace
   Switches InitialSwitches;
+  bool SimPinWanted = false;  // the SIM waits for its PIN at start (the PIN lock on)
 };
 
 struct Stats {
@@ -116,6 +120,9 @@ class PtyPhone {
   void SetCell(int lac, int cell);
   void SetRegistration(int status);
   void SendUnsolicited(std::string_view line);
+  // The answer of `line` (run now, on the phone's state) is left over for
+  // the next command line, as from a client killed while it arrived.
+  void LeaveAnswerOf(const std::string& line);
   bool SaveState(const std::string& path, std::string& error);
   Stats GetStats() const;
 
@@ -130,6 +137,7 @@ class PtyPhone {
   void Run();
   void Wake();
   void Queue(std::vector<Emission> output, Clock::time_point now);
+  void ReadInput(Clock::time_point now, bool readable);
   void WriteOutput(Clock::time_point now);
   int PollTimeoutMs(Clock::time_point now) const;
   bool IdleLocked() const;
@@ -154,6 +162,12 @@ class PtyPhone {
   bool streaming_ = false;
   double allowance_ = 0;  // bytes the emulated line may send now
   Clock::time_point lastWrite_;
+  bool writeBlocked_ = false;  // the pty was full: wait for POLLOUT
+  // The client's bytes at the line rate: taken as they would have arrived
+  // since the first of them was seen.
+  bool receiving_ = false;
+  double inAllowance_ = 0;
+  Clock::time_point lastRead_;
   Clock::time_point nextCellChange_;
   uint32_t noise_ = 0x2545F491;
   Stats stats_;

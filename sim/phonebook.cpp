@@ -3,23 +3,12 @@
 
 #include <memory>
 
+#include "sim/charsets.h"
 #include "sim/phone.h"
 #include "sim/security.h"
 
 namespace phonesim {
 namespace {
-
-// The letters of the maker's GSM alphabet that the demo uses.
-struct DemoLetter {
-  std::string_view utf8;
-  char gsm;
-};
-constexpr DemoLetter kDemoLetters[] = {
-    {"@", 0x00}, {"£", 0x01}, {"$", 0x02}, {"é", 0x05}, {"ú", 0x06}, {"í", 0x07},
-    {"ó", 0x08}, {"Ô", 0x0B}, {"ô", 0x0C}, {"_", 0x11}, {"ß", 0x1E}, {"É", 0x1F},
-    {"Ä", 0x5B}, {"Ö", 0x5C}, {"Ň", 0x5D}, {"Ü", 0x5E}, {"§", 0x5F}, {"ä", 0x7B},
-    {"ö", 0x7C}, {"ň", 0x7D}, {"ü", 0x7E}, {"á", 0x7F},
-};
 
 struct DemoEntry {
   const char* code;
@@ -114,30 +103,10 @@ std::string Limits(const PhonebookMemory& memory, std::string_view types) {
 }  // namespace
 
 std::string DemoGsm(std::string_view utf8) {
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    bool found = false;
-    for (const DemoLetter& letter : kDemoLetters) {
-      if (utf8.substr(i).starts_with(letter.utf8)) {
-        out += letter.gsm;
-        i += letter.utf8.size();
-        found = true;
-        break;
-      }
-    }
-    if (found) continue;
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      out += utf8[i++];
-    } else {
-      // A letter the demo table lacks: one '?' for the whole sequence.
-      out += '?';
-      ++i;
-      while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
-    }
-  }
-  return out;
+  std::string gsm;
+  for (char32_t c : Utf8ToUnicode(utf8))
+    gsm += UnicodeToGsm(std::u32string(1, c), Profile::kMaker).value_or("?");
+  return gsm;
 }
 
 PhonebookMemory* PhonebookArea::Find(std::string_view code) {
@@ -206,9 +175,9 @@ bool PhonebookArea::Locked(const PhonebookMemory& memory, int& cme) const {
   return cme != 0;
 }
 
-std::string PhonebookArea::Entry(int index, const PhonebookSlot& slot) const {
+std::string PhonebookArea::Entry(int index, const PhonebookSlot& slot, Charset charset) const {
   return "+CPBR: " + std::to_string(index) + "," + Quoted(slot.Number) + "," +
-         std::to_string(slot.Type) + "," + Quoted(slot.Name);
+         std::to_string(slot.Type) + "," + Quoted(GsmToTe(slot.Name, charset, phone_.GetProfile()));
 }
 
 void PhonebookArea::Register(CommandTable& commands) {
@@ -252,7 +221,7 @@ Final PhonebookArea::SelectOrReport(Exchange& x) {
 }
 
 // AT+CPBR=?, AT+CPBR=<index>, AT+CPBR=<first>,<last>; empty positions give
-// no line.
+// no line. Names go in the TE character set (AT+CSCS).
 Final PhonebookArea::ReadPositions(Exchange& x) {
   PhonebookMemory* memory = Find(selected_);
   if (memory == nullptr) return Final::Cme(kCmeOperationNotSupported);
@@ -269,9 +238,14 @@ Final PhonebookArea::ReadPositions(Exchange& x) {
   int cme = 0;
   if (Locked(*memory, cme)) return Final::Cme(cme);
   if (*first < 1 || *last < *first || *last > memory->Size) return Final::Cme(kCmeInvalidIndex);
+  bool any = false;
   for (auto it = memory->Slots.lower_bound(static_cast<int>(*first));
-       it != memory->Slots.end() && it->first <= *last; ++it)
-    x.Line(Entry(it->first, it->second));
+       it != memory->Slots.end() && it->first <= *last; ++it) {
+    x.Line(Entry(it->first, it->second, x.TeCharset()));
+    any = true;
+  }
+  // TS 27.007 allows "not found" for a location that holds nothing.
+  if (!any && phone_.GetSwitches().NotFoundForEmpty) return Final::Cme(kCmeNotFound);
   return Final::Ok();
 }
 
@@ -325,9 +299,11 @@ Final PhonebookArea::WritePosition(Exchange& x) {
     if (!type || *type < 128 || *type > 255) return Final::Error();
     slot.Type = static_cast<int>(*type);
   }
-  slot.Name = params.Text(3);
-  for (char c : slot.Name)
+  std::optional<std::string> name = TeToGsm(params.Text(3), x.TeCharset(), phone_.GetProfile());
+  if (!name) return Final::Cme(kCmeInvalidCharacters);
+  for (char c : *name)
     if (static_cast<unsigned char>(c) >= 0x80) return Final::Cme(kCmeInvalidCharacters);
+  slot.Name = std::move(*name);
   if (static_cast<int>(slot.Name.size()) > memory->NameLength) return Final::Cme(kCmeTextTooLong);
   memory->Slots[index] = std::move(slot);
   return Final::Ok();

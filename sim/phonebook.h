@@ -39,7 +39,7 @@ class PhonebookArea final : public Area {
   void SeedState(Seed seed) override;
   void Save(std::vector<std::string>& lines) const override;
   bool Load(const std::vector<std::string>& lines) override;
-  void Reset() override { selected_ = "SM"; }
+  void ResetMemories() override { selected_ = "SM"; }
 
   // nullptr for a memory this phone does not have.
   PhonebookMemory* Find(std::string_view code);
@@ -58,7 +58,7 @@ class PhonebookArea final : public Area {
   Final ReadPositions(Exchange& x);
   Final WritePosition(Exchange& x);
   bool Locked(const PhonebookMemory& memory, int& cme) const;
-  std::string Entry(int index, const PhonebookSlot& slot) const;
+  std::string Entry(int index, const PhonebookSlot& slot, Charset charset) const;
 
   Phone& phone_;
   std::vector<PhonebookMemory> memories_;

@@ -91,6 +91,11 @@ void SecurityArea::LockSim() {
   state_.Pin2Verified = false;
 }
 
+void SecurityArea::WantPin() {
+  state_.Locks["SC"] = 7;
+  if (state_.Sim == SimState::kReady) state_.Sim = SimState::kPin;
+}
+
 void SecurityArea::SeedState(Seed) {
   state_ = SecurityState();
   // The SIM asks for its PIN at power-on; the demo phone has it entered.
@@ -101,6 +106,30 @@ void SecurityArea::Register(CommandTable& commands) {
   commands.Add("+CPIN", [this](Exchange& x) { return EnterCode(x); });
   commands.Add("+CLCK", [this](Exchange& x) { return Lock(x); });
   commands.Add("+CCFC", [this](Exchange& x) { return Forward(x); });
+  commands.Add("+CPINR", [this](Exchange& x) { return TriesLeft(x); });
+  commands.Add("+CPWD", [this](Exchange& x) { return ChangePassword(x); });
+  // AT+CLIP=<n> (TS 27.007 7.6): the caller's number shown with RING; the
+  // service is provisioned (<m> 1).
+  commands.Add("+CLIP", [this](Exchange& x) {
+    CoreState& core = phone_.Core();
+    switch (x.Cmd().Form) {
+      case CommandForm::kTest:
+        x.Line("+CLIP: (0,1)");
+        return Final::Ok();
+      case CommandForm::kQuery:
+        x.Line(std::string("+CLIP: ") + (core.ClipReports ? "1" : "0") + ",1");
+        return Final::Ok();
+      case CommandForm::kSet: {
+        const Params params = x.Parameters();
+        const int64_t n = params.NumberOr(0, -1);
+        if (!params.Valid() || params.Count() != 1 || (n != 0 && n != 1)) return Final::Error();
+        core.ClipReports = n == 1;
+        return Final::Ok();
+      }
+      default:
+        return Final::Error();
+    }
+  });
   commands.Add("D", [this](Exchange& x) { return DialNumber(x); });
   // AT+CHUP ends the call in progress (TS 27.007 6.5).
   commands.Add("+CHUP", CommandForm::kAction, [this](Exchange&) {
@@ -210,17 +239,24 @@ bool SecurityArea::CheckPassword(const std::string& facility, const std::string&
   SecurityState& s = state_;
   cme = kCmeIncorrectPassword;
   if (facility == "CS") return true;
+  // A right code resets its counter, as AT+CPIN does.
   if (facility == "SC") {
-    if (password == s.Pin) return true;
+    if (password == s.Pin) {
+      s.PinTries = 3;
+      return true;
+    }
     if (--s.PinTries <= 0) s.Sim = SimState::kPuk;
     return false;
   }
-  if (facility == "FD") {
+  if (facility == "FD" || facility == "P2") {
     if (s.Pin2Blocked) {
       cme = kCmeSimPuk2Required;
       return false;
     }
-    if (password == s.Pin2) return true;
+    if (password == s.Pin2) {
+      s.Pin2Tries = 3;
+      return true;
+    }
     if (--s.Pin2Tries <= 0) s.Pin2Blocked = true;
     return false;
   }
@@ -286,6 +322,70 @@ Final SecurityArea::Lock(Exchange& x) {
     locked = *mode == 1 ? (locked | classes) : (locked & ~classes);
     if (locked == 0) state_.Locks.erase(member);
   }
+  return Final::Ok();
+}
+
+// AT+CPINR[=<sel_code>] (TS 27.007 8.65): +CPINR: <code>,<retries>,
+// <default retries> for each code, or those the selection names ("SIM*").
+Final SecurityArea::TriesLeft(Exchange& x) {
+  if (x.Cmd().Form == CommandForm::kTest) return Final::Ok();
+  if (x.Cmd().Form == CommandForm::kQuery) return Final::Error();
+  std::string wanted = "*";
+  if (x.Cmd().Form == CommandForm::kSet) {
+    const Params params = x.Parameters();
+    if (!params.Valid() || params.Count() != 1) return Final::Error();
+    wanted = UpperAscii(params.Text(0));
+  }
+  const SecurityState& s = state_;
+  const struct {
+    const char* code;
+    int tries;
+    int full;
+  } kCodes[] = {{"SIM PIN", s.PinTries, 3},
+                {"SIM PUK", s.PukTries, 10},
+                {"SIM PIN2", s.Pin2Tries, 3},
+                {"SIM PUK2", s.Puk2Tries, 10}};
+  const bool wildcard = wanted.ends_with("*");
+  if (wildcard) wanted.pop_back();
+  bool any = false;
+  for (const auto& code : kCodes) {
+    const std::string_view name = code.code;
+    if (wildcard ? !name.starts_with(wanted) : name != wanted) continue;
+    x.Line("+CPINR: " + Quoted(name) + "," + std::to_string(code.tries) + "," +
+           std::to_string(code.full));
+    any = true;
+  }
+  return any ? Final::Ok() : Final::Cme(kCmeOperationNotSupported);
+}
+
+// AT+CPWD=<fac>,<old>,<new> (TS 27.007 7.5): SIM PIN ("SC"), PIN2 ("P2"),
+// the phone code ("PS") and the barring password (any barring).
+Final SecurityArea::ChangePassword(Exchange& x) {
+  if (x.Cmd().Form == CommandForm::kTest) {
+    x.Line(
+        "+CPWD: (\"SC\",8),(\"P2\",8),(\"PS\",4),(\"AO\",4),(\"OI\",4),(\"OX\",4),"
+        "(\"AI\",4),(\"IR\",4),(\"AB\",4),(\"AG\",4),(\"AC\",4)");
+    return Final::Ok();
+  }
+  if (x.Cmd().Form != CommandForm::kSet) return Final::Error();
+  const Params params = x.Parameters();
+  if (!params.Valid() || params.Count() != 3) return Final::Error();
+  const std::string facility = UpperAscii(params.Text(0));
+  const std::string newCode = params.Text(2);
+  const bool simCode = facility == "SC" || facility == "P2";
+  bool known = facility == "P2";
+  for (std::string_view f : kFacilities) known = known || (f == facility && f != "CS" && f != "FD");
+  if (!known) return Final::Cme(kCmeOperationNotSupported);
+  if (const int refusal = SimRefusal()) return Final::Cme(refusal);
+  if (!AllDigits(newCode) || newCode.size() < 4 || newCode.size() > (simCode ? 8u : 4u))
+    return Final::Cme(kCmeIncorrectPassword);
+  int cme = 0;
+  if (!CheckPassword(facility, params.Text(1), cme)) return Final::Cme(cme);
+  std::string& stored = facility == "SC"   ? state_.Pin
+                        : facility == "P2" ? state_.Pin2
+                        : facility == "PS" ? state_.PhonePassword
+                                           : state_.NetworkPassword;
+  stored = newCode;
   return Final::Ok();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Access codes and network services of the simulated phone (TS 27.007
-// +CPIN, +CLCK, +CCFC, D, +CHUP) and the maker's AT^SDLD. The SIM asks for
+// +CPIN, +CPINR, +CLCK, +CPWD, +CCFC, +CLIP, D, +CHUP) and the maker's
+// AT^SDLD. The SIM asks for
 // its PIN, then for its PUK after three wrong PINs, and is blocked after ten
 // wrong PUKs; fixed-dialling changes want PIN2.
 #include <array>
@@ -72,11 +73,15 @@ class SecurityArea final : public Area {
   int Pin2Refusal();
   // Power-on with the PIN lock on: the SIM wants its PIN again.
   void LockSim();
+  // The PIN lock on and the SIM waiting for its PIN (a phone just switched on).
+  void WantPin();
 
  private:
   Final EnterCode(Exchange& x);
   Final Lock(Exchange& x);
   Final Forward(Exchange& x);
+  Final TriesLeft(Exchange& x);
+  Final ChangePassword(Exchange& x);
   Final DialNumber(Exchange& x);
   bool CheckPassword(const std::string& facility, const std::string& password, int& cme);
 

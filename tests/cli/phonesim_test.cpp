@@ -58,12 +58,30 @@ TEST(PhonesimProgram, SavesTheStateOnExitAndStartsFromIt) {
   EXPECT_EQ(again.Stop(SIGTERM), 0);
 }
 
+TEST(PhonesimProgram, TakesTheFaultSwitches) {
+  Phonesim sim({"--sim-pin", "--empty-not-found", "--atz-resets-memory", "--leftover", "AT+CGMI"});
+  ASSERT_FALSE(sim.Device().empty());
+  {
+    phonesim::testing::PtyClient client(sim.Device());
+    client.Write("ATE0\r");
+    const std::string expected = "ATE0\r\r\nMOBILIX\r\n\r\nOK\r\n\r\nOK\r\n";
+    EXPECT_EQ(client.ReadUntil([&](const std::string& s) { return s.size() >= expected.size(); }),
+              expected);
+  }
+  EXPECT_EQ(AskDevice(sim.Device(), "AT+CPIN?"), "\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n");
+  EXPECT_EQ(AskDevice(sim.Device(), "AT+CPIN=\"1234\";+CPBS=\"ME\""), "\r\nOK\r\n");
+  EXPECT_EQ(AskDevice(sim.Device(), "ATZ;E0;+CMEE=2;+CPBS?;+CPBR=4"),
+            "\r\n+CPBS: \"SM\",16,250\r\n\r\n+CME ERROR: not found\r\n");
+  EXPECT_EQ(sim.Stop(SIGTERM), 0);
+}
+
 TEST(PhonesimProgram, RefusesBadUsage) {
   for (std::vector<std::string> args :
        std::vector<std::vector<std::string>>{{"--profile", "nokia"},
                                              {"--latency", "soon"},
                                              {"--empty", "--state", "x"},
                                              {"--baud"},
+                                             {"--leftover"},
                                              {"--frobnicate"}}) {
     Phonesim sim(args);
     EXPECT_EQ(sim.Device(), "");

@@ -11,6 +11,9 @@
 //     EXPECT_EQ(phone().Commands(), ...);  // what the phone received
 //     EXPECT_TRUE(ui.Errors.empty());      // what the user was shown
 //   }
+// The simulator's fault switches (sim/phone_sim.h) come in the options or
+// at any time: options.SimPinWanted, options.InitialSwitches.NotFoundForEmpty,
+// phone().ChangeSwitches(...), phone().LeaveAnswerOf("AT^SMGL=4").
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -103,12 +103,13 @@ TEST(SimCommandLine, AssemblesLinesFromAnyChunksAndLineEnds) {
   sim.client->Write("AT+CM");
   sim.client->Write("EE=1\r\n");
   EXPECT_EQ(sim.client->ReadAnswer(), "\r\nOK\r\n");
-  // Backspace edits; noise before "AT" is skipped.
+  // Backspace edits; a control character is dropped, other noise before
+  // "AT" skipped.
   sim.client->Write("\x13xAT+CMEX\bE?\r");
   EXPECT_EQ(sim.client->ReadAnswer(), "\r\n+CMEE: 1\r\n\r\nOK\r\n");
   EXPECT_EQ(sim.client->ReadFor(30), "");  // nothing more came of the extra CR and LF
   EXPECT_EQ(sim.phone.Commands(),
-            (std::vector<std::string>{"ATE0", "AT+CREG=1", "AT+CMEE=1", "\x13xAT+CMEE?"}));
+            (std::vector<std::string>{"ATE0", "AT+CREG=1", "AT+CMEE=1", "xAT+CMEE?"}));
 }
 
 TEST(SimCommandLine, RecordsUnknownCommands) {

@@ -1,7 +1,11 @@
 // The simulator's realism and fault switches, seen from the client's end.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "pty_client.h"
 
@@ -162,6 +166,105 @@ TEST(SimFaults, BaudRateLimitsTheByteRate) {
   // 58 bytes at 480 a second take over 100 ms (the first 10 ms may burst).
   EXPECT_GE(std::chrono::steady_clock::now() - start, Ms(100));
   EXPECT_EQ(sim.phone.GetStats().BytesSent, 11u + expected.size());  // and ATE0's answer
+}
+
+TEST(SimFaults, LeftoverAnswerComesOnceBeforeTheNextAnswer) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.phone.LeaveAnswerOf("AT+CGMI");
+  sim.phone.ClearCommands();
+  sim.client->Write("AT+CGMM\r");
+  const std::string both = "\r\nMOBILIX\r\n\r\nOK\r\n\r\nMX35\r\n\r\nOK\r\n";
+  EXPECT_EQ(sim.client->ReadUntil([&](const std::string& s) { return s.size() >= both.size(); }),
+            both);
+  EXPECT_EQ(sim.Ask("AT+CGMM"), "\r\nMX35\r\n\r\nOK\r\n");
+  EXPECT_EQ(sim.phone.Commands(), (std::vector<std::string>{"AT+CGMM", "AT+CGMM"}));
+}
+
+TEST(SimFaults, AtzKeepsTheSelectedMemoriesUnlessSwitched) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  const std::string selected =
+      "\r\n+CPBS: \"ME\",7,100\r\n+CPMS: \"ME\",3,100,\"ME\",3,100,"
+      "\"ME\",3,100\r\n\r\nOK\r\n";
+  sim.Ask("AT+CPBS=\"ME\";+CPMS=\"ME\",\"ME\"");
+  sim.Ask("ATZ;E0");
+  EXPECT_EQ(sim.Ask("AT+CPBS?;+CPMS?"), selected);
+  sim.Set([](Switches& s) { s.AtzResetsMemories = true; });
+  sim.Ask("ATZ;E0");
+  EXPECT_EQ(sim.Ask("AT+CPBS?;+CPMS?"),
+            "\r\n+CPBS: \"SM\",16,250\r\n+CPMS: \"SM\",8,30,\"SM\",8,30,\"SM\",8,30\r\n\r\nOK\r\n");
+}
+
+TEST(SimFaults, EmptyPositionsAndSlotsAnswerNotFoundOnSwitch) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.Ask("AT+CMEE=2");
+  EXPECT_EQ(sim.Ask("AT+CPBR=4"), "\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT^SBNR=\"bmp\",1"), "\r\n^SBNR: \"bmp\",1,0,0\r\n\r\nOK\r\n");
+  sim.Set([](Switches& s) { s.NotFoundForEmpty = true; });
+  EXPECT_EQ(sim.Ask("AT+CPBR=4"), "\r\n+CME ERROR: not found\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPBR=26,30"), "\r\n+CME ERROR: not found\r\n");
+  EXPECT_EQ(sim.Ask("AT^SBNR=\"bmp\",1"), "\r\n+CME ERROR: not found\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPBR=3,4"),
+            "\r\n+CPBR: 3,\"0223456789\",129,\"Kino Svetozor\"\r\n\r\nOK\r\n");
+}
+
+TEST(SimFaults, SimWaitsForItsPinAtStart) {
+  Options options;
+  options.SimPinWanted = true;
+  PhoneOnPty sim(options);
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.Ask("ATE0;+CMEE=2");
+  EXPECT_EQ(sim.Ask("AT+CPIN?"), "\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPBR=1"), "\r\n+CME ERROR: SIM PIN required\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPIN=\"1234\""), "\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT+CPIN?"), "\r\n+CPIN: READY\r\n\r\nOK\r\n");
+}
+
+// V.250 5.2.1: control characters but CR and backspace are ignored (some
+// clients send a NUL before the CR).
+TEST(SimFaults, ControlCharactersInTheLineAreIgnoredAndBackspaceEdits) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  EXPECT_EQ(sim.Ask(std::string("AT+CSMS?\0", 9)), "\r\n+CSMS: 0,1,1,1\r\n\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT+C\tSCS?\x1A\x1B"), "\r\n+CSCS: \"GSM\"\r\n\r\nOK\r\n");
+  EXPECT_EQ(sim.Ask("AT+CGMX\bM"), "\r\nMX35\r\n\r\nOK\r\n");
+  EXPECT_TRUE(sim.phone.UnknownCommands().empty());
+}
+
+TEST(SimFaults, BaudRatePacesTheClientsBytesToo) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.Set([](Switches& s) { s.Baud = 19200; });                   // 1920 bytes a second
+  const std::string line = "AT" + std::string(1917, ' ') + "\r";  // V.250 ignores the spaces
+  ASSERT_EQ(line.size(), 1920u);
+  auto start = std::chrono::steady_clock::now();
+  sim.client->Write(line);
+  EXPECT_EQ(sim.client->ReadAnswer(5000), "\r\nOK\r\n");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, Ms(1000));
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The phone waited for a slow answer's time in a loop, a core's worth.
+TEST(SimFaults, AWaitingAnswerCostsNoCpu) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.Set([](Switches& s) {
+    s.LatencyMs = 2500;
+    s.Baud = 19200;
+  });
+  const double before = CpuSeconds();
+  sim.client->Write("AT\r");
+  std::this_thread::sleep_for(Ms(2000));
+  EXPECT_LT(CpuSeconds() - before, 0.050);
+  EXPECT_EQ(sim.client->ReadAnswer(), "\r\nOK\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// The GSM default alphabet and the TE character sets of AT+CSCS.
+#include "sim/charsets.h"
+
+#include <array>
+
+namespace phonesim {
+namespace {
+
+constexpr char kEscape = 0x1B;
+
+// TS 23.038 6.2.1, the default alphabet by code.
+constexpr std::array<char32_t, 128> kDefaultAlphabet{
+    U'@',      U'\u00A3', U'$',      U'\u00A5', U'\u00E8', U'\u00E9', U'\u00F9', U'\u00EC',
+    U'\u00F2', U'\u00C7', U'\n',     U'\u00D8', U'\u00F8', U'\r',     U'\u00C5', U'\u00E5',
+    U'\u0394', U'_',      U'\u03A6', U'\u0393', U'\u039B', U'\u03A9', U'\u03A0', U'\u03A8',
+    U'\u03A3', U'\u0398', U'\u039E', U'\u00A0', U'\u00C6', U'\u00E6', U'\u00DF', U'\u00C9',
+    U' ',      U'!',      U'"',      U'#',      U'\u00A4', U'%',      U'&',      U'\'',
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',
+    U'\u00A1', U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',
+    U'X',      U'Y',      U'Z',      U'\u00C4', U'\u00D6', U'\u00D1', U'\u00DC', U'\u00A7',
+    U'\u00BF', U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',
+    U'x',      U'y',      U'z',      U'\u00E4', U'\u00F6', U'\u00F1', U'\u00FC', U'\u00E0',
+};
+
+struct Pair {
+  char code;
+  char32_t character;
+};
+
+// The extension table, reached through the escape code.
+constexpr Pair kExtension[] = {
+    {0x0A, U'\f'}, {0x14, U'^'}, {0x28, U'{'}, {0x29, U'}'}, {0x2F, U'\\'},
+    {0x3C, U'['},  {0x3D, U'~'}, {0x3E, U']'}, {0x40, U'|'}, {0x65, U'\u20AC'},
+};
+
+// The maker's phone: Czech letters in place of eight of the default ones.
+constexpr Pair kMakerLetters[] = {
+    {0x06, U'\u00FA'}, {0x07, U'\u00ED'}, {0x08, U'\u00F3'}, {0x0B, U'\u00D4'},
+    {0x0C, U'\u00F4'}, {0x5D, U'\u0147'}, {0x7D, U'\u0148'}, {0x7F, U'\u00E1'},
+};
+
+char32_t Letter(char code, Profile profile) {
+  if (profile == Profile::kMaker)
+    for (const Pair& pair : kMakerLetters)
+      if (pair.code == code) return pair.character;
+  return kDefaultAlphabet[static_cast<unsigned char>(code) & 0x7F];
+}
+
+std::optional<std::string> CodeOf(char32_t character, Profile profile) {
+  for (int code = 0; code < 128; ++code)
+    if (code != kEscape && Letter(static_cast<char>(code), profile) == character)
+      return std::string(1, static_cast<char>(code));
+  for (const Pair& pair : kExtension)
+    if (pair.character == character) return std::string{kEscape, pair.code};
+  return std::nullopt;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<Charset> CharsetNamed(std::string_view name) {
+  const std::string upper = UpperAscii(name);
+  for (Charset charset : {Charset::kGsm, Charset::kIra, Charset::kUcs2, Charset::kLatin1})
+    if (CharsetName(charset) == upper) return charset;
+  return std::nullopt;
+}
+
+std::string_view CharsetName(Charset charset) {
+  switch (charset) {
+    case Charset::kGsm:
+      return "GSM";
+    case Charset::kIra:
+      return "IRA";
+    case Charset::kUcs2:
+      return "UCS2";
+    case Charset::kLatin1:
+      return "8859-1";
+  }
+  return "GSM";
+}
+
+std::vector<Charset> CharsetsOf(Profile profile) {
+  if (profile == Profile::kMaker) return {Charset::kGsm, Charset::kUcs2};
+  return {Charset::kGsm, Charset::kIra, Charset::kUcs2, Charset::kLatin1};
+}
+
+std::u32string GsmToUnicode(std::string_view gsm, Profile profile) {
+  std::u32string text;
+  for (size_t i = 0; i < gsm.size(); ++i) {
+    if (gsm[i] == kEscape && i + 1 < gsm.size()) {
+      char32_t extended = U'\u00A0';  // an unknown extension shows as a space
+      for (const Pair& pair : kExtension)
+        if (pair.code == gsm[i + 1]) extended = pair.character;
+      text += extended;
+      ++i;
+      continue;
+    }
+    text += Letter(gsm[i], profile);
+  }
+  return text;
+}
+
+std::optional<std::string> UnicodeToGsm(std::u32string_view text, Profile profile) {
+  std::string gsm;
+  for (char32_t character : text) {
+    std::optional<std::string> code = CodeOf(character, profile);
+    if (!code) return std::nullopt;
+    gsm += *code;
+  }
+  return gsm;
+}
+
+std::u32string Utf8ToUnicode(std::string_view utf8) {
+  std::u32string text;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + static_cast<size_t>(k) < utf8.size(); ++k)
+      character = (character << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    text += character;
+    i += static_cast<size_t>(length);
+  }
+  return text;
+}
+
+std::string UnicodeToUtf8(std::u32string_view text) {
+  std::string utf8;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string UnicodeToUcs2Hex(std::u32string_view text) {
+  std::string bytes;
+  for (char32_t c : text) {
+    const char32_t unit = c > 0xFFFF ? U'?' : c;
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return ToHex(bytes);
+}
+
+std::string GsmToTe(std::string_view gsm, Charset charset, Profile profile) {
+  if (charset == Charset::kGsm) return std::string(gsm);
+  const std::u32string text = GsmToUnicode(gsm, profile);
+  if (charset == Charset::kUcs2) return UnicodeToUcs2Hex(text);
+  const char32_t last = charset == Charset::kIra ? 0x7F : 0xFF;
+  std::string bytes;
+  for (char32_t c : text) bytes += c <= last ? static_cast<char>(c) : '?';
+  return bytes;
+}
+
+std::optional<std::string> TeToGsm(std::string_view te, Charset charset, Profile profile) {
+  if (charset == Charset::kGsm) return std::string(te);
+  std::u32string text;
+  if (charset == Charset::kUcs2) {
+    if (te.size() % 4 != 0) return std::nullopt;
+    for (size_t i = 0; i < te.size(); i += 4) {
+      char32_t unit = 0;
+      for (size_t k = 0; k < 4; ++k) {
+        const int digit = HexValue(te[i + k]);
+        if (digit < 0) return std::nullopt;
+        unit = unit * 16 + static_cast<char32_t>(digit);
+      }
+      text += unit;
+    }
+  } else {
+    const unsigned last = charset == Charset::kIra ? 0x7F : 0xFF;
+    for (char c : te) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte > last) return std::nullopt;
+      text += byte;
+    }
+  }
+  return UnicodeToGsm(text, profile);
+}
+
+}  // namespace phonesim

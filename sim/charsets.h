@@ -1,0 +1,38 @@
+#pragma once
+// The character sets of the simulated phone. Texts are held in the GSM
+// default alphabet (TS 23.038 6.2.1, with its extension table); the maker's
+// phone replaces eight of its letters by Czech ones. Answers carry them in
+// the TE character set chosen with AT+CSCS (TS 27.007 5.5).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/area.h"
+
+namespace phonesim {
+
+// "GSM", "IRA", "UCS2", "8859-1" (any case); nullopt for others.
+std::optional<Charset> CharsetNamed(std::string_view name);
+std::string_view CharsetName(Charset charset);
+// The character sets a profile offers, in the order AT+CSCS=? lists them.
+std::vector<Charset> CharsetsOf(Profile profile);
+
+// GSM codes to Unicode code points and back; nullopt when a character has
+// no code (or a code no character).
+std::u32string GsmToUnicode(std::string_view gsm, Profile profile);
+std::optional<std::string> UnicodeToGsm(std::u32string_view text, Profile profile);
+
+std::u32string Utf8ToUnicode(std::string_view utf8);
+std::string UnicodeToUtf8(std::u32string_view text);
+
+// A text in GSM codes as the TE character set writes it: GSM codes as they
+// are, IRA and 8859-1 with '?' for what they lack, UCS2 as hexadecimal.
+std::string GsmToTe(std::string_view gsm, Charset charset, Profile profile);
+// A string parameter in the TE character set to GSM codes; nullopt when it
+// is malformed or holds a character the alphabet lacks.
+std::optional<std::string> TeToGsm(std::string_view te, Charset charset, Profile profile);
+// Unicode as UCS2 hexadecimal (characters beyond the BMP become '?').
+std::string UnicodeToUcs2Hex(std::u32string_view text);
+
+}  // namespace phonesim
