@@ -1,6 +1,7 @@
 #include "backup/backup.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <span>
 
@@ -10,6 +11,7 @@
 #include "services/cards_calendar.h"
 #include "services/objects.h"
 #include "services/phonebook.h"
+#include "storage/atomic_file.h"
 #include "storage/settings.h"
 
 namespace kavlor {
@@ -364,6 +366,14 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
                        BackupObserver& observer, const Settings& settings,
                        const DateTimeSource& now) {
   BackupReport report;
+  std::error_code error;
+  std::filesystem::create_directories(place.Folder, error);
+  const std::shared_ptr<FileLock> held = HoldBackupFolder(place);
+  if (!held) {
+    report.FolderBusy = true;
+    report.Folder = place.Folder;
+    return report;
+  }
   auto data = std::make_unique<PhoneBackup>();
   ReadPhone(link, kinds, *data, report, observer, settings);
   BackupPlace target = place;

@@ -11,6 +11,7 @@
 //   RestoreReport w = ApplyRestore(link, s, undoPlace, observer, SystemDateTime());
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 
 namespace kavlor {
 
+class FileLock;
 class PhoneLink;
 struct Settings;
 
@@ -154,13 +156,27 @@ struct BackupReport {
   bool Stopped = false;      // the user stopped it
   bool PhoneSilent = false;  // the phone stopped answering
   bool WriteFailed = false;  // a file could not be written (nothing was replaced)
+  bool FolderBusy = false;   // another backup or restore holds the folder
+  std::string FailedFile;    // the file that could not be written, and why:
+  int FailedError = 0;       // an errno value
   // Where the files went: the place's folder, or for a backup cut short the
   // folder that holds what was read.
   std::string Folder;
   std::vector<std::string> Files;
 
-  bool Complete() const { return !Stopped && !PhoneSilent && !WriteFailed; }
+  bool Complete() const { return !Stopped && !PhoneSilent && !WriteFailed && !FolderBusy; }
 };
+
+// One backup or restore at a time per folder: a lock in the place's folder,
+// held while the result lives. Taking it first finishes a commit that a
+// killed program left (forward when all of its new files are there, back to
+// the earlier files otherwise) and removes staging folders of dead
+// programs. nullptr when another program holds the folder.
+std::shared_ptr<FileLock> HoldBackupFolder(const BackupPlace& place);
+// The same at a program's start: puts right what a killed backup left.
+inline void RecoverBackupFolder(const BackupPlace& place) {
+  HoldBackupFolder(place);
+}
 
 // --- reading the phone ---
 
@@ -169,10 +185,10 @@ struct BackupReport {
 void ReadPhone(PhoneLink& link, KindSet kinds, PhoneBackup& data, BackupReport& report,
                BackupObserver& observer, const Settings& settings);
 
-// Reads the phone and writes the backup. A complete backup replaces the
-// place's files (each kind's files atomically, through a staging folder in
-// each target folder); a backup cut short writes what it read into a new
-// folder "<FileBase>_neuplna_<stamp>" beside them and changes nothing else.
+// Holds the place's folder, reads the phone and writes the backup. A
+// complete backup replaces the place's files as one set (WriteBackup); a
+// backup cut short writes what it read into a new folder
+// "<FileBase>_neuplna_<stamp>" beside them and changes nothing else.
 BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
                        BackupObserver& observer, const Settings& settings,
                        const DateTimeSource& now);
@@ -184,9 +200,13 @@ std::string CleanMelodyCopy(std::string_view bytes);
 
 // --- the files ---
 
-// Writes `data`'s kinds to the place (staged, then renamed into place) and
-// merges the place's list of files. False when a file could not be written;
-// nothing was replaced then.
+// Writes `data`'s kinds to the place and merges the place's list of files:
+// every file is staged in a folder beside its target, every target checked
+// replaceable, and the set renamed into place under a record that lets a
+// later HoldBackupFolder finish or undo a commit cut short. A replaced file
+// keeps its mode, a new file of personal data is its owner's alone, a
+// symbolic link's target is replaced. False when a file could not be
+// written (`report` names it); nothing was replaced then.
 bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlace& place,
                  const DateTimeSource& now);
 // Loads the kinds of a backup that are held completely (and asked for).
@@ -237,7 +257,8 @@ struct RestoreSession {
 };
 
 // Loads the backup, reads the phone's state of the same kinds and compares.
-// nullopt when the backup cannot be loaded (`error` says why).
+// nullopt when the backup cannot be loaded (`error` names the file). The
+// caller holds the place's folder (HoldBackupFolder) until the restore ends.
 std::optional<RestoreSession> PrepareRestore(PhoneLink& link, KindSet kinds,
                                              const BackupPlace& place, BackupObserver& observer,
                                              const Settings& settings, std::string& error);

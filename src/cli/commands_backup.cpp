@@ -1,4 +1,6 @@
 // kavlor backup | restore: the whole phone into the program's files and back.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -67,6 +69,32 @@ class TerminalObserver final : public BackupObserver {
   TerminalUi* ui_;
 };
 
+// Why a file could not be written, in the user's words.
+std::string FailureCause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "disk je plný";
+    case EACCES:
+    case EPERM:
+      return "chybí oprávnění";
+    case EROFS:
+      return "disk je jen pro čtení";
+    case EISDIR:
+      return "v cestě je složka";
+    case ENOENT:
+    case ENOTDIR:
+      return "složka neexistuje";
+    default:
+      return std::strerror(error);
+  }
+}
+
+void PrintFolderBusy(Context& context, const std::string& folder) {
+  context.Out() << "Se složkou " << folder
+                << " právě pracuje jiná záloha nebo obnova; nic nebylo zapsáno.\n";
+}
+
 // --only LIST, or every kind; nullopt for a name that is no kind.
 std::optional<KindSet> TakeKinds(std::vector<std::string>& args) {
   const std::string only = TakeValue(args, "--only");
@@ -105,6 +133,11 @@ void PrintBackup(Context& context, const BackupReport& report) {
         .Key("stopped")
         .Value(report.Stopped);
     json.Key("phoneSilent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
+    json.Key("folderBusy").Value(report.FolderBusy);
+    if (report.WriteFailed) {
+      json.Key("failedFile").Value(report.FailedFile);
+      json.Key("failure").Value(FailureCause(report.FailedError));
+    }
     json.Key("kinds").BeginArray();
     for (int k = 0; k < kBackupKindCount; ++k) {
       const KindReport& kind = report.Kinds[static_cast<size_t>(k)];
@@ -119,16 +152,21 @@ void PrintBackup(Context& context, const BackupReport& report) {
     json.EndArray().EndObject().Finish();
     return;
   }
+  if (report.FolderBusy) {
+    PrintFolderBusy(context, report.Folder);
+    return;
+  }
+  if (report.WriteFailed) {
+    out << "Záloha nebyla dokončena: " << Utf8(MessageText(33)) << ": " << report.FailedFile << " ("
+        << FailureCause(report.FailedError)
+        << "). Nic nebylo zapsáno; dřívější soubory zůstaly beze změny.\n";
+    return;
+  }
   if (!report.Complete()) {
     out << "Záloha nebyla dokončena: "
         << (report.PhoneSilent ? "telefon přestal odpovídat (" + Utf8(MessageText(2)) + ")"
-            : report.Stopped   ? std::string("přerušeno uživatelem")
-                               : Utf8(MessageText(33)))
+                               : std::string("přerušeno uživatelem"))
         << ".\n";
-    if (report.WriteFailed) {
-      out << "Nic nebylo zapsáno; dřívější soubory zůstaly beze změny.\n";
-      return;
-    }
     out << "Co bylo načteno, je ve složce " << report.Folder
         << "; dřívější soubory zůstaly beze změny.\n";
   } else {
@@ -248,6 +286,11 @@ int Restore(Context& context, std::vector<std::string>& args) {
   const auto kinds = TakeKinds(args);
   if (!kinds || !args.empty()) return kExitUsage;
   const BackupPlace place = PlaceOf(context, folder);
+  const std::shared_ptr<FileLock> held = HoldBackupFolder(place);
+  if (!held) {
+    PrintFolderBusy(context, place.Folder);
+    return kExitFailed;
+  }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   TerminalObserver observer(context, *link);

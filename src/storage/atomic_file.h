@@ -45,4 +45,31 @@ bool WriteFileAtomically(const std::string& path, std::string_view content);
 // (ENOENT: there is no such file).
 int ReadWholeFile(const std::string& path, std::string& content);
 
+// The file a write to `path` replaces: symbolic links followed, also one
+// whose target does not exist yet.
+std::string ReplacedFile(const std::string& path);
+
+// 0 when a new file can be renamed over `path` (which need not exist);
+// otherwise why not: EISDIR a folder is in the way, EPERM the file is
+// immutable or append-only, EACCES or EROFS its folder is not writable.
+int CheckReplaceable(const std::string& path);
+
+// Whether the process that made a temporary file still runs.
+bool ProcessAlive(int pid);
+
+// An advisory lock on a file (created when missing), held while the object
+// lives; it keeps a second program off what the file stands for.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+  // 0, EWOULDBLOCK when another program holds it, or the errno of the open.
+  int Acquire(const std::string& path);
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace kavlor

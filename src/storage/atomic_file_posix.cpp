@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 #include "storage/atomic_file.h"
 
@@ -40,12 +43,7 @@ bool AtomicFile::Fail() {
 bool AtomicFile::Create(const std::string& path) {
   Abandon();
   error_ = 0;
-  target_ = path;
-  struct stat link {};
-  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr) target_ = resolved;
-  }
+  target_ = ReplacedFile(path);
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -130,6 +128,61 @@ int ReadWholeFile(const std::string& path, std::string& content) {
   }
   close(fd);
   content = std::move(data);
+  return 0;
+}
+
+std::string ReplacedFile(const std::string& path) {
+  std::string target = path;
+  // As many links as the system itself follows.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat link {};
+    if (lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    char named[PATH_MAX];
+    const ssize_t length = readlink(target.c_str(), named, sizeof named - 1);
+    if (length <= 0) break;
+    const std::string next(named, static_cast<size_t>(length));
+    target = next.starts_with('/') ? next : FolderOf(target) + "/" + next;
+  }
+  return target;
+}
+
+int CheckReplaceable(const std::string& path) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) == 0) {
+    if (S_ISDIR(file.st_mode)) return EISDIR;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+      int flags = 0;
+      const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+      close(fd);
+      if (immutable) return EPERM;
+    }
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+bool ProcessAlive(int pid) {
+  return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int FileLock::Acquire(const std::string& path) {
+  if (fd_ >= 0) return 0;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return errno;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+    close(fd);
+    return error;
+  }
+  fd_ = fd;
   return 0;
 }
 
