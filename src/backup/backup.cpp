@@ -12,7 +12,9 @@
 #include "services/objects.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
+#include "storage/local_phonebook.h"
 #include "storage/settings.h"
+#include "storage/vcard.h"
 
 namespace kavlor {
 namespace {
@@ -140,9 +142,8 @@ class PhoneReader {
       const int memory = memories[i];
       Step(Text(MemoryCode(memory)), static_cast<int>(i), static_cast<int>(memories.size()));
       if (memory == kMemoryAD) {
-        data_.Cards.Clear();
-        ReadCardsMemory(objects_, data_.Cards, list, memories_);
-        cardsRead_ = true;
+        ReadCardObjects();
+        ContactsToEntries(data_.Cards, list);
       } else {
         ReadPhonebookMemory(link_, list, memory, memories_);
         const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
@@ -218,9 +219,7 @@ class PhoneReader {
     if (!Objects(kObjectVcf)) return false;
     if (!cardsRead_) {
       Step(Text(), 0, 1);
-      data_.Cards.Clear();
-      ReadAllCards(objects_, data_.Cards);
-      cardsRead_ = true;
+      ReadCardObjects();
       if (!Continue()) return true;
     }
     items = static_cast<int>(data_.Cards.size());
@@ -228,14 +227,28 @@ class PhoneReader {
     return true;
   }
 
-  // Every slot of a logo or melody range; melodies as their cleaned copy.
-  bool ReadSlots(int type, std::vector<SlotObject>& objects, int& items) {
+  // The cards with their bytes as read: once for the phonebook's memory AD
+  // and the cards kind.
+  void ReadCardObjects() {
+    data_.Cards.Clear();
+    data_.CardObjects.clear();
+    int items = 0;
+    if (Objects(kObjectVcf)) ReadSlots(kObjectVcf, data_.CardObjects, items, false);
+    // A card the program cannot read is left out of both.
+    std::erase_if(data_.CardObjects, [&](const SlotObject& card) {
+      return !ContactFromVCard(data_.Cards, card.Slot, ReadVCard(card.Bytes));
+    });
+    cardsRead_ = true;
+  }
+
+  // Every slot of an object range; melodies as their cleaned copy.
+  bool ReadSlots(int type, std::vector<SlotObject>& objects, int& items, bool steps = true) {
     if (!Objects(type)) return false;
     const SlotRange range = objects_.Catalogue.Range(type);
     const int total = std::max(0, range.High - range.Low + 1);
     std::string bytes;
     for (int slot = range.Low; slot <= range.High; ++slot) {
-      Step(IntToText(slot), slot - range.Low, total);
+      if (steps) Step(IntToText(slot), slot - range.Low, total);
       // Empty or refused slots are ordinary in a bulk read.
       const bool showErrors = link_.ShowErrors;
       link_.ShowErrors = false;
@@ -251,7 +264,7 @@ class PhoneReader {
       if (!Continue()) return true;
     }
     items = static_cast<int>(objects.size());
-    Step(Text(), total, total);
+    if (steps) Step(Text(), total, total);
     return true;
   }
 

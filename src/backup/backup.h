@@ -104,6 +104,9 @@ struct PhoneBackup {
   // never emptied.
   MemorySet PhonebookMemories = 0;
   ContactList Cards;  // the contacts of AD
+  // Each card as the phone keeps it, by slot: what the backup's card files
+  // hold and what a restore compares and writes back.
+  std::vector<SlotObject> CardObjects;
   EntryList Calls{EntryOrder::ByMemoryIndex};
   // Every stored part on its own, with its raw PDU (never joined).
   SmsList Messages;
@@ -212,6 +215,10 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
 // Loads the kinds of a backup that are held completely (and asked for).
 // nullopt when the place has no backup list; `error` tells which file failed.
 std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error);
+
+// A card as the phone keeps it: its bytes as read, or (a backup of the
+// contacts table alone) the vCard made of the contact.
+std::string CardBytes(const PhoneBackup& data, const Contact& card);
 
 // Texts of the files, exposed for tests.
 std::string RenderCallsExport(const EntryList& calls, const EntryList* phonebook);

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <system_error>
 
 #include "backup/backup.h"
 #include "encoding/answer_parser.h"
 #include "encoding/conversion.h"
+#include "media/dib_picture.h"
 #include "media/media_files.h"
 #include "services/objects.h"
 #include "services/phonebook.h"
@@ -402,7 +404,7 @@ std::optional<Manifest> ReadManifest(const std::string& path) {
         gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
     if (word == "druh") {
       entry.State = std::string(first);
-      entry.Items = TextToInt(after).value_or(0);
+      entry.Items = TextToInt(after).value_or(-1);
     } else if (word == "soubor" && !after.empty()) {
       entry.Files.emplace_back(first == "-" ? -1 : TextToInt(first).value_or(-1),
                                std::string(after));
@@ -539,9 +541,8 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
       return writer.Put(place.Folder + place.FileBase + ".VCS", RenderCalendar(data.Calendar));
     case BackupKind::Cards:
       for (const Contact& contact : data.Cards) {
-        std::string card;
-        WriteVCard(contact, card);
-        if (!writer.Put(CardFile(place, contact.Index), card, contact.Index)) return false;
+        if (!writer.Put(CardFile(place, contact.Index), CardBytes(data, contact), contact.Index))
+          return false;
       }
       return true;
     case BackupKind::Logos:
@@ -586,7 +587,11 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       if (files.empty()) return false;
       failed = files[0].second;
       LocalPhonebook book = LoadLocalPhonebook(files[0].second);
-      if (book.LoadFailed || book.Contacts.Error() != 0) return false;
+      if (book.LoadFailed) return false;
+      if (book.Contacts.Error() != 0) {
+        failed = ChangeExtension(files[0].second, "DBF");
+        return false;
+      }
       data.Phonebook = std::move(book.Entries);
       data.Cards = std::move(book.Contacts);
       data.PhonebookMemories = entry.Memories;
@@ -604,16 +609,24 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       return true;
     case BackupKind::Cards:
       data.Cards.Clear();
+      data.CardObjects.clear();
       for (const auto& [slot, path] : files) {
         if (!read(path, content) || !ContactFromVCard(data.Cards, slot, ReadVCard(content)))
           return false;
+        data.CardObjects.push_back({slot, content});
       }
       return true;
     case BackupKind::Logos:
     case BackupKind::Melodies: {
-      auto& objects = kind == BackupKind::Logos ? data.Logos : data.Melodies;
+      const bool logos = kind == BackupKind::Logos;
+      auto& objects = logos ? data.Logos : data.Melodies;
       for (const auto& [slot, path] : files) {
         if (!read(path, content)) return false;
+        // Only a whole bitmap or a Standard MIDI File goes to a slot.
+        const auto bytes =
+            std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+        if (logos ? !ReadDibData(bytes, false).Valid : CleanMelodyCopy(content).empty())
+          return false;
         objects.push_back({slot, content});
       }
       return true;
@@ -628,7 +641,44 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
   return false;
 }
 
+// What a kind's files yield, counted as the backup counted it when it wrote
+// them.
+int LoadedItems(BackupKind kind, const PhoneBackup& data) {
+  switch (kind) {
+    case BackupKind::Phonebook:
+      return static_cast<int>(
+          std::count_if(data.Phonebook.begin(), data.Phonebook.end(),
+                        [](const PhonebookEntry& e) { return e.Memory != kMemoryAD; }) +
+          data.Cards.size());
+    case BackupKind::Sms:
+      return static_cast<int>(data.Messages.Size());
+    case BackupKind::Calendar:
+      return static_cast<int>(data.Calendar.size());
+    case BackupKind::Cards:
+      return static_cast<int>(data.Cards.size());
+    case BackupKind::Logos:
+      return static_cast<int>(data.Logos.size());
+    case BackupKind::Melodies:
+      return static_cast<int>(data.Melodies.size());
+    case BackupKind::Operators:
+      return static_cast<int>(data.Operators.size());
+    case BackupKind::Calls:
+    case BackupKind::Info:
+      break;
+  }
+  return -1;
+}
+
 }  // namespace
+
+std::string CardBytes(const PhoneBackup& data, const Contact& card) {
+  for (const SlotObject& object : data.CardObjects) {
+    if (object.Slot == card.Index) return object.Bytes;
+  }
+  std::string text;
+  WriteVCard(card, text);
+  return text;
+}
 
 std::string RenderCallsExport(const EntryList& calls, const EntryList* phonebook) {
   EntryList named(calls.Order());
@@ -817,8 +867,20 @@ std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, s
       continue;
     }
     std::string failed = ManifestPath(place);
+    // A truncated, emptied or foreign file yields another count than the
+    // backup wrote: restoring it would delete what it lost.
     if (!LoadKind(kind, found->second, place, data, failed)) {
       error = failed;
+      return std::nullopt;
+    }
+    const int items = LoadedItems(kind, data);
+    if (items >= 0 && items != found->second.Items) {
+      // A file per item: a missing line of the list is the list's fault.
+      const bool perItem =
+          kind == BackupKind::Cards || kind == BackupKind::Logos || kind == BackupKind::Melodies;
+      error = perItem && found->second.Files.size() != static_cast<size_t>(found->second.Items)
+                  ? ManifestPath(place)
+                  : failed;
       return std::nullopt;
     }
     data.Kinds |= KindBit(kind);

@@ -68,6 +68,12 @@ std::map<Text, PhonebookEntry> MemoryEntries(const EntryList& list, MemorySet me
   return entries;
 }
 
+const SlotObject* CardObject(const PhoneBackup& data, int slot) {
+  auto found = std::find_if(data.CardObjects.begin(), data.CardObjects.end(),
+                            [&](const SlotObject& card) { return card.Slot == slot; });
+  return found == data.CardObjects.end() ? nullptr : &*found;
+}
+
 std::map<Text, Contact> CardsByIndex(const ContactList& cards) {
   std::map<Text, Contact> map;
   for (const Contact& c : cards) map.emplace("AD " + IntToText(c.Index), c);
@@ -253,6 +259,27 @@ class KindRestorer {
   }
 
   void WriteCards(const KindDiff& diff) {
+    // A card of the backup's card files goes back as the bytes it was read
+    // as; one of the contacts table alone is made from its record.
+    KindDiff fromRecords;
+    for (const DiffItem& item : diff.Items) {
+      const int slot = TextToInt(item.Key.substr(3)).value_or(0);
+      const SlotObject* card = CardObject(session_.Backup, slot);
+      if (item.Op == DiffOp::Delete || card == nullptr) {
+        fromRecords.Items.push_back(item);
+      } else if (WithCodeRetry(link_, observer_, [&] {
+                   return objects_.WriteObject(kObjectVcf, slot, card->Bytes) > 0;
+                 })) {
+        continue;
+      } else {
+        failed_.insert(item.Key);
+      }
+      if (link_.TimeoutSeen) return;
+    }
+    WriteCardRecords(fromRecords);
+  }
+
+  void WriteCardRecords(const KindDiff& diff) {
     // The writer builds each card from its record in a contacts table: a
     // table of the backup's cards, made for the restore.
     const std::string table = (std::filesystem::temp_directory_path() /
@@ -425,7 +452,11 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
     case BackupKind::Cards:
       DiffMaps<Contact>(
           diff, CardsByIndex(backup.Cards), CardsByIndex(phone.Cards),
-          [](const Contact& a, const Contact& b) { return CardText(a) == CardText(b); },
+          [&](const Contact& a, const Contact& b) {
+            return CardObject(backup, a.Index) != nullptr
+                       ? CardBytes(backup, a) == CardBytes(phone, b)
+                       : CardText(a) == CardText(b);
+          },
           [](const Contact& c) {
             EntryList entry;
             ContactList one;

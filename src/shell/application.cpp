@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "backup/backup.h"
 #include "controls/pictures.h"
 #include "controls/qt_text.h"
 #include "link/clock.h"
@@ -54,6 +55,8 @@ int RunDesktop(int argc, char** argv) {
   int result = 0;
   {
     MainWindow window({settings, link, linkUi, dialogs, SystemDateTime()}, ProgramDir());
+    // A backup killed while it put its files in place is finished or undone.
+    RecoverBackupFolder(ProfilePlace(settings));
     if (demoPhone) window.SetDeviceOverride(demoPhone->DevicePath());
     window.SetUp();
     window.show();
