@@ -571,6 +571,42 @@ bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
   return false;
 }
 
+// Whether the last line of a text is `line` (in any case): a card file cut
+// short still reads as a card, with fewer fields.
+bool EndsWithLine(std::string_view content, std::string_view line) {
+  const std::vector<std::string_view> lines = Lines(content);
+  return !lines.empty() && UpperCaseAscii(lines.back()) == line;
+}
+
+uint32_t BigEndian(std::string_view bytes, size_t at, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// A Standard MIDI File whole to its end: the header, as many tracks as it
+// announces, each closed by its end-of-track event, nothing after them.
+bool WholeMidiFile(std::string_view bytes) {
+  if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd" || BigEndian(bytes, 4, 4) != 6)
+    return false;
+  const uint32_t tracks = BigEndian(bytes, 10, 2);
+  size_t at = 14;
+  uint32_t seen = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 8) return false;
+    const size_t length = BigEndian(bytes, at + 4, 4);
+    const size_t end = at + 8 + length;
+    if (length > bytes.size() - at - 8) return false;
+    if (bytes.substr(at, 4) == "MTrk") {
+      if (length < 3 || bytes.substr(end - 3, 3) != std::string_view("\xff\x2f\x00", 3))
+        return false;
+      ++seen;
+    }
+    at = end;
+  }
+  return tracks > 0 && seen == tracks && !CleanMelodyCopy(bytes).empty();
+}
+
 // False when a file is missing or damaged; `failed` names the file read last.
 bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& place,
               PhoneBackup& data, std::string& failed) {
@@ -611,7 +647,8 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       data.Cards.Clear();
       data.CardObjects.clear();
       for (const auto& [slot, path] : files) {
-        if (!read(path, content) || !ContactFromVCard(data.Cards, slot, ReadVCard(content)))
+        if (!read(path, content) || !EndsWithLine(content, "END:VCARD") ||
+            !ContactFromVCard(data.Cards, slot, ReadVCard(content)))
           return false;
         data.CardObjects.push_back({slot, content});
       }
@@ -625,8 +662,7 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
         // Only a whole bitmap or a Standard MIDI File goes to a slot.
         const auto bytes =
             std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
-        if (logos ? !ReadDibData(bytes, false).Valid : CleanMelodyCopy(content).empty())
-          return false;
+        if (logos ? !ReadDibData(bytes, false).Valid : !WholeMidiFile(content)) return false;
         objects.push_back({slot, content});
       }
       return true;

@@ -180,6 +180,221 @@ TEST(Backup, CtrlCStopsAfterTheCurrentItemAndKeepsWhatWasRead) {
   EXPECT_FALSE(fs::exists(home / "KAVLORDE.csv")) << "no file of a complete backup appears";
 }
 
+// The files of a backup folder as a restore sees them: the time of the
+// list left out, which differs from run to run.
+std::map<std::string, std::string> BackupFiles(const std::string& folder) {
+  std::map<std::string, std::string> files = FolderFiles(folder);
+  std::string& manifest = files["KAVLORDE_zaloha.txt"];
+  const size_t time = manifest.find("\ncas ");
+  if (time != std::string::npos) manifest.erase(time, manifest.find('\n', time + 1) - time);
+  return files;
+}
+
+bool HasStagingFolder(const std::string& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(".kavlor-staging-", 0) == 0) return true;
+  }
+  return false;
+}
+
+// An earlier backup of an empty phone, and a backup of the demo phone killed
+// after `renames` renames of its commit.
+struct KilledCommit {
+  TempFolder home;
+  std::string folder = home / "zaloha";
+  std::map<std::string, std::string> earlier;
+  std::map<std::string, std::string> later;
+  Phonesim phone;
+
+  explicit KilledCommit(int renames) {
+    {
+      Phonesim empty({"--empty"});
+      EXPECT_EQ(Kavlor(home, {"--device", empty.Device(), "backup", "--to", folder}).exit, 0);
+    }
+    earlier = BackupFiles(folder);
+    const std::string reference = home / "reference";
+    EXPECT_EQ(Kavlor(home, {"--device", phone.Device(), "backup", "--to", reference}).exit, 0);
+    later = BackupFiles(reference);
+    Outcome killed =
+        RunProgram({KavlorPath(), "--device", phone.Device(), "backup", "--to", folder},
+                   {.env = {{"KAVLOR_HOME", home.Path()},
+                            {"KAVLOR_TEST_KILL_AFTER_RENAMES", std::to_string(renames)}}});
+    EXPECT_EQ(killed.exit, -1) << killed.out;
+    EXPECT_TRUE(HasStagingFolder(folder));
+  }
+  // The next run: a restore that looks at the folder and writes nothing.
+  Outcome NextRun() {
+    return Kavlor(home, {"--device", phone.Device(), "restore", "--from", folder});
+  }
+};
+
+class KillDuringCommit : public ::testing::TestWithParam<int> {};
+
+// Whatever rename the kill came after, the next run finds the new backup
+// whole: every new file was on disk before the first rename.
+TEST_P(KillDuringCommit, TheNextRunFindsOneWholeBackup) {
+  KilledCommit commit(GetParam());
+  Outcome next = commit.NextRun();
+  EXPECT_NE(next.out.find("Telefon odpovídá záloze; není co zapsat."), std::string::npos)
+      << next.out << next.err;
+  EXPECT_EQ(BackupFiles(commit.folder), commit.later);
+  EXPECT_FALSE(HasStagingFolder(commit.folder));
+}
+
+// A full backup of the demo phone puts 17 files in place.
+INSTANTIATE_TEST_SUITE_P(Renames, KillDuringCommit, ::testing::Range(1, 18),
+                         [](const auto& info) { return "After" + std::to_string(info.param); });
+
+// A new file lost from the staging folder: the earlier backup comes back
+// whole instead.
+TEST(Backup, AnInterruptedCommitMissingANewFileGoesBackToTheEarlierFiles) {
+  KilledCommit commit(3);
+  for (const auto& entry : fs::recursive_directory_iterator(commit.folder)) {
+    if (entry.path().filename() == "KAVLORDE_zaloha.txt" &&
+        entry.path().parent_path().filename().string().rfind(".kavlor-staging-", 0) == 0) {
+      fs::remove(entry.path());
+      break;
+    }
+  }
+  commit.NextRun();
+  EXPECT_EQ(BackupFiles(commit.folder), commit.earlier);
+  EXPECT_FALSE(HasStagingFolder(commit.folder));
+}
+
+// The second of two backups into one folder is refused while the first
+// runs; the first completes on its own.
+TEST(Backup, ASecondBackupIntoTheSameFolderIsRefused) {
+  TempFolder home;
+  const std::string folder = home / "zaloha";
+  const std::string log = home / "phone.log";
+  Phonesim slow({"--latency", "10", "--log", log});
+  Background first({KavlorPath(), "--device", slow.Device(), "backup", "--to", folder},
+                   {.env = {{"KAVLOR_HOME", home.Path()}}});
+  for (int wait = 0; wait < 600 && ReadFile(log).find("AT+CPBR=") == std::string::npos; ++wait) {
+    usleep(10 * 1000);
+  }
+  Phonesim other({"--profile", "generic"});
+  Outcome second = Kavlor(home, {"--device", other.Device(), "backup", "--to", folder});
+  EXPECT_EQ(second.exit, 1);
+  EXPECT_NE(second.out.find("Se složkou " + folder + "/ právě pracuje jiná záloha nebo obnova"),
+            std::string::npos)
+      << second.out;
+  EXPECT_EQ(first.Wait(), 0);
+  Outcome restore = Kavlor(home, {"--device", other.Device(), "restore", "--from", folder});
+  EXPECT_EQ(restore.err.find("Zálohu nelze načíst"), std::string::npos) << restore.err;
+}
+
+// A folder where a file should go: nothing is replaced, and the message
+// names the file and the cause.
+TEST(Backup, ADirectoryInTheWayReplacesNothing) {
+  TempFolder home;
+  Phonesim phone;
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  fs::remove(home / "KAVLORDE_operatori.csv");
+  fs::create_directory(home / "KAVLORDE_operatori.csv");
+  const std::map<std::string, std::string> earlier = FolderFiles(home.Path());
+  Outcome blocked = Kavlor(home, {"--device", phone.Device(), "backup"});
+  EXPECT_EQ(blocked.exit, 1);
+  EXPECT_NE(blocked.out.find("Soubor nelze vytvořit: " + home / "KAVLORDE_operatori.csv" +
+                             " (v cestě je složka). Nic nebylo zapsáno"),
+            std::string::npos)
+      << blocked.out;
+  EXPECT_EQ(FolderFiles(home.Path()), earlier);
+  EXPECT_FALSE(HasStagingFolder(home.Path()));
+}
+
+// New files of personal data are their owner's alone; a replaced file keeps
+// its mode; a symbolic link keeps pointing at the file it names, which gets
+// the new content.
+TEST(Backup, KeepsModesAndFollowsSymbolicLinks) {
+  TempFolder home;
+  Phonesim phone;
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  const std::map<std::string, std::string> earlier = FolderFiles(home.Path());
+  auto mode = [](const std::string& path) {
+    return fs::status(path).permissions() & fs::perms::all;
+  };
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  for (const char* personal :
+       {"KAVLORDE.csv", "KAVLORDE.DBF", "KAVLORDE_volani.csv", "KAVLORDE_zpravy.csv",
+        "KAVLORDE_zpravy.pdu", "KAVLORDE.VCS", "KAVLORDE_AD1.VCF"}) {
+    EXPECT_EQ(mode(home / personal), ownerOnly) << personal;
+  }
+  fs::permissions(home / "KAVLORDE_info.txt", ownerOnly | fs::perms::group_read);
+  fs::permissions(home / "KAVLORDE_zpravy.pdu", ownerOnly | fs::perms::group_read);
+  fs::create_directory(home / "jinde");
+  fs::rename(home / "KAVLORDE_operatori.csv", home / "jinde/operatori.csv");
+  WriteFile(home / "jinde/operatori.csv", "stary\r\n");
+  fs::create_symlink("jinde/operatori.csv", home / "KAVLORDE_operatori.csv");
+
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  EXPECT_EQ(mode(home / "KAVLORDE_info.txt"), ownerOnly | fs::perms::group_read);
+  EXPECT_EQ(mode(home / "KAVLORDE_zpravy.pdu"), ownerOnly | fs::perms::group_read);
+  EXPECT_TRUE(fs::is_symlink(home / "KAVLORDE_operatori.csv"));
+  EXPECT_EQ(ReadFile(home / "jinde/operatori.csv"), earlier.at("KAVLORDE_operatori.csv"));
+}
+
+struct Damage {
+  const char* name;
+  const char* file;
+  enum { Truncated, Emptied, Garbage } how;
+};
+
+class DamagedBackup : public ::testing::TestWithParam<Damage> {};
+
+// A damaged file of any kind makes the restore refuse the backup before it
+// plans anything: an empty phone gets no write at all.
+TEST_P(DamagedBackup, IsRefusedAndNothingIsWritten) {
+  const Damage& damage = GetParam();
+  TempFolder home;
+  {
+    Phonesim phone;
+    ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  }
+  const std::string path = home / damage.file;
+  const std::string bytes = ReadFile(path);
+  ASSERT_FALSE(bytes.empty()) << damage.file;
+  WriteFile(path, damage.how == Damage::Truncated ? bytes.substr(0, bytes.size() / 2)
+                  : damage.how == Damage::Emptied ? std::string()
+                                                  : std::string(bytes.size(), '\x5a'));
+  const std::string log = home / "phone.log";
+  Phonesim empty({"--empty", "--log", log});
+  Outcome restore = Kavlor(home, {"--device", empty.Device(), "restore", "--yes"}, "4321\n");
+  EXPECT_EQ(restore.exit, 1);
+  EXPECT_NE(restore.err.find("Zálohu nelze načíst: " + path), std::string::npos) << restore.err;
+  std::stringstream commands(ReadFile(log));
+  for (std::string line; std::getline(commands, line);) {
+    for (const char* write : {"AT+CPBW=", "AT+CMGW", "AT+CMGD=", "AT^SBNW=\"", "AT^SPLW=1"}) {
+      EXPECT_EQ(line.find(write), std::string::npos) << line;
+    }
+  }
+}
+
+std::vector<Damage> Damages() {
+  std::vector<Damage> damages;
+  for (const auto& [name, file] :
+       std::vector<std::pair<const char*, const char*>>{{"Phonebook", "KAVLORDE.csv"},
+                                                        {"ContactsTable", "KAVLORDE.DBF"},
+                                                        {"Messages", "KAVLORDE_zpravy.pdu"},
+                                                        {"Calendar", "KAVLORDE.VCS"},
+                                                        {"Card", "KAVLORDE_AD2.VCF"},
+                                                        {"Logo", "KAVLORD0.BMP"},
+                                                        {"Melody", "KAVLORD2.MID"},
+                                                        {"Operators", "KAVLORDE_operatori.csv"}}) {
+    damages.push_back({name, file, Damage::Truncated});
+    damages.push_back({name, file, Damage::Emptied});
+    damages.push_back({name, file, Damage::Garbage});
+  }
+  return damages;
+}
+
+std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
+  static constexpr const char* kHow[] = {"Truncated", "Emptied", "Garbage"};
+  return std::string(info.param.name) + kHow[info.param.how];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedBackup, ::testing::ValuesIn(Damages()), DamageName);
+
 TEST(Backup, UsageErrors) {
   TempFolder home;
   EXPECT_EQ(Kavlor(home, {"--demo", "backup", "--only", "phonebook,nothing"}).exit, 2);
