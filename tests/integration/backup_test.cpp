@@ -256,5 +256,41 @@ TEST_F(BackupTest, AStoredMessageThatIsNotHexadecimalNeverReachesThePhone) {
   EXPECT_TRUE(phone().Commands().empty());
 }
 
+// A card keeps what the phone held: the backup's file has its bytes, and a
+// restore compares and writes those bytes, whatever the program would make
+// of the contact.
+TEST_F(BackupTest, ACardGoesBackAsThePhoneHeldIt) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Novak;Petr\r\nTEL;CELL;PREF:+420 (0)603 000 003\r\n"
+      "END:VCARD\r\n";
+  ASSERT_TRUE(StartPhone());
+  phone().WithPhone(
+      [&](phonesim::Phone& p) { p.Get<phonesim::ObjectsArea>()->Find("vcf")->Objects[7] = card; });
+  ASSERT_TRUE(Connect());
+  const KindSet cards = KindBit(BackupKind::Cards);
+  ASSERT_TRUE(Backup(cards).Complete());
+  EXPECT_EQ(FolderFiles(folder_).at("KAVLORDE_AD7.VCF"), card);
+
+  std::string error;
+  std::optional<RestoreSession> same =
+      PrepareRestore(link(), cards, Place(), observer, settings, error);
+  ASSERT_TRUE(same) << error;
+  EXPECT_TRUE(same->NothingToDo());
+
+  phone().WithPhone(
+      [](phonesim::Phone& p) { p.Get<phonesim::ObjectsArea>()->Find("vcf")->Objects.erase(7); });
+  std::optional<RestoreSession> session =
+      PrepareRestore(link(), cards, Place(), observer, settings, error);
+  ASSERT_TRUE(session) << error;
+  EXPECT_EQ(session->Diffs[static_cast<size_t>(BackupKind::Cards)].Add, 1);
+  const RestoreReport report =
+      ApplyRestore(link(), *session, FolderPlace(settings, UndoFolder(Place(), now.Now())),
+                   observer, settings, now);
+  EXPECT_TRUE(report.Ok());
+  phone().WithPhone([&](phonesim::Phone& p) {
+    EXPECT_EQ(p.Get<phonesim::ObjectsArea>()->Find("vcf")->Objects.at(7), card);
+  });
+}
+
 }  // namespace
 }  // namespace kavlor::testing
