@@ -241,9 +241,12 @@ TEST_P(KillDuringCommit, TheNextRunFindsOneWholeBackup) {
   EXPECT_FALSE(HasStagingFolder(commit.folder));
 }
 
+std::string RenamesName(const ::testing::TestParamInfo<int>& info) {
+  return "After" + std::to_string(info.param);
+}
+
 // A full backup of the demo phone puts 17 files in place.
-INSTANTIATE_TEST_SUITE_P(Renames, KillDuringCommit, ::testing::Range(1, 18),
-                         [](const auto& info) { return "After" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Renames, KillDuringCommit, ::testing::Range(1, 18), RenamesName);
 
 // A new file lost from the staging folder: the earlier backup comes back
 // whole instead.
