@@ -55,9 +55,9 @@ TEST_P(GammuOnPhonesim, RunsTheJob) {
 // The seeded phones: the maker's Czech names in its own alphabet, the
 // modem's plain ones; the same messages on both (a Czech UCS2 one among
 // them).
-const std::vector<std::string> kMessages = {
-    "Příliš žluťoučký kůň úpěl ďábelské ódy. Čau, Řehoř", "Zustatek na uctu: 12 345,67 Kc",
-    "Ahoj, zitra v 10 u kina?", "Banka"};
+const std::vector<std::string> kMessages = {"Příliš žluťoučký kůň úpěl ďábelské ódy. Čau, Řehoř",
+                                            "Zustatek na uctu: 12 345,67 Kc",
+                                            "Ahoj, zitra v 10 u kina?", "Banka"};
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, GammuOnPhonesim,
@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         GammuJob{"MakerSimPhonebook",
                  "maker",
                  {"getallmemory", "SM"},
-                 {"Jana Horáková", "+420603123456", "Tísnové volání", "Lenka Ondrácková",
-                  "*100#"}},
+                 {"Jana Horáková", "+420603123456", "Tísnové volání", "Lenka Ondrácková", "*100#"}},
         GammuJob{"MakerDialledCalls",
                  "maker",
                  {"getallmemory", "DC"},
