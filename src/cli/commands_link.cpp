@@ -6,6 +6,8 @@
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
+#include "link/serial_devices.h"
+#include "services/device_probe.h"
 
 namespace kavlor::cli {
 namespace {
@@ -55,13 +57,7 @@ int At(Context& context, std::vector<std::string>& args) {
   return allOk ? kExitOk : kExitFailed;
 }
 
-// A quiet, short probe of one device: no retries, no error boxes.
-struct PortReport {
-  bool opened = false;
-  bool phone = false;
-  std::string maker, model;
-};
-
+// The probe of each device: quiet, with Ctrl-C as Escape.
 class SilentUi final : public LinkUi {
  public:
   void ShowError(const Text&) override {}
@@ -70,26 +66,6 @@ class SilentUi final : public LinkUi {
   bool EscapePressed() override { return TakeInterrupt(); }
 };
 
-PortReport ProbeDevice(const std::string& path, int32_t speed) {
-  SilentUi ui;
-  SteadyClock clock;
-  PhoneLink link(MakeSystemSerialPort(), ui, clock);
-  PortReport report;
-  link.ShowErrors = false;
-  link.OpenPort(speed, 0, path);
-  if (link.CommId < 0) return report;
-  report.opened = true;
-  link.PortOpen = true;
-  link.PhoneReady = true;
-  link.ResponseTimeout = 100;
-  link.RunCommand("AT");
-  if (!link.LastOk) return report;
-  report.phone = true;
-  report.maker = link.QueryLine("AT+CGMI");
-  report.model = link.QueryLine("AT+CGMM");
-  return report;
-}
-
 int Ports(Context& context, std::vector<std::string>& args) {
   bool probe = TakeFlag(args, "--probe");
   if (!args.empty()) return kExitUsage;
@@ -97,16 +73,19 @@ int Ports(Context& context, std::vector<std::string>& args) {
   auto devices = ListSerialDevices();
   JsonWriter json(context.Out());
   if (context.Options().json) json.BeginArray();
+  SilentUi ui;
+  SteadyClock clock;
   for (const auto& device : devices) {
-    PortReport report;
-    if (probe) report = ProbeDevice(device.path, speed);
+    DeviceProbe report;
+    if (probe) report = ProbeDevice(MakeSystemSerialPort(), ui, clock, device.path, speed);
     if (context.Options().json) {
       json.BeginObject().Key("path").Value(device.path).Key("kind").Value(device.kind);
       json.Key("label").Value(device.label);
       if (probe) {
-        json.Key("phone").Value(report.phone);
-        json.Key("maker").Value(Cp1250ToUtf8(report.maker));
-        json.Key("model").Value(Cp1250ToUtf8(report.model));
+        json.Key("phone").Value(report.Phone);
+        json.Key("extensions").Value(report.Extensions);
+        json.Key("maker").Value(Cp1250ToUtf8(report.Manufacturer));
+        json.Key("model").Value(Cp1250ToUtf8(report.Model));
       }
       json.EndObject();
       continue;
@@ -115,11 +94,11 @@ int Ports(Context& context, std::vector<std::string>& args) {
     if (!device.label.empty()) context.Out() << ", " << device.label;
     context.Out() << ')';
     if (probe) {
-      if (report.phone) {
-        context.Out() << "  telefon: " << Cp1250ToUtf8(report.maker) << ' '
-                      << Cp1250ToUtf8(report.model);
+      if (report.Phone) {
+        context.Out() << "  telefon: " << Cp1250ToUtf8(report.Manufacturer) << ' '
+                      << Cp1250ToUtf8(report.Model);
       } else {
-        context.Out() << (report.opened ? "  bez odpovědi" : "  nelze otevřít");
+        context.Out() << (report.OpenResult == kOpenOk ? "  bez odpovědi" : "  nelze otevřít");
       }
     }
     context.Out() << '\n';

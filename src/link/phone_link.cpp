@@ -159,11 +159,11 @@ void PhoneLink::ClosePort() {
   CommId = -1;
 }
 
-bool PhoneLink::ReportPortError(int code) {
+Text PortErrorText(int code) {
   Text text;
   switch (code) {
     case 0:
-      return false;
+      return {};
     case kOpenInvalidDevice:
       text = "The device identifier is invalid or unsupported.";
       break;
@@ -194,7 +194,12 @@ bool PhoneLink::ReportPortError(int code) {
       text = std::string("Unknown error:") + hex;
     }
   }
-  ShowError(text);
+  return text;
+}
+
+bool PhoneLink::ReportPortError(int code) {
+  if (code == 0) return false;
+  ShowError(PortErrorText(code));
   return true;
 }
 

@@ -150,6 +150,10 @@ class ResponseTimeoutScope {
 Text NextLine(const PhoneLink& link, int& position);
 Text NextGroup(const PhoneLink& link, int& position);
 
+// What the user is told about an open result of the serial-port layer;
+// empty for kOpenOk.
+Text PortErrorText(int code);
+
 // The first line of an answer as QueryLine extracts it.
 Text FirstAnswerLine(std::string_view answer);
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace kavlor {
 
@@ -40,14 +39,5 @@ std::unique_ptr<SerialPort> MakeSystemSerialPort();
 
 // The device of settings `Port` n: "COMn" on Windows, /dev/ttyS(n-1) on POSIX.
 std::string DeviceForPortNumber(int port);
-
-struct SerialDeviceInfo {
-  std::string path;   // what to open
-  std::string kind;   // "usb", "acm", "bluetooth", "builtin", "by-id", "pty"
-  std::string label;  // a readable name where the system gives one
-};
-
-// The serial devices of this machine.
-std::vector<SerialDeviceInfo> ListSerialDevices();
 
 }  // namespace kavlor

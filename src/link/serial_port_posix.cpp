@@ -7,12 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -169,13 +166,6 @@ class PosixSerialPort final : public SerialPort {
   std::string path_;
 };
 
-std::string ReadFirstLine(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
 }  // namespace
 
 std::unique_ptr<SerialPort> MakeSystemSerialPort() {
@@ -184,38 +174,6 @@ std::unique_ptr<SerialPort> MakeSystemSerialPort() {
 
 std::string DeviceForPortNumber(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
-}
-
-std::vector<SerialDeviceInfo> ListSerialDevices() {
-  namespace fs = std::filesystem;
-  std::vector<SerialDeviceInfo> devices;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/dev/serial/by-id", ec)) {
-    devices.push_back({entry.path().string(), "by-id", entry.path().filename().string()});
-  }
-  const std::pair<const char*, const char*> families[] = {
-      {"ttyUSB", "usb"}, {"ttyACM", "acm"}, {"rfcomm", "bluetooth"}, {"ttyS", "builtin"}};
-  std::vector<SerialDeviceInfo> plain;
-  for (const auto& entry : fs::directory_iterator("/dev", ec)) {
-    std::string name = entry.path().filename().string();
-    for (const auto& [prefix, kind] : families) {
-      if (name.rfind(prefix, 0) != 0) continue;
-      std::string label;
-      if (std::string(kind) == "builtin") {
-        // The kernel creates placeholders for absent 8250 ports: type 0.
-        std::string type = ReadFirstLine(fs::path("/sys/class/tty") / name / "type");
-        if (type.empty() || type == "0") break;
-      } else {
-        label = ReadFirstLine(fs::path("/sys/class/tty") / name / "device/../product");
-      }
-      plain.push_back({entry.path().string(), kind, label});
-      break;
-    }
-  }
-  std::sort(plain.begin(), plain.end(),
-            [](const auto& a, const auto& b) { return a.path < b.path; });
-  devices.insert(devices.end(), plain.begin(), plain.end());
-  return devices;
 }
 
 }  // namespace kavlor

@@ -14,6 +14,7 @@
 #include "controls/qt_text.h"
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
+#include "dialogs/settings_dialogs.h"
 #include "link/phone_link.h"
 #include "shell/gui_link_ui.h"
 #include "shell/help_window.h"
@@ -26,6 +27,7 @@
 #include "ui_dialog_201.h"
 #include "ui_dialog_205.h"
 #include "ui_dialog_206.h"
+#include "windows/cell_log_window.h"
 
 namespace kavlor {
 namespace {
@@ -81,7 +83,8 @@ Text MainCaption() {
 }
 
 MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
-    : settings_(parts.settings),
+    : parts_(parts),
+      settings_(parts.settings),
       link_(parts.link),
       linkUi_(parts.linkUi),
       dialogs_(parts.dialogs),
@@ -120,10 +123,12 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
 
   RegisterFrameCommands();
   RegisterViewCommands();
+  RegisterSettingsCommands(*this);
+  RegisterCellLogCommand(*this);
   RefreshMenu();
   linkUi_.Attach(this, status_);
   link_.SetObserver(this);
-  SyncLinkSettings();
+  ApplyLinkSettings();
   qApp->installEventFilter(this);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Shutdown(); });
 }
@@ -142,8 +147,7 @@ void MainWindow::ReadStartDate() {
 }
 
 void MainWindow::SetUp() {
-  move(settings_.OrgX, settings_.OrgY);
-  resize(settings_.OrgWidth, settings_.OrgHeight);
+  ApplyPlacement();
   ReadStartDate();
   list_->SetUpScroller(ViewFont(settings_).value_or(list_->font()));
   RefreshStatusBar();
@@ -153,10 +157,10 @@ void MainWindow::SetUp() {
 
 void MainWindow::SetDeviceOverride(const std::string& device) {
   deviceOverride_ = device;
-  SyncLinkSettings();
+  ApplyLinkSettings();
 }
 
-void MainWindow::SyncLinkSettings() {
+void MainWindow::ApplyLinkSettings() {
   link_.Port = settings_.Port;
   link_.Speed = settings_.Speed;
   link_.Device = deviceOverride_.empty() ? settings_.Device : deviceOverride_;
@@ -304,7 +308,7 @@ void MainWindow::RegisterFrameCommands() {
   commands_.Register(1015, [this] { list_->ScrollTo(0, 0); });
   commands_.Register(1016, [this] { list_->ScrollTo(0, list_->Range().height()); });
   commands_.Register(1106, [this] {
-    SyncLinkSettings();
+    ApplyLinkSettings();
     link_.ToggleConnection();
   });
   commands_.Register(2001, [this] { ChooseFont(); });
@@ -430,6 +434,19 @@ void MainWindow::StateChanged() {
 
 // --- layout, timer, shutdown ---
 
+void MainWindow::StorePlacement() {
+  QRect placed = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  settings_.OrgX = isMaximized() || isMinimized() ? placed.x() : x();
+  settings_.OrgY = isMaximized() || isMinimized() ? placed.y() : y();
+  settings_.OrgWidth = placed.width();
+  settings_.OrgHeight = placed.height();
+}
+
+void MainWindow::ApplyPlacement() {
+  move(settings_.OrgX, settings_.OrgY);
+  resize(settings_.OrgWidth, settings_.OrgHeight);
+}
+
 void MainWindow::LayoutChildren() {
   BarRect remaining{0, 0, client_->width(), client_->height()};
   toolbar_->Layout(remaining, true);
@@ -468,11 +485,7 @@ void MainWindow::Shutdown() {
   shutDown_ = true;
   if (help_) help_->close();
   link_.Disconnect();
-  QRect placed = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  settings_.OrgX = isMaximized() || isMinimized() ? placed.x() : x();
-  settings_.OrgY = isMaximized() || isMinimized() ? placed.y() : y();
-  settings_.OrgWidth = placed.width();
-  settings_.OrgHeight = placed.height();
+  StorePlacement();
   if (timerId_ != 0) killTimer(timerId_);
   timerId_ = 0;
   LeaveHelpMode();

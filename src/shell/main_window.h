@@ -64,6 +64,15 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   void SetUp();
   // The device opened instead of the configured one (the demo phone).
   void SetDeviceOverride(const std::string& device);
+  const std::string& DeviceOverride() const { return deviceOverride_; }
+  // The link takes Port, Speed and Device (or the override) from the settings.
+  void ApplyLinkSettings();
+  // What the window works with, for the commands that plug in.
+  const FrameParts& Parts() const { return parts_; }
+  // The normal position and size into OrgX .. OrgHeight, as before a save.
+  void StorePlacement();
+  // Moves the window to OrgX, OrgY, OrgWidth × OrgHeight.
+  void ApplyPlacement();
 
   CommandTable& Commands() { return commands_; }
   // Runs a command as the menu would; in help mode opens the help instead.
@@ -118,10 +127,10 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   void ShowAbout();
   void LayoutChildren();
   void ReadStartDate();
-  void SyncLinkSettings();
   void Shutdown();
   bool TakeAccelerator(QObject* watched, QEvent* event);
 
+  FrameParts parts_;
   Settings& settings_;
   PhoneLink& link_;
   GuiLinkUi& linkUi_;

@@ -327,15 +327,37 @@ bool DeleteProfile(Settings& settings, const Text& name) {
   return file.Close() && found;
 }
 
-Text BtsKey(const Text& cellReport) {
+namespace {
+
+// A field of a cell report from its marker on: `length` characters, or up
+// to the next ',' when 0. Only letters and digits count, so that no answer
+// of the phone can put a '=', ';' or ']' into a key of the settings file.
+Text CellField(const Text& cellReport, std::string_view marker, size_t length) {
+  const size_t start = cellReport.find(marker);
+  if (start == Text::npos) return {};
+  Text field = cellReport.substr(start + marker.size(), length == 0 ? Text::npos : length);
+  if (length == 0) field = field.substr(0, field.find(','));
+  std::erase_if(field, [](char c) {
+    return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  });
+  return field;
+}
+
+Text CellKey(const Text& cellReport, size_t length) {
   Text key;
-  if (const size_t lac = cellReport.find("LAC="); lac != Text::npos) {
-    key += cellReport.substr(lac + 4, 4);
-  }
-  if (const size_t ci = cellReport.find("CI="); ci != Text::npos) {
-    key += "/" + cellReport.substr(ci + 3, 4);
-  }
-  return key;
+  if (cellReport.find("LAC=") != Text::npos) key += CellField(cellReport, "LAC=", length);
+  if (cellReport.find("CI=") != Text::npos) key += "/" + CellField(cellReport, "CI=", length);
+  return Cut(key, kBtsKeyLength);
+}
+
+}  // namespace
+
+Text BtsKey(const Text& cellReport) {
+  return CellKey(cellReport, 0);
+}
+
+Text ShortBtsKey(const Text& cellReport) {
+  return CellKey(cellReport, 4);
 }
 
 }  // namespace kavlor

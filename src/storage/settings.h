@@ -20,6 +20,7 @@ inline constexpr const char* kDefaultProfile = "KavlorDesk";
 inline constexpr const char* kSettingsFileName = "Kavlor.ini";
 inline constexpr const char* kUserSection = "User";
 inline constexpr const char* kBtsSection = "BTS";
+inline constexpr size_t kBtsKeyLength = 40;
 
 struct Settings {
   // Folder of the settings file and the default data files, ending with "/".
@@ -129,8 +130,13 @@ std::vector<SettingText> SettingsTexts(const Settings& settings);
 // False for an unknown key or a value that does not convert.
 bool SetSettingText(Settings& settings, std::string_view name, std::string_view value);
 
-// The [BTS] key of a cell report: the 4 characters after "LAC=", then "/" and
-// the 4 characters after "CI="; a part is left out when its marker is missing.
+// The [BTS] key of a cell report "LAC=<lac>, CI=<ci>": the whole location
+// area code, then "/" and the whole cell identity (UMTS and LTE modems give
+// 28-bit identities); a part is left out when its marker is missing. Letters
+// and digits only, at most kBtsKeyLength characters.
 Text BtsKey(const Text& cellReport);
+// The key as earlier versions wrote it: 4 characters of each part. Still
+// looked up, so that descriptions stored then are found.
+Text ShortBtsKey(const Text& cellReport);
 
 }  // namespace kavlor

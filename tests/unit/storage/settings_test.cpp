@@ -251,6 +251,14 @@ TEST(BtsKey, TakesLacAndCi) {
   EXPECT_EQ(BtsKey("nothing"), "");
 }
 
+TEST(BtsKey, TakesWholeLongIdentitiesAndKeepsTheShortFormForOldKeys) {
+  EXPECT_EQ(BtsKey("LAC=2AF8, CI=01A2B3C4"), "2AF8/01A2B3C4");
+  EXPECT_EQ(ShortBtsKey("LAC=2AF8, CI=01A2B3C4"), "2AF8/01A2");
+  EXPECT_EQ(BtsKey("LAC=2AF8, CI=0D57"), ShortBtsKey("LAC=2AF8, CI=0D57"));
+  // Nothing the phone sends can end the key or start a comment in the file.
+  EXPECT_EQ(BtsKey("LAC=2A=F;8, CI=[1]"), "2AF8/1");
+}
+
 }  // namespace
 }  // namespace kavlor
 
