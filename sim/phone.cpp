@@ -35,9 +35,10 @@ constexpr std::array<CellId, 4> kDemoCells{{
     {0x2AF9, 0x1F03},
 }};
 
+// At least four digits: UMTS and LTE cells have 28-bit identities.
 std::string Hex4(int value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFFFFF);
   return buffer;
 }
 

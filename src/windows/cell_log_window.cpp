@@ -9,6 +9,7 @@
 #include "shell/user_dialogs.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
+#include "ui_dl_logstart.h"
 
 namespace kavlor {
 
@@ -21,16 +22,21 @@ void RegisterCellLogCommand(MainWindow& window) {
 }
 
 CellLogWindow::CellLogWindow(MainWindow& window)
-    : QDialog(&window), window_(window), log_(window.Parts().settings.ProgramDir) {
-  form_.setupUi(this);
+    : QDialog(&window),
+      window_(window),
+      form_(std::make_unique<Ui::LogStartDialog>()),
+      log_(window.Parts().settings.ProgramDir) {
+  form_->setupUi(this);
   // The settings file would end the description at a ';'.
-  RefuseCharacters(form_.description, QStringLiteral(";"));
-  form_.storeDescription->setDefault(true);
-  connect(form_.storeDescription, &QPushButton::clicked, this, [this] { StoreDescription(); });
+  RefuseCharacters(form_->description, QStringLiteral(";"));
+  form_->storeDescription->setDefault(true);
+  connect(form_->storeDescription, &QPushButton::clicked, this, [this] { StoreDescription(); });
   timer_.setInterval(CellLogPeriodMs(window.Parts().settings.LogBtsUpdate));
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
   connect(this, &QDialog::finished, &timer_, &QTimer::stop);
 }
+
+CellLogWindow::~CellLogWindow() = default;
 
 void CellLogWindow::Start() {
   timer_.start();
@@ -52,16 +58,16 @@ void CellLogWindow::Tick() {
 }
 
 void CellLogWindow::Show(const CellReport& report) {
-  form_.operatorText->setText(ToQString(report.Operator));
-  form_.signalText->setText(ToQString(report.Signal));
-  form_.cellText->setText(ToQString(report.Cell));
-  form_.description->setText(ToQString(report.Description));
-  form_.logLines->addItem(ToQString(report.Line));
-  form_.logLines->scrollToBottom();
+  form_->operatorText->setText(ToQString(report.Operator));
+  form_->signalText->setText(ToQString(report.Signal));
+  form_->cellText->setText(ToQString(report.Cell));
+  form_->description->setText(ToQString(report.Description));
+  form_->logLines->addItem(ToQString(report.Line));
+  form_->logLines->scrollToBottom();
 }
 
 void CellLogWindow::StoreDescription() {
-  if (!log_.StoreDescription(ToText(form_.description->text()))) return;
+  if (!log_.StoreDescription(ToText(form_->description->text()))) return;
   Tick();
 }
 

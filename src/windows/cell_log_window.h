@@ -3,9 +3,13 @@
 // it is open, and logs each change to Kavlor.log.
 #include <QDialog>
 #include <QTimer>
+#include <memory>
 
 #include "services/cell_log.h"
-#include "ui_dl_logstart.h"
+
+namespace Ui {
+class LogStartDialog;
+}
 
 namespace kavlor {
 
@@ -17,6 +21,7 @@ class CellLogWindow final : public QDialog {
   Q_OBJECT
  public:
   explicit CellLogWindow(MainWindow& window);
+  ~CellLogWindow() override;
 
   // Starts the polls and runs the first one at once.
   void Start();
@@ -24,7 +29,6 @@ class CellLogWindow final : public QDialog {
   // another exchange (or this one), never run inside it.
   void Tick();
 
-  const Ui::LogStartDialog& Form() const { return form_; }
   const QTimer& PollTimer() const { return timer_; }
   const CellLog& Log() const { return log_; }
 
@@ -33,7 +37,7 @@ class CellLogWindow final : public QDialog {
   void StoreDescription();
 
   MainWindow& window_;
-  Ui::LogStartDialog form_;
+  std::unique_ptr<Ui::LogStartDialog> form_;
   CellLog log_;
   QTimer timer_;
   bool updating_ = false;

@@ -1,0 +1,179 @@
+// The port, preferences and language dialogs as a user works them: the
+// simulator's record judges what reached the phone, the settings file what
+// was stored.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "dialog_driver.h"
+#include "frame_fixture.h"
+#include "sim/phone_sim.h"
+#include "unit/storage/temp_folder.h"
+
+namespace kavlor {
+namespace {
+
+using testing::ReadFile;
+using testing::WriteFile;
+
+bool Received(const phonesim::PtyPhone& phone, const std::string& command) {
+  auto commands = phone.Commands();
+  return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+class SettingsDialogsTest : public FrameTest {
+ protected:
+  std::string SettingsFileText() { return ReadFile(ProgramFolder() + "Kavlor.ini"); }
+};
+
+TEST_F(SettingsDialogsTest, PortAndSpeedPresetFromTheSettingsAndStoredOnOk) {
+  settings.Port = 3;
+  settings.Speed = 4800;  // not offered: 19200 is preset
+  bool presetSeen = false;
+  WhenOpen("SetupDialog", [&](QDialog& dialog) {
+    presetSeen = Find<QRadioButton>(dialog, "com3")->isChecked() &&
+                 Find<QRadioButton>(dialog, "speed19200")->isChecked() &&
+                 !Find<QRadioButton>(dialog, "otherDevice")->isChecked();
+    Click(Find<QRadioButton>(dialog, "com5"));
+    Click(Find<QRadioButton>(dialog, "speed57600"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1120);
+  EXPECT_TRUE(presetSeen);
+  EXPECT_EQ(settings.Port, 5);
+  EXPECT_EQ(settings.Speed, 57600);
+  EXPECT_EQ(link.Port, 5);
+  EXPECT_EQ(link.Device, "");
+
+  WhenOpen("SetupDialog", [&](QDialog& dialog) {
+    Click(Find<QRadioButton>(dialog, "com8"));
+    ClickButton(dialog, QDialogButtonBox::Cancel);
+  });
+  window->Dispatch(1120);
+  EXPECT_EQ(settings.Port, 5);
+  window.reset();
+  const std::string file = SettingsFileText();
+  EXPECT_NE(file.find("\r\nPort=5 \r\nSpeed=57600 \r\n"), std::string::npos) << file;
+}
+
+class PortProbeTest : public SettingsDialogsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(demo.Start()) << demo.Error();
+    ASSERT_TRUE(modem.Start()) << modem.Error();
+    window->SetDeviceOverride(demo.DevicePath());
+  }
+  phonesim::PtyPhone demo;
+  phonesim::PtyPhone modem{[] {
+    phonesim::Options options;
+    options.PhoneProfile = phonesim::Profile::kGeneric;
+    return options;
+  }()};
+};
+
+// The demo phone is offered first; "Zkusit" asks the chosen device; OK while
+// connected reconnects to the new one, which is stored in Device.
+TEST_F(PortProbeTest, FindsAndProbesDevicesAndReconnectsToTheChosenOne) {
+  ASSERT_TRUE(link.EnsureConnected());
+  QString connectedReport, modemReport, missingReport, firstOffered;
+  WhenOpen("SetupDialog", [&](QDialog& dialog) {
+    auto* list = Find<QListWidget>(dialog, "deviceList");
+    auto* path = Find<QLineEdit>(dialog, "devicePath");
+    auto* probe = Find<QPushButton>(dialog, "probeButton");
+    auto* result = Find<QLabel>(dialog, "probeResult");
+    firstOffered = list->item(0)->text();
+    EXPECT_EQ(path->text().toStdString(), demo.DevicePath());
+    Click(probe);
+    connectedReport = result->text();
+    path->clear();
+    Type(path, QString::fromStdString("/dev/kavlor-none"));
+    Click(probe);
+    missingReport = result->text();
+    path->clear();
+    Type(path, QString::fromStdString(modem.DevicePath()));
+    Click(probe);
+    modemReport = result->text();
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1120);
+
+  EXPECT_TRUE(firstOffered.startsWith(QString::fromStdString(demo.DevicePath())));
+  EXPECT_TRUE(firstOffered.contains(QString::fromUtf8("simulovaný telefon")));
+  EXPECT_EQ(connectedReport,
+            QString::fromUtf8("Telefon odpovídá (MOBILIX MX35), rozšířené příkazy výrobce: ano."));
+  EXPECT_EQ(missingReport, QString::fromUtf8("Port není k dispozici"));
+  EXPECT_TRUE(modemReport.startsWith(QString::fromUtf8("Telefon odpovídá (GENERIC")));
+  EXPECT_TRUE(modemReport.endsWith(QString::fromUtf8("rozšířené příkazy výrobce: ne.")));
+  EXPECT_TRUE(dialogs.Boxes.empty());
+
+  EXPECT_EQ(settings.Device, modem.DevicePath());
+  EXPECT_EQ(link.Device, modem.DevicePath());
+  EXPECT_TRUE(link.Connected);
+  EXPECT_FALSE(link.ExtensionsAvailable);
+  EXPECT_EQ(window->DeviceOverride(), "");
+}
+
+TEST_F(SettingsDialogsTest, PreferencesAreStoredAndSurviveARestart) {
+  WhenOpen("PreferenceDialog", [&](QDialog& dialog) {
+    auto* prefix = Find<QLineEdit>(dialog, "countryCode");
+    EXPECT_EQ(prefix->text(), QString::fromLatin1("+420"));
+    prefix->selectAll();
+    Type(prefix, QString::fromLatin1("+4x21"));  // a letter is not taken
+    Click(Find<QCheckBox>(dialog, "noLoadOwnNumbers"));
+    Click(Find<QCheckBox>(dialog, "miniHelpOff"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1143);
+  window.reset();
+
+  Settings later;
+  LoadSettings(later, ProgramFolder());
+  EXPECT_EQ(later.CountryCode, "+421");
+  EXPECT_TRUE(later.NoLoadON);
+  EXPECT_FALSE(later.NoLoadFD);
+  EXPECT_TRUE(later.MiniHelpOff);
+}
+
+class LanguageDialogTest : public SettingsDialogsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(phone.Start()) << phone.Error();
+    window->SetDeviceOverride(phone.DevicePath());
+  }
+  phonesim::PtyPhone phone;
+};
+
+TEST_F(LanguageDialogTest, ThePhonesLanguageIsPresetAndAnotherOneIsSent) {
+  QString preset;
+  WhenOpen("LanguageDialog", [&](QDialog& dialog) {
+    auto* choice = Find<QComboBox>(dialog, "languageChoice");
+    preset = choice->currentText();
+    QTest::keyClick(choice, Qt::Key_Down);
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1119);
+  EXPECT_EQ(preset, QString::fromUtf8("Čeština"));
+  EXPECT_TRUE(Received(phone, "AT^SLNG?"));
+  EXPECT_TRUE(Received(phone, "AT^SLNG=104"));
+  EXPECT_TRUE(dialogs.Boxes.empty());
+
+  // Unchanged, or cancelled: nothing is sent.
+  phone.ClearCommands();
+  WhenOpen("LanguageDialog", [&](QDialog& dialog) { ClickButton(dialog, QDialogButtonBox::Ok); });
+  window->Dispatch(1119);
+  WhenOpen("LanguageDialog", [&](QDialog& dialog) {
+    QTest::keyClick(Find<QComboBox>(dialog, "languageChoice"), Qt::Key_Up);
+    ClickButton(dialog, QDialogButtonBox::Cancel);
+  });
+  window->Dispatch(1119);
+  for (const auto& command : phone.Commands()) EXPECT_EQ(command, "AT^SLNG?");
+}
+
+}  // namespace
+}  // namespace kavlor
