@@ -61,7 +61,8 @@ void TerminalUi::EndProgress() {
 
 void TerminalUi::ShowError(const Text& text) {
   EndProgress();
-  err_ << Cp1250ToUtf8(MessageText(37)) << ": " << Cp1250ToUtf8(text) << std::endl;
+  lastError_ = MessageForLinkError(text, device_);
+  err_ << Cp1250ToUtf8(MessageText(37)) << ": " << lastError_.text << std::endl;
 }
 
 void TerminalUi::ShowNotice(const Text& text) {

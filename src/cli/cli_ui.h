@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "cli/messages.h"
 #include "link/link_ui.h"
 
 namespace kavlor::cli {
@@ -23,12 +24,18 @@ class TerminalUi final : public LinkUi {
   void ClearProgress();
   // Text shown before every progress text (UTF-8), e.g. a job's own bar.
   void SetProgressPrefix(std::string utf8) { prefix_ = std::move(utf8); }
+  // The device the link uses, named in its messages.
+  void SetDevice(std::string device) { device_ = std::move(device); }
+  // The last error shown, in the command line's words; empty code: none.
+  const CliMessage& LastError() const { return lastError_; }
 
  private:
   std::ostream& err_;
   bool progressShown_ = false;
   bool terminal_ = false;
   std::string prefix_;
+  std::string device_;
+  CliMessage lastError_;
 };
 
 // The first Ctrl-C is taken as Escape (the job stops after its current item);

@@ -95,11 +95,17 @@ void PrintFolderBusy(Context& context, const std::string& folder) {
                 << " právě pracuje jiná záloha nebo obnova; nic nebylo zapsáno.\n";
 }
 
-// --only LIST, or every kind; nullopt for a name that is no kind.
-std::optional<KindSet> TakeKinds(std::vector<std::string>& args) {
+constexpr const char* kKindNames =
+    "phonebook, calls, sms, calendar, cards, logos, melodies, operators, info";
+
+// --only LIST, or every kind; nullopt (a usage error said) for a name that
+// is no kind.
+std::optional<KindSet> TakeKinds(Context& context, std::vector<std::string>& args) {
   const std::string only = TakeValue(args, "--only");
   if (only.empty()) return AllKinds();
-  return ParseKinds(only);
+  std::optional<KindSet> kinds = ParseKinds(only);
+  if (!kinds) context.Usage("neznámý druh v " + only + " (druhy: " + kKindNames + ")");
+  return kinds;
 }
 
 BackupPlace PlaceOf(Context& context, const std::string& folder) {
@@ -132,10 +138,10 @@ void PrintBackup(Context& context, const BackupReport& report) {
         .Value(report.Complete())
         .Key("stopped")
         .Value(report.Stopped);
-    json.Key("phoneSilent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
-    json.Key("folderBusy").Value(report.FolderBusy);
+    json.Key("phone_silent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
+    json.Key("folder_busy").Value(report.FolderBusy);
     if (report.WriteFailed) {
-      json.Key("failedFile").Value(report.FailedFile);
+      json.Key("failed_file").Value(report.FailedFile);
       json.Key("failure").Value(FailureCause(report.FailedError));
     }
     json.Key("kinds").BeginArray();
@@ -164,7 +170,7 @@ void PrintBackup(Context& context, const BackupReport& report) {
   }
   if (!report.Complete()) {
     out << "Záloha nebyla dokončena: "
-        << (report.PhoneSilent ? "telefon přestal odpovídat (" + Utf8(MessageText(2)) + ")"
+        << (report.PhoneSilent ? std::string("telefon přestal odpovídat")
                                : std::string("přerušeno uživatelem"))
         << ".\n";
     out << "Co bylo načteno, je ve složce " << report.Folder
@@ -189,8 +195,9 @@ void PrintBackup(Context& context, const BackupReport& report) {
 
 int Backup(Context& context, std::vector<std::string>& args) {
   const std::string folder = TakeValue(args, "--to");
-  const auto kinds = TakeKinds(args);
-  if (!kinds || !args.empty()) return kExitUsage;
+  const auto kinds = TakeKinds(context, args);
+  if (!kinds) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   const BackupPlace place = PlaceOf(context, folder);
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
@@ -231,13 +238,6 @@ void PrintDiff(Context& context, const RestoreSession& session, KindSet asked, b
   }
 }
 
-bool Confirm(Context& context) {
-  context.Err() << "Zapsat změny do telefonu? [a/N] " << std::flush;
-  std::string answer;
-  if (!std::getline(context.In(), answer)) return false;
-  return answer == "a" || answer == "A" || answer == "ano" || answer == "y";
-}
-
 void PrintRestore(Context& context, const RestoreSession& session, const RestoreReport& report) {
   std::ostream& out = context.Out();
   if (context.Options().json) {
@@ -274,8 +274,7 @@ void PrintRestore(Context& context, const RestoreSession& session, const Restore
         << ", odmítnuto " << outcome.Refused << ", nesouhlasí " << outcome.Unequal << '\n';
     PrintItems(out, outcome.Left);
   }
-  if (report.PhoneSilent)
-    out << "Obnova nebyla dokončena: telefon přestal odpovídat (" << Utf8(MessageText(2)) << ").\n";
+  if (report.PhoneSilent) out << "Obnova nebyla dokončena: telefon přestal odpovídat.\n";
   if (report.Stopped) out << "Obnova nebyla dokončena: přerušeno uživatelem.\n";
 }
 
@@ -283,8 +282,9 @@ int Restore(Context& context, std::vector<std::string>& args) {
   const std::string folder = TakeValue(args, "--from");
   const bool yes = TakeFlag(args, "--yes");
   const bool show = TakeFlag(args, "--show");
-  const auto kinds = TakeKinds(args);
-  if (!kinds || !args.empty()) return kExitUsage;
+  const auto kinds = TakeKinds(context, args);
+  if (!kinds) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   const BackupPlace place = PlaceOf(context, folder);
   const std::shared_ptr<FileLock> held = HoldBackupFolder(place);
   if (!held) {
@@ -304,7 +304,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
   }
   if (!session->PhoneReadComplete()) {
     context.Err() << "Telefon nebyl načten celý"
-                  << (session->PhoneRead.PhoneSilent ? " (" + Utf8(MessageText(2)) + ")"
+                  << (session->PhoneRead.PhoneSilent ? std::string(": telefon přestal odpovídat")
                                                      : std::string())
                   << "; nic nebylo zapsáno.\n";
     return kExitFailed;
@@ -321,7 +321,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
     }
     return kExitOk;
   }
-  if (!yes && !Confirm(context)) {
+  if (!yes && !Confirm(context, "Zapsat změny do telefonu?")) {
     context.Out() << "Nic nebylo zapsáno.\n";
     return kExitFailed;
   }
@@ -337,10 +337,18 @@ int Restore(Context& context, std::vector<std::string>& args) {
 const Registration backup{{"backup",
                            "backup [--to SLOŽKA] [--only "
                            "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]",
-                           "záloha celého telefonu do souborů programu", Backup}};
+                           "záloha celého telefonu do souborů programu", Backup,
+                           "--to SLOŽKA  zálohuje do složky (jinak do složek profilu)\n"
+                           "--only DRUHY  jen některé druhy, oddělené čárkami\n"
+                           "--json       {complete, stopped, phone_silent, folder, kinds}"}};
 
 const Registration restore{{"restore", "restore [--from SLOŽKA] [--only ...] [--show] [--yes]",
-                            "obnova telefonu ze zálohy (zapíše jen rozdíly)", Restore}};
+                            "obnova telefonu ze zálohy (zapíše jen rozdíly)", Restore,
+                            "--from SLOŽKA  obnoví ze složky (jinak ze složek profilu)\n"
+                            "--only DRUHY   jen některé druhy, oddělené čárkami\n"
+                            "--show         vypíše položky, které přidá, změní a smaže\n"
+                            "--yes          zapíše bez ptaní\n"
+                            "--json         {ok, undo, kinds}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

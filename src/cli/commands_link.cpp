@@ -17,7 +17,7 @@ const char* YesNo(bool value) {
 }
 
 int Probe(Context& context, std::vector<std::string>& args) {
-  if (!args.empty()) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   bool phone = link != nullptr;
   bool extensions = phone && link->ExtensionsAvailable;
@@ -44,17 +44,27 @@ int Probe(Context& context, std::vector<std::string>& args) {
 // A terminal for diagnosing a phone: each line as a command, each answer as
 // it came.
 int At(Context& context, std::vector<std::string>& args) {
-  if (args.empty()) return kExitUsage;
+  if (args.empty()) return context.Usage("chybí příkaz AT");
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   bool allOk = true;
+  JsonWriter json(context.Out());
+  if (context.Options().json) json.BeginArray();
   for (const auto& line : args) {
     link->RunCommand(Utf8ToCp1250(line));
-    context.Out() << Cp1250ToUtf8(link->Answer());
-    if (!link->Answer().empty() && link->Answer().back() != '\n') context.Out() << '\n';
+    const std::string answer = Cp1250ToUtf8(link->Answer());
     allOk = allOk && link->LastOk;
+    if (context.Options().json) {
+      json.BeginObject().Key("command").Value(line).Key("answer").Value(answer);
+      json.Key("ok").Value(link->LastOk).EndObject();
+      continue;
+    }
+    context.Out() << answer;
+    if (!answer.empty() && answer.back() != '\n') context.Out() << '\n';
   }
-  return allOk ? kExitOk : kExitFailed;
+  if (context.Options().json) json.EndArray().Finish();
+  if (!allOk) return context.Fail("refused", "Telefon některý příkaz odmítl");
+  return kExitOk;
 }
 
 // The probe of each device: quiet, with Ctrl-C as Escape.
@@ -68,7 +78,7 @@ class SilentUi final : public LinkUi {
 
 int Ports(Context& context, std::vector<std::string>& args) {
   bool probe = TakeFlag(args, "--probe");
-  if (!args.empty()) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   int speed = context.Options().speed > 0 ? context.Options().speed : 19200;
   auto devices = ListSerialDevices();
   JsonWriter json(context.Out());
@@ -111,10 +121,14 @@ int Ports(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration probe{{"probe", "probe", "zjistí, zda na portu odpovídá telefon", Probe}};
-const Registration at{{"at", "at PŘÍKAZ...", "pošle příkazy AT a vypíše odpovědi", At}};
-const Registration ports{
-    {"ports", "ports [--probe]", "sériová zařízení počítače (a které z nich jsou telefon)", Ports}};
+const Registration probe{{"probe", "probe", "zjistí, zda na portu odpovídá telefon", Probe,
+                          "--json  zařízení, zda odpovídá telefon a zda má rozšířené příkazy"}};
+const Registration at{{"at", "at PŘÍKAZ...", "pošle příkazy AT a vypíše odpovědi", At,
+                       "PŘÍKAZ  řádek pro telefon, např. 'AT+CSQ' (každý argument jeden)\n"
+                       "--json  odpovědi jako pole {command, answer, ok}"}};
+const Registration ports{{"ports", "ports [--probe]",
+                          "sériová zařízení počítače (a které z nich jsou telefon)", Ports,
+                          "--probe  zkusí na každém zařízení, zda odpovídá telefon"}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -95,10 +95,19 @@ int ImportLocal(Context& context, const Settings& settings, const std::string& f
 }
 
 int Local(Context& context, std::vector<std::string>& args) {
+  if (args.empty()) return context.Usage("chybí list nebo import");
+  const std::string verb = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
   const Settings& settings = context.Settings();
-  if (args.size() == 1 && args[0] == "list") return ListLocal(context, settings);
-  if (args.size() == 2 && args[0] == "import") return ImportLocal(context, settings, args[1]);
-  return kExitUsage;
+  if (verb == "list") {
+    if (const int usage = ExpectArguments(context, rest, {})) return usage;
+    return ListLocal(context, settings);
+  }
+  if (verb == "import") {
+    if (const int usage = ExpectArguments(context, rest, {"SOUBOR"})) return usage;
+    return ImportLocal(context, settings, rest[0]);
+  }
+  return context.Usage("neznámá akce " + verb + " (list, import)");
 }
 
 std::string Shown(const SettingText& setting) {
@@ -113,7 +122,7 @@ bool Save(Context& context, Settings& settings) {
 }
 
 int SettingsCommand(Context& context, std::vector<std::string>& args) {
-  if (args.size() > 2) return kExitUsage;
+  if (args.size() > 2) return Leftovers(context, {args.begin() + 2, args.end()});
   Settings& settings = context.Settings();
   const std::vector<SettingText> all = SettingsTexts(settings);
   if (args.empty()) {
@@ -133,10 +142,7 @@ int SettingsCommand(Context& context, std::vector<std::string>& args) {
   const auto found = std::find_if(all.begin(), all.end(), [&](const SettingText& setting) {
     return UpperCaseAscii(setting.Key) == UpperCaseAscii(args[0]);
   });
-  if (found == all.end()) {
-    context.Err() << "Neznámé nastavení: " << args[0] << '\n';
-    return kExitUsage;
-  }
+  if (found == all.end()) return context.Usage("neznámé nastavení " + args[0]);
   if (args.size() == 1) {
     if (context.Options().json) {
       JsonWriter json(context.Out());
@@ -148,8 +154,7 @@ int SettingsCommand(Context& context, std::vector<std::string>& args) {
   }
   const std::string value = found->IsPath ? args[1] : Utf8ToCp1250(args[1]);
   if (!SetSettingText(settings, found->Key, value)) {
-    context.Err() << "Chybná hodnota pro " << found->Key << ": " << args[1] << '\n';
-    return kExitUsage;
+    return context.Usage("chybná hodnota pro " + found->Key + ": " + args[1]);
   }
   return Save(context, settings) ? kExitOk : kExitFailed;
 }
@@ -196,11 +201,17 @@ int Profile(Context& context, std::vector<std::string>& args) {
   if (args.empty() || (args.size() == 1 && args[0] == "list")) {
     return ListProfiles(context, settings);
   }
-  if (args.size() != 2) return kExitUsage;
   const std::string& verb = args[0];
+  if (verb == "list") return Leftovers(context, {args.begin() + 1, args.end()});
+  if (verb != "new" && verb != "switch" && verb != "delete") {
+    return context.Usage("neznámá akce " + verb + " (list, new, switch, delete)");
+  }
+  if (const int usage = ExpectArguments(context, {args.begin() + 1, args.end()}, {"JMÉNO"})) {
+    return usage;
+  }
   const Text name = Utf8ToCp1250(args[1]);
   if (verb == "new") {
-    if (Trim(name).empty()) return kExitUsage;
+    if (Trim(name).empty()) return context.Usage("prázdné JMÉNO");
     if (!AddProfile(settings, name)) {
       context.Err() << "Všech " << kProfileSlotCount << " profilů je obsazeno\n";
       return kExitFailed;
@@ -208,7 +219,6 @@ int Profile(Context& context, std::vector<std::string>& args) {
     // As at the end of a session: the profile is current at the next start.
     return Save(context, settings) ? kExitOk : kExitFailed;
   }
-  if (verb != "switch" && verb != "delete") return kExitUsage;
   const std::optional<Text> listed = ListedProfile(settings, name);
   if (!listed) {
     context.Err() << "Profil neexistuje: " << args[1] << '\n';
@@ -229,12 +239,20 @@ int Profile(Context& context, std::vector<std::string>& args) {
   return DeleteProfile(settings, *listed) ? kExitOk : kExitFailed;
 }
 
-const Registration kLocal{{"local", "local list [--json] | local import SOUBOR",
-                           "místní telefonní seznam profilu", Local}};
+const Registration kLocal{{"local", "local list\nlocal import SOUBOR",
+                           "místní telefonní seznam profilu", Local,
+                           "SOUBOR  import: telefonní seznam (CSV) k připojení\n"
+                           "--json  list: {file, entries: [{memory, index, name, number, vip, "
+                           "type}]}"}};
 const Registration kSettings{{"settings", "settings [KLÍČ [HODNOTA]]",
-                              "nastavení profilu (vypíše, nebo nastaví a uloží)", SettingsCommand}};
+                              "nastavení profilu (vypíše, nebo nastaví a uloží)", SettingsCommand,
+                              "KLÍČ     název nastavení (velikost písmen nerozhoduje)\n"
+                              "HODNOTA  nová hodnota, uloží se\n"
+                              "--json   {profile, settings: {KLÍČ: hodnota}}"}};
 const Registration kProfile{{"profile", "profile [list | new JMÉNO | switch JMÉNO | delete JMÉNO]",
-                             "profily nastavení", Profile}};
+                             "profily nastavení", Profile,
+                             "JMÉNO   název profilu (nejvýše 16 profilů)\n"
+                             "--json  list: {current, profiles}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

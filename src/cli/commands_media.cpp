@@ -27,7 +27,7 @@ bool Readable(Context& context, const std::string& path) {
 }
 
 int MidiInfo(Context& context, std::vector<std::string>& args) {
-  if (args.size() != 1) return kExitUsage;
+  if (const int usage = ExpectArguments(context, args, {"SOUBOR"})) return usage;
   if (!Readable(context, args[0])) return kExitFailed;
   MidiFile file;
   ReadMidiFile(args[0], false, file);
@@ -43,11 +43,11 @@ int MidiInfo(Context& context, std::vector<std::string>& args) {
         .Value(int{file.TrackCount})
         .Key("division")
         .Value(int{file.Division})
-        .Key("timeCode")
+        .Key("time_code")
         .Value(IsTimeCodeDivision(file.Division))
-        .Key("msPerTick")
+        .Key("ms_per_tick")
         .Value(file.MsPerTick)
-        .Key("trackName")
+        .Key("track_name")
         .Value(name)
         .Key("events")
         .Value(static_cast<int64_t>(file.Events.size()))
@@ -72,7 +72,7 @@ int MidiInfo(Context& context, std::vector<std::string>& args) {
 
 // The copy the phone's melody store gets.
 int MidiClean(Context& context, std::vector<std::string>& args) {
-  if (args.size() != 2) return kExitUsage;
+  if (const int usage = ExpectArguments(context, args, {"VSTUP", "VÝSTUP"})) return usage;
   if (!Readable(context, args[0])) return kExitFailed;
   MidiFile file;
   std::vector<uint8_t> copy(kMelodyCopyCapacity);
@@ -102,7 +102,7 @@ int MidiClean(Context& context, std::vector<std::string>& args) {
 }
 
 int MidiDevices(Context& context, std::vector<std::string>& args) {
-  if (!args.empty()) return kExitUsage;
+  if (const int usage = ExpectArguments(context, args, {})) return usage;
   auto output = MakeSystemMidiOutput();
   const int chosen = ChooseMidiDevice(*output);
   const int count = output->DeviceCount();
@@ -144,7 +144,7 @@ int FindDevice(MidiOutput& output, const std::string& wanted) {
 // device. Without a device the schedule runs all the same, silently.
 int MidiPlay(Context& context, std::vector<std::string>& args) {
   const std::string wanted = TakeValue(args, "--device");
-  if (args.size() != 1) return kExitUsage;
+  if (const int usage = ExpectArguments(context, args, {"SOUBOR"})) return usage;
   if (!Readable(context, args[0])) return kExitFailed;
   auto output = MakeSystemMidiOutput();
   LoopOneShotTimer timer;
@@ -180,24 +180,15 @@ int MidiPlay(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-constexpr const char* kMidiUsage =
-    "Použití: kavlor midi info SOUBOR [--json]\n"
-    "         kavlor midi clean VSTUP VÝSTUP\n"
-    "         kavlor midi devices [--json]\n"
-    "         kavlor midi play SOUBOR [--device NÁZEV]\n";
-
 int Midi(Context& context, std::vector<std::string>& args) {
-  int result = kExitUsage;
-  if (!args.empty()) {
-    const std::string sub = args.front();
-    args.erase(args.begin());
-    if (sub == "info") result = MidiInfo(context, args);
-    if (sub == "clean") result = MidiClean(context, args);
-    if (sub == "devices") result = MidiDevices(context, args);
-    if (sub == "play") result = MidiPlay(context, args);
-  }
-  if (result == kExitUsage) context.Err() << kMidiUsage;
-  return result;
+  if (args.empty()) return context.Usage("chybí info, clean, devices nebo play");
+  const std::string sub = args.front();
+  args.erase(args.begin());
+  if (sub == "info") return MidiInfo(context, args);
+  if (sub == "clean") return MidiClean(context, args);
+  if (sub == "devices") return MidiDevices(context, args);
+  if (sub == "play") return MidiPlay(context, args);
+  return context.Usage("neznámá akce " + sub + " (info, clean, devices, play)");
 }
 
 struct Reason {
@@ -226,7 +217,7 @@ Reason ReasonOf(LogoVerdict verdict) {
 }
 
 int BmpInfo(Context& context, std::vector<std::string>& args) {
-  if (args.size() != 1) return kExitUsage;
+  if (const int usage = ExpectArguments(context, args, {"SOUBOR"})) return usage;
   if (!Readable(context, args[0])) return kExitFailed;
   const DibPicture picture = ReadDibPicture(args[0], true);
   const LogoVerdict verdict = JudgeLogo(picture);
@@ -241,16 +232,16 @@ int BmpInfo(Context& context, std::vector<std::string>& args) {
           .Value(int64_t{picture.Width()})
           .Key("height")
           .Value(int64_t{picture.Height()})
-          .Key("topDown")
+          .Key("top_down")
           .Value(picture.TopDown())
-          .Key("bitsPerPixel")
+          .Key("bits_per_pixel")
           .Value(int{info.BitCount})
-          .Key("colourCount")
+          .Key("colour_count")
           .Value(int64_t{picture.ColourCount})
           .Key("compressed")
           .Value(picture.Compressed);
     }
-    json.Key("accepted").Value(accepted).Key("reasonCode").Value(reason.code);
+    json.Key("accepted").Value(accepted).Key("reason_code").Value(reason.code);
     json.Key("reason").Value(reason.text).EndObject().Finish();
   } else {
     std::ostream& out = context.Out();
@@ -269,19 +260,26 @@ int BmpInfo(Context& context, std::vector<std::string>& args) {
 }
 
 int Bmp(Context& context, std::vector<std::string>& args) {
-  int result = kExitUsage;
-  if (!args.empty() && args.front() == "info") {
-    args.erase(args.begin());
-    result = BmpInfo(context, args);
-  }
-  if (result == kExitUsage) context.Err() << "Použití: kavlor bmp info SOUBOR [--json]\n";
-  return result;
+  if (args.empty()) return context.Usage("chybí info");
+  if (args.front() != "info") return context.Usage("neznámá akce " + args.front() + " (info)");
+  args.erase(args.begin());
+  return BmpInfo(context, args);
 }
 
-const Registration midi{{"midi", "midi info|clean|devices|play ...",
-                         "melodie: údaje, kopie pro telefon, výstupy, přehrání", Midi}};
-const Registration bmp{
-    {"bmp", "bmp info SOUBOR", "bitmapa loga: rozměry, barvy a zda ji seznam log přijme", Bmp}};
+const Registration midi{{"midi",
+                         "midi info SOUBOR\nmidi clean VSTUP VÝSTUP\nmidi devices\n"
+                         "midi play SOUBOR [--device NÁZEV]",
+                         "melodie: údaje, kopie pro telefon, výstupy, přehrání", Midi,
+                         "info SOUBOR         formát, stopy, časování, název, zda je přehratelná\n"
+                         "clean VSTUP VÝSTUP  kopie, jakou bere paměť melodií telefonu\n"
+                         "devices             výstupy MIDI (* ten zvolený)\n"
+                         "--device NÁZEV      play: výstup, jehož název obsahuje NÁZEV\n"
+                         "--json              info, clean, devices: údaje pro skripty"}};
+const Registration bmp{{"bmp", "bmp info SOUBOR",
+                        "bitmapa loga: rozměry, barvy a zda ji seznam log přijme", Bmp,
+                        "SOUBOR  bitmapa (.bmp)\n"
+                        "--json  {bitmap, width, height, top_down, bits_per_pixel, colour_count, "
+                        "compressed, accepted, reason_code, reason}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -1,6 +1,7 @@
 // kavlor networks | operators | object | cards | calendar | vcard | vcal:
 // networks and preferred operators, the phone's object slots, its business
 // cards and calendar, and vCard/vCalendar files read as an import reads them.
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/commands_phone.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
+#include "media/dib_picture.h"
+#include "media/midi_file.h"
 #include "services/cards_calendar.h"
 #include "services/networks.h"
 #include "services/objects.h"
@@ -61,7 +65,7 @@ void JsonNetworkList(JsonWriter& json, const char* key, const NetworkList& list)
 
 int Networks(Context& context, std::vector<std::string>& args) {
   const bool available = TakeFlag(args, "--available");
-  if (!args.empty()) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   NetworkLists lists;
@@ -83,20 +87,41 @@ int Networks(Context& context, std::vector<std::string>& args) {
   return link->LastOk || lists.Known ? kExitOk : kExitFailed;
 }
 
+// A network code of TS 24.008: three digits of the country, two or three
+// of the network.
+bool IsNetworkCode(const std::string& code) {
+  return (code.size() == 5 || code.size() == 6) &&
+         std::all_of(code.begin(), code.end(), [](char c) { return IsDigit(c); });
+}
+
 int Operators(Context& context, std::vector<std::string>& args) {
-  const bool set = args.size() == 3 && args[0] == "set";
-  const bool clear = args.size() == 2 && args[0] == "clear";
-  if (!set && !clear) return kExitUsage;
+  if (args.empty()) return context.Usage("chybí set nebo clear");
+  const std::string verb = args[0];
+  if (verb != "set" && verb != "clear") {
+    return context.Usage("neznámá akce " + verb + " (set, clear)");
+  }
+  const bool set = verb == "set";
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (set ? ExpectArguments(context, rest, {"POZICE", "KÓD"})
+          : ExpectArguments(context, rest, {"POZICE"})) {
+    return kExitUsage;
+  }
   auto position = Number(args[1]);
-  if (!position || *position < 1) return kExitUsage;
+  if (!position || *position < 1) {
+    return context.Usage("POZICE má být číslo od 1, ne " + args[1]);
+  }
+  // Nothing but the code reaches the phone: "23003\";AT..." is refused whole.
+  if (set && !IsNetworkCode(args[2])) {
+    return context.Fail("bad_code",
+                        U(MessageText(38)) + " (5 nebo 6 číslic, např. 23003; ne " + args[2] + ")");
+  }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   NetworkLists lists;
   ReadKnownNetworks(*link, lists);
   ReadPreferredOperators(*link, lists);
   if (!lists.Preferred) {
-    context.Err() << "Telefon nemá seznam preferovaných operátorů\n";
-    return kExitFailed;
+    return context.Fail("not_supported", "Telefon nemá seznam preferovaných operátorů");
   }
   NetworkList& preferred = *lists.Preferred;
   const bool occupied = FindPreferred(preferred, *position) != nullptr;
@@ -109,7 +134,9 @@ int Operators(Context& context, std::vector<std::string>& args) {
       context.Err() << U(MessageText(37)) << ": " << U(MessageText(38)) << '\n';
       return kExitFailed;
     }
-    if (outcome != PreferredOutcome::Applied) return kExitUsage;
+    if (outcome != PreferredOutcome::Applied) {
+      return context.Usage("operátora " + args[2] + " nelze na pozici " + args[1] + " zapsat");
+    }
   } else if (occupied) {
     for (size_t i = 0; i < preferred.size(); ++i)
       if (preferred[i].Status == *position) preferred.Remove(i);
@@ -147,47 +174,79 @@ int ObjectList(Context& context, PhoneObjects& objects) {
   return c.Types != 0 ? kExitOk : kExitFailed;
 }
 
+// Whether a file is of the slot's kind: a melody slot takes a Standard MIDI
+// File, a logo slot a bitmap the phone can show. Says why not.
+bool FitsSlot(Context& context, int type, const std::string& path) {
+  if (type == kObjectMid) {
+    MidiFile file;
+    ReadMidiFile(path, false, file);
+    if (file.HeaderRead) return true;
+    context.Fail("wrong_kind", path + " není soubor MIDI; pozice mid bere jen melodie MIDI");
+    return false;
+  }
+  if (type == kObjectBmp) {
+    const LogoVerdict verdict = JudgeLogo(ReadDibPicture(path, true));
+    if (verdict == LogoVerdict::Accepted) return true;
+    context.Fail("wrong_kind", path + " není bitmapa, kterou telefon zobrazí (kavlor bmp info " +
+                                   path + " řekne proč)");
+    return false;
+  }
+  return true;
+}
+
 int Object(Context& context, std::vector<std::string>& args) {
-  if (args.empty()) return kExitUsage;
+  if (args.empty()) return context.Usage("chybí list, get, put nebo delete");
   const std::string action = args[0];
   const bool hasSlot = action == "get" || action == "put" || action == "delete";
-  if (action == "list" ? args.size() != 1
-                       : !hasSlot || args.size() != (action == "delete" ? 3u : 4u))
-    return kExitUsage;
+  if (action != "list" && !hasSlot) {
+    return context.Usage("neznámá akce " + action + " (list, get, put, delete)");
+  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  const int usage = action == "list" ? ExpectArguments(context, rest, {})
+                    : action == "delete"
+                        ? ExpectArguments(context, rest, {"DRUH", "POZICE"})
+                        : ExpectArguments(context, rest, {"DRUH", "POZICE", "SOUBOR"});
+  if (usage != kExitOk) return usage;
   int type = -1;
   std::optional<int> slot;
   if (hasSlot) {
     type = ObjectTypeOfCode(args[1]);
     slot = Number(args[2]);
-    if (type < 0 || !slot || *slot < 0 || *slot > INT16_MAX) return kExitUsage;
+    if (type < 0) return context.Usage("neznámý druh " + args[1] + " (bmp, mid, vcs, vcf)");
+    if (!slot || *slot < 0 || *slot > INT16_MAX) {
+      return context.Usage("POZICE má být číslo 0.." + std::to_string(INT16_MAX) + ", ne " +
+                           args[2]);
+    }
+  }
+  if (action == "put") {
+    std::string data;
+    if (ReadWholeFile(args[3], data) != 0 || data.empty() || data.size() > kObjectCapacity) {
+      return context.Fail("file",
+                          "Soubor nelze přečíst nebo je prázdný či příliš velký: " + args[3]);
+    }
+    if (!FitsSlot(context, type, args[3])) return kExitFailed;
   }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
-  if (!link->ExtensionsAvailable) {
-    context.Err() << "Telefon nemá úložiště objektů\n";
-    return kExitFailed;
-  }
+  if (!link->ExtensionsAvailable)
+    return context.Fail("not_supported", "Telefon nemá úložiště objektů");
   PhoneObjects objects(*link);
   if (action == "list") return ObjectList(context, objects);
   if (action == "get") {
     std::string data;
     const int count = objects.ReadObject(type, *slot, data, kObjectCapacity);
     if (count <= 0) {
-      context.Err() << (count == 0 ? "Pozice je prázdná\n" : "Objekt nelze přečíst celý\n");
-      return kExitFailed;
+      return count == 0 ? context.Fail("empty", "Pozice je prázdná")
+                        : context.Fail("failed", "Objekt nelze přečíst celý");
     }
     if (!WriteFileAtomically(args[3], data)) {
-      context.Err() << U(MessageText(33)) << ": " << args[3] << '\n';
-      return kExitFailed;
+      return context.Fail("file", U(MessageText(33)) + ": " + args[3]);
     }
     return kExitOk;
   }
   if (action == "put") {
     std::string data;
-    if (ReadWholeFile(args[3], data) != 0 || data.empty() || data.size() > kObjectCapacity) {
-      context.Err() << "Soubor nelze přečíst nebo je prázdný či příliš velký: " << args[3] << '\n';
-      return kExitFailed;
-    }
+    ReadWholeFile(args[3], data);
     return objects.WriteObject(type, *slot, data) == data.size() ? kExitOk : kExitFailed;
   }
   objects.WriteObject(type, *slot, {});
@@ -203,31 +262,62 @@ int Deliver(Context& context, const std::string& output, const std::string& byte
     return kExitOk;
   }
   if (WriteFileAtomically(output, bytes)) return kExitOk;
-  context.Err() << U(MessageText(33)) << ": " << output << '\n';
-  return kExitFailed;
+  return context.Fail("file", U(MessageText(33)) + ": " + output);
+}
+
+template <typename Contacts>
+void PrintContacts(Context& context, const Contacts& contacts);
+void PrintCalendar(Context& context, const CalendarList& list);
+
+// Whether the phone's object store offers the kind; says so when not.
+bool OffersObjects(Context& context, PhoneObjects& objects, int type, const char* what) {
+  if (objects.Link().ExtensionsAvailable) {
+    objects.QueryObjectTypes();
+    if (objects.Catalogue.Offers(type)) return true;
+  }
+  context.Fail("not_supported", std::string("Telefon ") + what + " nemá");
+  return false;
+}
+
+int ReadCommand(Context& context, std::vector<std::string>& args, std::string& output) {
+  output = TakeValue(args, "--output");
+  if (args.empty()) return context.Usage("chybí read");
+  if (args[0] != "read") return context.Usage("neznámá akce " + args[0] + " (read)");
+  return Leftovers(context, {args.begin() + 1, args.end()});
 }
 
 int Cards(Context& context, std::vector<std::string>& args) {
-  const std::string output = TakeValue(args, "--output");
-  if (args.size() != 1 || args[0] != "read") return kExitUsage;
+  std::string output;
+  if (const int usage = ReadCommand(context, args, output)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   PhoneObjects objects(*link);
+  if (!OffersObjects(context, objects, kObjectVcf, "vizitky")) return kExitFailed;
   ContactList contacts;
   ReadAllCards(objects, contacts);
+  if (context.Options().json && output.empty()) {
+    PrintContacts(context, contacts);
+    return kExitOk;
+  }
   std::string file;
   for (const Contact& contact : contacts) WriteVCard(contact, file);
   return Deliver(context, output, file);
 }
 
 int Calendar(Context& context, std::vector<std::string>& args) {
-  const std::string output = TakeValue(args, "--output");
-  if (args.size() != 1 || args[0] != "read") return kExitUsage;
+  std::string output;
+  if (const int usage = ReadCommand(context, args, output)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   PhoneObjects objects(*link);
+  if (!OffersObjects(context, objects, kObjectVcs, "kalendář")) return kExitFailed;
   std::optional<CalendarList> calendar;
   ReadAllCalendar(objects, calendar);
+  if (!calendar) return context.Fail("failed", "Kalendář telefonu nelze přečíst");
+  if (context.Options().json && output.empty()) {
+    PrintCalendar(context, *calendar);
+    return kExitOk;
+  }
   std::string file;
   std::vector<int> indices;
   for (const CalendarEntry& entry : *calendar) indices.push_back(entry.Index);
@@ -235,9 +325,9 @@ int Calendar(Context& context, std::vector<std::string>& args) {
   return Deliver(context, output, file);
 }
 
-// The blocks of a file from a "BEGIN:" line to the next "END:" line, as an
-// import takes them.
-std::vector<std::string> Blocks(const std::string& content) {
+}  // namespace
+
+std::vector<std::string> VobjectBlocks(const std::string& content) {
   std::vector<std::string> blocks;
   LineSource source{content};
   std::string block;
@@ -260,53 +350,114 @@ std::vector<std::string> Blocks(const std::string& content) {
   return blocks;
 }
 
-int ReadInput(Context& context, const std::vector<std::string>& args, std::string& content) {
-  if (args.size() != 2 || args[0] != "show") return kExitUsage;
+namespace {
+
+int ReadInput(Context& context, std::vector<std::string>& args, std::string& content) {
+  if (args.empty()) return context.Usage("chybí show");
+  if (args[0] != "show") return context.Usage("neznámá akce " + args[0] + " (show)");
+  if (const int usage = ExpectArguments(context, {args.begin() + 1, args.end()}, {"SOUBOR"})) {
+    return usage;
+  }
   if (ReadWholeFile(args[1], content) == 0) return kExitOk;
-  context.Err() << "Soubor nelze přečíst: " << args[1] << '\n';
-  return kExitFailed;
+  return context.Fail("file", "Soubor nelze přečíst: " + args[1]);
 }
 
-// One shown record's fields: JSON members, or a "name: value" line for each
-// field that is not empty.
-using Field = std::pair<const char*, Text>;
+// One shown record's field: its JSON key, its name in the text listing and
+// its value.
+struct Field {
+  const char* key;
+  const char* name;
+  Text value;
+};
+
+// JSON members, or a "name: value" line for each field that is not empty.
 void PrintFields(Context& context, JsonWriter& json, std::span<const Field> fields) {
-  for (const auto& [name, value] : fields) {
+  for (const Field& field : fields) {
     if (context.Options().json)
-      json.Key(name).Value(U(value));
-    else if (!value.empty())
-      context.Out() << name << ": " << U(value) << '\n';
+      json.Key(field.key).Value(U(field.value));
+    else if (!field.value.empty())
+      context.Out() << field.name << ": " << U(field.value) << '\n';
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Contacts in the order given (a file's order, or the phone's list).
+template <typename Contacts>
+void PrintContacts(Context& context, const Contacts& contacts) {
+  struct Member {
+    const char* key;
+    const char* name;
+    Text Contact::*field;
+  };
+  static const Member kMembers[] = {{"display_name", "FN", &Contact::DisplayName},
+                                    {"name", "N", &Contact::Name},
+                                    {"address", "ADR", &Contact::Address},
+                                    {"company", "ORG", &Contact::Company},
+                                    {"tel_home", "TEL;HOME", &Contact::TelHome},
+                                    {"tel_work", "TEL;WORK", &Contact::TelWork},
+                                    {"tel_cell", "TEL;CELL", &Contact::TelCell},
+                                    {"tel_fax", "TEL;FAX", &Contact::TelFax},
+                                    {"email", "EMAIL", &Contact::Email},
+                                    {"url", "URL", &Contact::Url},
+                                    {"birthday", "BDAY", &Contact::Birthday},
+                                    {"categories", "CATEGORIES", &Contact::Category},
+                                    {"rev", "REV", &Contact::Rev}};
+  JsonWriter json(context.Out());
+  if (context.Options().json) json.BeginArray();
+  int count = 0;
+  for (const Contact& contact : contacts) {
+    ++count;
+    if (context.Options().json)
+      json.BeginObject().Key("index").Value(static_cast<int>(contact.Index));
+    else
+      context.Out() << "--- " << count << '\n';
+    std::vector<Field> values;
+    for (const Member& m : kMembers) values.push_back({m.key, m.name, contact.*(m.field)});
+    PrintFields(context, json, values);
+    if (context.Options().json) json.EndObject();
+  }
+  if (context.Options().json) json.EndArray().Finish();
+}
+
+void PrintCalendar(Context& context, const CalendarList& list) {
+  JsonWriter json(context.Out());
+  if (context.Options().json) json.BeginArray();
+  for (const CalendarEntry& e : list) {
+    Text weekdays;
+    for (int day = kValueMonday; day <= kValueSunday; ++day)
+      if (e.HasWeekday(day)) weekdays += (weekdays.empty() ? "" : " ") + CalendarValueText(day);
+    const Field fields[] = {{"kind", "kind", CalendarKindName(e.Kind)},
+                            {"category", "category", CategoryName(e.Category)},
+                            {"start", "start", e.Start},
+                            {"end", "end", e.End},
+                            {"repetition", "repetition", RepetitionName(e.Repetition)},
+                            {"weekdays", "weekdays", weekdays},
+                            {"status", "status", CalendarValueText(e.Status)},
+                            {"description", "description", e.Description}};
+    if (context.Options().json)
+      json.BeginObject().Key("index").Value(static_cast<int>(e.Index)).Key("alarm").Value(e.Alarm);
+    else
+      context.Out() << "--- " << e.Index << '\n' << "alarm: " << (e.Alarm ? "ano" : "ne") << '\n';
+    PrintFields(context, json, fields);
+    if (context.Options().json) json.EndObject();
+  }
+  if (context.Options().json) json.EndArray().Finish();
 }
 
 int VcardShow(Context& context, std::vector<std::string>& args) {
   std::string content;
   if (int result = ReadInput(context, args, content); result != kExitOk) return result;
-  const std::pair<const char*, Text Contact::*> fields[] = {
-      {"FN", &Contact::DisplayName},   {"N", &Contact::Name},
-      {"ADR", &Contact::Address},      {"ORG", &Contact::Company},
-      {"TEL;HOME", &Contact::TelHome}, {"TEL;WORK", &Contact::TelWork},
-      {"TEL;CELL", &Contact::TelCell}, {"TEL;FAX", &Contact::TelFax},
-      {"EMAIL", &Contact::Email},      {"URL", &Contact::Url},
-      {"BDAY", &Contact::Birthday},    {"CATEGORIES", &Contact::Category},
-      {"REV", &Contact::Rev}};
-  JsonWriter json(context.Out());
-  if (context.Options().json) json.BeginArray();
-  int count = 0;
-  for (const std::string& block : Blocks(content)) {
-    auto contact = ContactFromVCard(ReadVCard(block), count + 1);
-    if (!contact) continue;
-    ++count;
-    if (context.Options().json)
-      json.BeginObject();
-    else
-      context.Out() << "--- " << count << '\n';
-    std::vector<Field> values;
-    for (const auto& [name, field] : fields) values.emplace_back(name, (*contact).*field);
-    PrintFields(context, json, values);
-    if (context.Options().json) json.EndObject();
+  std::vector<Contact> contacts;
+  for (const std::string& block : VobjectBlocks(content)) {
+    auto contact = ContactFromVCard(ReadVCard(block), static_cast<int>(contacts.size()) + 1);
+    if (contact) contacts.push_back(*contact);
   }
-  if (context.Options().json) json.EndArray().Finish();
+  if (contacts.empty())
+    return context.Fail("empty", "Soubor " + args[1] + " neobsahuje žádnou vizitku");
+  PrintContacts(context, contacts);
   return kExitOk;
 }
 
@@ -315,50 +466,50 @@ int VcalShow(Context& context, std::vector<std::string>& args) {
   if (int result = ReadInput(context, args, content); result != kExitOk) return result;
   CalendarList list;
   int index = 0;
-  for (const std::string& block : Blocks(content))
+  for (const std::string& block : VobjectBlocks(content))
     if (CalendarEntryFromVCal(list, index + 1, ReadVCalendar(block, list))) ++index;
-  JsonWriter json(context.Out());
-  if (context.Options().json) json.BeginArray();
-  for (const CalendarEntry& e : list) {
-    Text weekdays;
-    for (int day = kValueMonday; day <= kValueSunday; ++day)
-      if (e.HasWeekday(day)) weekdays += (weekdays.empty() ? "" : " ") + CalendarValueText(day);
-    const Field fields[] = {{"kind", CalendarKindName(e.Kind)},
-                            {"category", CategoryName(e.Category)},
-                            {"start", e.Start},
-                            {"end", e.End},
-                            {"repetition", RepetitionName(e.Repetition)},
-                            {"weekdays", weekdays},
-                            {"alarm", e.Alarm ? "ano" : "ne"},
-                            {"status", CalendarValueText(e.Status)},
-                            {"description", e.Description}};
-    if (context.Options().json)
-      json.BeginObject().Key("index").Value(static_cast<int>(e.Index));
-    else
-      context.Out() << "--- " << e.Index << '\n';
-    PrintFields(context, json, fields);
-    if (context.Options().json) json.EndObject();
-  }
-  if (context.Options().json) json.EndArray().Finish();
+  if (index == 0) return context.Fail("empty", "Soubor " + args[1] + " neobsahuje žádný záznam");
+  PrintCalendar(context, list);
   return kExitOk;
 }
 
-const Registration kNetworks{{"networks", "networks [--available] [--json]",
-                              "známé sítě a preferovaní operátoři (a dostupné sítě)", Networks}};
-const Registration kOperators{{"operators", "operators set POZICE KÓD | operators clear POZICE",
-                               "změní seznam preferovaných operátorů v telefonu", Operators}};
+const Registration kNetworks{{"networks", "networks [--available]",
+                              "známé sítě a preferovaní operátoři (a dostupné sítě)", Networks,
+                              "--available  hledá i dostupné sítě (trvá podle nastavení "
+                              "AvailNetsTimeOut)\n"
+                              "--json       {available, preferred, known}: pole {status, code, "
+                              "name, country}"}};
+const Registration kOperators{{"operators", "operators set POZICE KÓD\noperators clear POZICE",
+                               "změní seznam preferovaných operátorů v telefonu", Operators,
+                               "POZICE  místo v seznamu, od 1\n"
+                               "KÓD     číslo sítě, 5 nebo 6 číslic (např. 23003)"}};
 const Registration kObject{{"object",
-                            "object list\nobject get|put bmp|mid|vcs|vcf POZICE SOUBOR\nobject "
-                            "delete bmp|mid|vcs|vcf POZICE",
-                            "objekty v telefonu: loga, melodie, kalendář, vizitky", Object}};
-const Registration kCards{
-    {"cards", "cards read [--output SOUBOR]", "vizitky telefonu jako soubor vCard", Cards}};
+                            "object list\nobject get|put bmp|mid|vcs|vcf POZICE SOUBOR\n"
+                            "object delete bmp|mid|vcs|vcf POZICE",
+                            "objekty v telefonu: loga, melodie, kalendář, vizitky", Object,
+                            "DRUH    bmp (logo), mid (melodie), vcs (kalendář), vcf (vizitka)\n"
+                            "POZICE  číslo pozice (object list vypíše rozsahy)\n"
+                            "SOUBOR  get: kam uložit; put: co poslat (mid jen MIDI, bmp jen "
+                            "bitmapa, kterou telefon zobrazí)\n"
+                            "--json  list: pole {type, low, high}"}};
+const Registration kCards{{"cards", "cards read [--output SOUBOR]",
+                           "vizitky telefonu jako soubor vCard", Cards,
+                           "--output SOUBOR  zapíše soubor vCard místo výpisu\n"
+                           "--json           pole vizitek (klíče jako vcard show)"}};
 const Registration kCalendar{{"calendar", "calendar read [--output SOUBOR]",
-                              "kalendář telefonu jako soubor vCalendar", Calendar}};
-const Registration kVcard{{"vcard", "vcard show SOUBOR [--json]",
-                           "záznamy souboru vCard tak, jak je program převezme", VcardShow}};
-const Registration kVcal{{"vcal", "vcal show SOUBOR [--json]",
-                          "záznamy souboru vCalendar tak, jak je program převezme", VcalShow}};
+                              "kalendář telefonu jako soubor vCalendar", Calendar,
+                              "--output SOUBOR  zapíše soubor vCalendar místo výpisu\n"
+                              "--json           pole záznamů (klíče jako vcal show)"}};
+const Registration kVcard{{"vcard", "vcard show SOUBOR",
+                           "záznamy souboru vCard tak, jak je program převezme", VcardShow,
+                           "SOUBOR  soubor vCard 2.1, 3.0 nebo 4.0\n"
+                           "--json  pole {index, display_name, name, address, company, tel_home, "
+                           "tel_work, tel_cell, tel_fax, email, url, birthday, categories, rev}"}};
+const Registration kVcal{{"vcal", "vcal show SOUBOR",
+                          "záznamy souboru vCalendar tak, jak je program převezme", VcalShow,
+                          "SOUBOR  soubor vCalendar\n"
+                          "--json  pole {index, alarm, kind, category, start, end, repetition, "
+                          "weekdays, status, description}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

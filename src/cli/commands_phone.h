@@ -25,6 +25,14 @@ enum class CodeEntry { Accepted, Refused, NoInput };
 // states) and enters it; a refusal is reported as "Chybný PIN" or "Chybný PUK".
 CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState);
 
+// Asks "question [a/N]" on standard error and reads the answer from
+// standard input; true for a yes.
+bool Confirm(Context& context, std::string_view question);
+
+// The blocks of a vCard or vCalendar file from a "BEGIN:" line to the next
+// "END:" line, as an import takes them.
+std::vector<std::string> VobjectBlocks(const std::string& content);
+
 // "--class voice|data|fax" taken out of args: 0..2 (voice when absent), -1
 // for another value.
 int TakeCallClass(std::vector<std::string>& args);

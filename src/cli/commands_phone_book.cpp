@@ -15,6 +15,7 @@
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"
+#include "storage/vcard.h"
 #include "texts/message_texts.h"
 
 namespace kavlor::cli {
@@ -77,15 +78,63 @@ void PrintEntries(Context& context, JsonWriter& json, const EntryList& list) {
   }
 }
 
+bool IsVcardFile(const std::string& path, const std::string& content) {
+  const std::string upper = UpperCaseAscii(path);
+  return upper.ends_with(".VCF") || UpperCaseAscii(content.substr(0, 11)) == "BEGIN:VCARD";
+}
+
+// The cards of a vCard file as entries of the memory, at positions 1, 2, ...
+// in the file's order: the name and the first of the cell, home and work
+// numbers.
+void EntriesFromVcards(const std::string& content, int memory, EntryList& entries) {
+  ContactList contacts;
+  int index = 0;
+  for (const std::string& block : VobjectBlocks(content)) {
+    if (ContactFromVCard(contacts, index + 1, ReadVCard(block))) ++index;
+  }
+  EntryList cards(EntryOrder::ByMemory);
+  ContactsToEntries(contacts, cards);
+  for (PhonebookEntry entry : cards) {
+    entry.Memory = memory;
+    entry.NumberType = entry.Number.starts_with('+') ? 145 : 129;
+    entries.Insert(entry);
+  }
+}
+
+// Every entry as a vCard 2.1 card (FN and N the entry's name, TEL;CELL its
+// number, CATEGORIES VIP for a VIP entry).
+std::string RenderVcards(const EntryList& phonebook, const EntryList& calls) {
+  std::string file;
+  for (const EntryList* list : {&phonebook, &calls}) {
+    for (const PhonebookEntry& entry : *list) {
+      Contact contact;
+      contact.DisplayName = entry.Name;
+      contact.Name = entry.Name;
+      contact.TelCell = entry.Number;
+      if (entry.Vip) contact.Category = "VIP";
+      WriteVCard(contact, file);
+    }
+  }
+  return file;
+}
+
+constexpr const char* kMemoryNames = "ON, ME, FD, SM, MC, RC, DC, LD";
+
 int Read(Context& context, std::vector<std::string>& args) {
   const std::string memoryList = TakeValue(args, "--memory");
   const std::string output = TakeValue(args, "--output");
-  if (!args.empty()) return kExitUsage;
+  const std::string format = TakeValue(args, "--format");
+  if (const int usage = Leftovers(context, args)) return usage;
+  if (!format.empty() && format != "csv" && format != "vcard") {
+    return context.Usage("neznámý formát " + format + " (csv nebo vcard)");
+  }
   const Settings& settings = context.Settings();
   std::vector<int> memories = PhonebookViewMemories(settings.NoLoadON, settings.NoLoadFD);
   if (!memoryList.empty()) {
     auto parsed = ParseMemories(memoryList);
-    if (!parsed) return kExitUsage;
+    if (!parsed) {
+      return context.Usage("neznámá paměť v " + memoryList + " (paměti: " + kMemoryNames + ")");
+    }
     memories = *parsed;
   }
   PhoneLink* link = context.Link();
@@ -100,6 +149,7 @@ int Read(Context& context, std::vector<std::string>& args) {
     if (!MemoryInSet(book.SupportedMemories, memory)) {
       if (!memoryList.empty()) {
         context.Err() << "Telefon nemá paměť " << MemoryText(memory) << ".\n";
+        context.Fail("not_supported", "Telefon nemá paměť " + MemoryText(memory));
         complete = false;
       }
       continue;
@@ -112,11 +162,17 @@ int Read(Context& context, std::vector<std::string>& args) {
       complete = false;
     }
   }
+  if (format == "vcard" && output.empty()) {
+    if (context.Options().json) return context.Usage("--format vcard se s --json nekombinuje");
+    context.Out() << Cp1250ToUtf8(RenderVcards(phonebook, calls));
+    return complete ? kExitOk : kExitFailed;
+  }
   if (!output.empty()) {
-    if (!WriteFileAtomically(output,
-                             RenderLocalPhonebook(phonebook) + RenderLocalPhonebook(calls))) {
-      context.Err() << Cp1250ToUtf8(MessageText(33)) << ": " << output << '\n';
-      return kExitFailed;
+    const std::string bytes = format == "vcard"
+                                  ? RenderVcards(phonebook, calls)
+                                  : RenderLocalPhonebook(phonebook) + RenderLocalPhonebook(calls);
+    if (!WriteFileAtomically(output, bytes)) {
+      return context.Fail("file", Cp1250ToUtf8(MessageText(33)) + ": " + output);
     }
     if (!context.Options().json) {
       context.Out() << "Uloženo položek: " << phonebook.size() + calls.size() << " (" << output
@@ -161,19 +217,74 @@ void MarkChanged(const EntryList& phone, EntryList& entries, int memory) {
   }
 }
 
-// The phone's entries that a mirroring send removes: no entry of the file
-// at their index, within the range (and, sending only changes, within the
-// used count).
-int MissingFromFile(const PhoneContent& phone, const EntryList& entries, int memory,
+struct PlanItem {
+  char op;  // '+' added, '~' changed, '-' deleted
+  PhonebookEntry entry;
+};
+
+// What a write of the file's entries does to the memory: entries it adds
+// or changes, and the phone's entries it deletes (with --mirror: no entry
+// of the file at their index, within the range and, sending only changes,
+// within the used count). `kept` counts those it leaves without --mirror.
+struct WritePlan {
+  std::vector<PlanItem> items;
+  int added = 0, changed = 0, deleted = 0, kept = 0;
+};
+
+bool InRange(const PhonebookWriteOptions& options, int index) {
+  return !options.RangeOn || (options.IndexMin <= index && index <= options.IndexMax);
+}
+
+WritePlan PlanWrite(const PhoneContent& phone, const EntryList& entries, int memory,
                     const PhonebookWriteOptions& options) {
-  int missing = 0;
-  for (const PhonebookEntry& entry : phone.entries) {
-    const bool inRange =
-        !options.RangeOn || (options.IndexMin <= entry.Index && entry.Index <= options.IndexMax);
-    const bool reached = !options.OnlyChanged || entry.Index <= phone.used;
-    if (inRange && reached && entries.FindEntry(memory, entry.Index) < 0) ++missing;
+  WritePlan plan;
+  for (const PhonebookEntry& entry : entries) {
+    if (entry.Memory != memory || !InRange(options, entry.Index)) continue;
+    const int at = phone.entries.FindEntry(memory, entry.Index);
+    if (at >= 0 && SameEntry(phone.entries[static_cast<size_t>(at)], entry)) continue;
+    plan.items.push_back({at < 0 ? '+' : '~', entry});
+    ++(at < 0 ? plan.added : plan.changed);
   }
-  return missing;
+  for (const PhonebookEntry& entry : phone.entries) {
+    const bool reached = !options.OnlyChanged || entry.Index <= phone.used;
+    if (!InRange(options, entry.Index) || !reached || entries.FindEntry(memory, entry.Index) >= 0)
+      continue;
+    if (!options.DeleteUnseen) {
+      ++plan.kept;
+      continue;
+    }
+    plan.items.push_back({'-', entry});
+    ++plan.deleted;
+  }
+  return plan;
+}
+
+void PrintPlan(Context& context, int memory, const WritePlan& plan) {
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject().Key("memory").Value(MemoryCode(memory));
+    json.Key("add").Value(plan.added).Key("change").Value(plan.changed);
+    json.Key("delete").Value(plan.deleted).Key("kept").Value(plan.kept);
+    json.Key("items").BeginArray();
+    for (const PlanItem& item : plan.items) {
+      const char* op = item.op == '+' ? "add" : item.op == '~' ? "change" : "delete";
+      json.BeginObject().Key("op").Value(op).Key("index").Value(static_cast<int>(item.entry.Index));
+      json.Key("name").Value(Cp1250ToUtf8(item.entry.Name));
+      json.Key("number").Value(Cp1250ToUtf8(item.entry.Number)).EndObject();
+    }
+    json.EndArray().EndObject().Finish();
+    return;
+  }
+  context.Out() << "Zápis do paměti " << MemoryText(memory) << " by přidal " << plan.added
+                << ", změnil " << plan.changed << " a smazal " << plan.deleted << " položek";
+  if (plan.kept > 0) context.Out() << " (" << plan.kept << " ponechá, smazat je: --mirror)";
+  context.Out() << ":\n";
+  for (const PlanItem& item : plan.items) {
+    context.Out() << "  " << item.op << std::setw(5) << item.entry.Index << "  " << std::left
+                  << std::setw(18) << Cp1250ToUtf8(item.entry.Number) << std::right << ' '
+                  << Cp1250ToUtf8(item.entry.Name) << '\n';
+  }
+  context.Out() << "Nic nebylo zapsáno.\n";
 }
 
 // "5-10"
@@ -188,33 +299,70 @@ bool ParseRange(const std::string& text, int32_t& low, int32_t& high) {
   return true;
 }
 
+// The memory named by --memory; -1 after a usage error.
+int MemoryFromCode(Context& context, const std::string& code) {
+  if (code.empty()) {
+    context.Usage("chybí --memory (paměti: " + std::string(kMemoryNames) + ")");
+    return -1;
+  }
+  const int memory = PhonebookMemory(code);
+  if (memory < 0) {
+    context.Usage("neznámá paměť " + code + " (paměti: " + kMemoryNames + ")");
+  }
+  return memory;
+}
+
+int TakeMemory(Context& context, std::vector<std::string>& args) {
+  return MemoryFromCode(context, TakeValue(args, "--memory"));
+}
+
 int Write(Context& context, std::vector<std::string>& args) {
-  const int memory = PhonebookMemory(TakeValue(args, "--memory"));
   PhonebookWriteOptions options;
   options.OnlyChanged = TakeFlag(args, "--only-changed");
   options.DeleteUnseen = TakeFlag(args, "--mirror");
+  const bool yes = TakeFlag(args, "--yes");
+  const bool dryRun = TakeFlag(args, "--dry-run");
   const std::string range = TakeValue(args, "--range");
+  const std::string memoryCode = TakeValue(args, "--memory");
+  if (args.empty()) return context.Usage("chybí SOUBOR");
+  const std::string path = args[0];
+  args.erase(args.begin());
+  if (const int usage = Leftovers(context, args)) return usage;
+  const int memory = MemoryFromCode(context, memoryCode);
+  if (memory < 0) return kExitUsage;
   if (!range.empty()) {
     options.RangeOn = true;
-    if (!ParseRange(range, options.IndexMin, options.IndexMax)) return kExitUsage;
+    if (!ParseRange(range, options.IndexMin, options.IndexMax)) {
+      return context.Usage("rozsah má tvar OD-DO, např. 1-50, ne " + range);
+    }
   }
-  if (memory < 0 || args.size() != 1) return kExitUsage;
   std::string content;
-  if (ReadWholeFile(args[0], content) != 0) {
-    context.Err() << "Soubor nelze přečíst: " << args[0] << '\n';
-    return kExitFailed;
-  }
+  if (ReadWholeFile(path, content) != 0)
+    return context.Fail("file", "Soubor nelze přečíst: " + path);
   EntryList entries(EntryOrder::ByMemory);
-  std::array<int, kMemoryCount> counts{};
-  ParseLocalPhonebook(content, entries, counts);
+  if (IsVcardFile(path, content)) {
+    EntriesFromVcards(content, memory, entries);
+  } else {
+    std::array<int, kMemoryCount> counts{};
+    ParseLocalPhonebook(content, entries, counts);
+  }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   // Changed entries and lost ones are known from what the phone holds.
-  int missing = 0;
-  if (options.OnlyChanged || options.DeleteUnseen) {
+  WritePlan plan;
+  if (options.OnlyChanged || options.DeleteUnseen || dryRun) {
     const PhoneContent phone = ReadMemory(*link, memory);
     if (options.OnlyChanged) MarkChanged(phone.entries, entries, memory);
-    missing = MissingFromFile(phone, entries, memory, options);
+    plan = PlanWrite(phone, entries, memory, options);
+  }
+  if (dryRun) {
+    PrintPlan(context, memory, plan);
+    return kExitOk;
+  }
+  if (plan.deleted > 0 && !yes &&
+      !Confirm(context, "Smazat z paměti " + MemoryText(memory) + " " +
+                            std::to_string(plan.deleted) + " položek, které soubor nemá?")) {
+    return context.Fail("not_confirmed", "Nic nebylo zapsáno.");
   }
   PhonebookWriteReport total;
   PhonebookWriteReport report;
@@ -224,7 +372,6 @@ int Write(Context& context, std::vector<std::string>& args) {
     PhoneMemories memories;
     report = WritePhonebookMemory(*link, entries, memory, options, memories);
     total.Written += report.Written;
-    total.Deleted += report.Deleted;
     if (report.Ok) break;
     link->ReinitPending = false;
     const int state = QueryPinState(*link);
@@ -241,19 +388,17 @@ int Write(Context& context, std::vector<std::string>& args) {
         .Key("written")
         .Value(total.Written)
         .Key("deleted")
-        .Value(total.Deleted)
-        .Key("notWritten")
+        .Value(plan.deleted)
+        .Key("not_written")
         .Value(report.NotWritten)
         .Key("kept")
         .Value(report.Unseen)
-        .Key("removed")
-        .Value(options.DeleteUnseen ? missing : 0)
         .EndObject()
         .Finish();
   } else {
-    context.Out() << "Zapsáno: " << total.Written << ", smazáno pozic: " << total.Deleted << '\n';
+    context.Out() << "Zapsáno: " << total.Written << '\n';
     if (options.DeleteUnseen) {
-      context.Out() << "Smazáno položek telefonu, které soubor nemá: " << missing << '\n';
+      context.Out() << "Smazáno položek telefonu, které soubor nemá: " << plan.deleted << '\n';
     }
     if (report.NotWritten > 0) context.Out() << "Nezapsáno: " << report.NotWritten << '\n';
     if (report.Unseen > 0) {
@@ -261,36 +406,56 @@ int Write(Context& context, std::vector<std::string>& args) {
                     << "; ponechány (smazat je: --mirror)\n";
     }
   }
-  return report.Ok ? kExitOk : kExitFailed;
+  if (!report.Ok) return context.Fail("refused", "Telefon zápis celý nepřijal");
+  return kExitOk;
 }
 
 int Delete(Context& context, std::vector<std::string>& args) {
-  const int memory = PhonebookMemory(TakeValue(args, "--memory"));
-  if (memory < 0 || args.size() != 1) return kExitUsage;
+  const int memory = TakeMemory(context, args);
+  if (memory < 0) return kExitUsage;
+  if (args.empty()) return context.Usage("chybí INDEX");
   const auto index = TextToInt(args[0]);
-  if (!index || *index < 1 || *index > kMaxPhoneIndex) return kExitUsage;
+  if (!index || *index < 1 || *index > kMaxPhoneIndex) {
+    return context.Usage("INDEX má být číslo 1.." + std::to_string(kMaxPhoneIndex) + ", ne " +
+                         args[0]);
+  }
+  args.erase(args.begin());
+  if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   if (DeleteOneEntry(*link, memory, *index)) return kExitOk;
-  context.Err() << "Pozici " << *index << " paměti " << MemoryText(memory) << " nelze smazat.\n";
-  return kExitFailed;
+  return context.Fail("refused", "Pozici " + std::to_string(*index) + " paměti " +
+                                     MemoryText(memory) + " nelze smazat.");
 }
 
 int Phonebook(Context& context, std::vector<std::string>& args) {
-  if (args.empty()) return kExitUsage;
+  if (args.empty()) return context.Usage("chybí read, write nebo delete");
   const std::string action = args[0];
   args.erase(args.begin());
   if (action == "read") return Read(context, args);
   if (action == "write") return Write(context, args);
   if (action == "delete") return Delete(context, args);
-  return kExitUsage;
+  return context.Usage("neznámá akce " + action + " (read, write, delete)");
 }
 
 const Registration phonebook{
     {"phonebook",
-     "phonebook read [--memory ON,ME,FD,SM,MC,RC,DC,LD] [--output SOUBOR]\nphonebook write SOUBOR "
-     "--memory M [--only-changed] [--range OD-DO] [--mirror]\nphonebook delete --memory M INDEX",
-     "paměti telefonního seznamu v telefonu", Phonebook}};
+     "phonebook read [--memory ON,ME,FD,SM,MC,RC,DC,LD] [--format csv|vcard] [--output SOUBOR]\n"
+     "phonebook write SOUBOR --memory M [--only-changed] [--range OD-DO] [--mirror [--yes]] "
+     "[--dry-run]\n"
+     "phonebook delete --memory M INDEX",
+     "paměti telefonního seznamu v telefonu", Phonebook,
+     "--memory M       paměť: ON, ME, FD, SM, MC, RC, DC, LD (read: seznam oddělený čárkami)\n"
+     "--format csv|vcard  read: místní seznam (CSV, kódová stránka 1250) nebo vCard\n"
+     "--output SOUBOR  read: zapíše soubor místo výpisu\n"
+     "SOUBOR           write: místní seznam (.csv) nebo vizitky (.vcf, pozice 1, 2, ...)\n"
+     "--only-changed   write: pošle jen položky, které se liší od telefonu\n"
+     "--range OD-DO    write: jen pozice v rozsahu\n"
+     "--mirror         write: smaže položky telefonu, které soubor nemá (zeptá se)\n"
+     "--yes            write: smazání bez ptaní\n"
+     "--dry-run        write: jen vypíše, co by přidal, změnil a smazal\n"
+     "INDEX            delete: pozice v paměti\n"
+     "--json           read: pole položek; write: počty"}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -76,6 +76,13 @@ CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
   return CodeEntry::Refused;
 }
 
+bool Confirm(Context& context, std::string_view question) {
+  context.Err() << question << " [a/N] " << std::flush;
+  std::string answer;
+  if (!ReadLine(context.In(), answer)) return false;
+  return answer == "a" || answer == "A" || answer == "ano" || answer == "y";
+}
+
 int TakeCallClass(std::vector<std::string>& args) {
   const std::string value = TakeValue(args, "--class");
   if (value.empty() || value == "voice") return 0;

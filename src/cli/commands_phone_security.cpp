@@ -17,7 +17,7 @@ namespace {
 
 int Pin(Context& context, std::vector<std::string>& args) {
   const bool enter = TakeFlag(args, "--enter");
-  if (!args.empty()) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   int state = QueryPinState(*link);
@@ -53,14 +53,19 @@ constexpr const char* kLockLabels[] = {
 };
 constexpr int kShownLocks = 9;
 
+constexpr const char* kLockCodes = "CS, PS, SC, FD, AO, OI, OX, AI, IR";
+
 int Lock(Context& context, std::vector<std::string>& args) {
   const int callClass = TakeCallClass(args);
-  if (callClass < 0 || (!args.empty() && args.size() != 2)) return kExitUsage;
+  if (callClass < 0) return context.Usage("--class má být voice, data nebo fax");
+  if (args.size() == 1) return context.Usage("chybí on nebo off");
+  if (args.size() > 2) return Leftovers(context, {args.begin() + 2, args.end()});
   int facility = -1;
   bool on = false;
   if (args.size() == 2) {
     facility = LockFacilityOfCode(args[0]);
-    if (facility < 0 || (args[1] != "on" && args[1] != "off")) return kExitUsage;
+    if (facility < 0) return context.Usage("neznámý zámek " + args[0] + " (" + kLockCodes + ")");
+    if (args[1] != "on" && args[1] != "off") return context.Usage("chybí on nebo off");
     on = args[1] == "on";
   }
   PhoneLink* link = context.Link();
@@ -132,7 +137,9 @@ void PrintForward(Context& context, JsonWriter& json, int reason, const ForwardS
 
 int Forward(Context& context, std::vector<std::string>& args) {
   const int callClass = TakeCallClass(args);
-  if (callClass < 0 || args.size() == 1 || args.size() > 3) return kExitUsage;
+  if (callClass < 0) return context.Usage("--class má být voice, data nebo fax");
+  if (args.size() == 1) return context.Usage("chybí REŽIM (register, erase, enable, disable)");
+  if (args.size() > 3) return Leftovers(context, {args.begin() + 3, args.end()});
   int reason = -1;
   int mode = -1;
   if (args.size() >= 2) {
@@ -146,7 +153,12 @@ int Forward(Context& context, std::vector<std::string>& args) {
     for (const auto& [word, digit] : kModes) {
       if (args[1] == word) mode = digit;
     }
-    if (reason < 0 || mode < 0) return kExitUsage;
+    if (reason < 0) {
+      return context.Usage("neznámý DŮVOD " + args[0] + " (always, busy, noreply, unreachable)");
+    }
+    if (mode < 0) {
+      return context.Usage("neznámý REŽIM " + args[1] + " (register, erase, enable, disable)");
+    }
   }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
@@ -170,13 +182,23 @@ int Forward(Context& context, std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const Registration pin{{"pin", "pin [--enter]", "na jaký kód telefon čeká (a zadá ho)", Pin}};
-const Registration lock{
-    {"lock", "lock [--class voice|data|fax] [ZÁMEK on|off]", "zámky a blokace", Lock}};
-const Registration forward{
-    {"forward", "forward [--class voice|data|fax] [DŮVOD REŽIM [ČÍSLO]]",
-     "přesměrování (DŮVOD always|busy|noreply|unreachable, REŽIM register|erase|enable|disable)",
-     Forward}};
+const Registration pin{{"pin", "pin [--enter]", "na jaký kód telefon čeká (a zadá ho)", Pin,
+                        "--enter  zeptá se na kód (bez ozvěny, nebo ze standardního vstupu) a "
+                        "zadá ho\n"
+                        "--json   {state, name}"}};
+const Registration lock{{"lock", "lock [--class voice|data|fax] [ZÁMEK on|off]", "zámky a blokace",
+                         Lock,
+                         "--class voice|data|fax  třída hovorů (výchozí voice)\n"
+                         "ZÁMEK on|off  zapne nebo vypne zámek CS, PS, SC, FD, AO, OI, OX, AI, IR "
+                         "(zeptá se na heslo)\n"
+                         "--json        pole {facility, label, on}"}};
+const Registration forward{{"forward", "forward [--class voice|data|fax] [DŮVOD REŽIM [ČÍSLO]]",
+                            "přesměrování hovorů", Forward,
+                            "--class voice|data|fax  třída hovorů (výchozí voice)\n"
+                            "DŮVOD  always, busy, noreply, unreachable\n"
+                            "REŽIM  register, erase, enable, disable\n"
+                            "ČÍSLO  kam přesměrovat (register)\n"
+                            "--json  pole {reason, label, active, number, time}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/commands_phone.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "encoding/conversion.h"
@@ -31,11 +32,6 @@ constexpr int kCannotCreateText = 33;
 
 std::string Utf8(const Text& text) {
   return Cp1250ToUtf8(text);
-}
-
-int Usage(Context& context, const char* synopsis) {
-  context.Err() << "Použití: kavlor " << synopsis << '\n';
-  return kExitUsage;
 }
 
 // The validity of the settings, as the compose dialog counts it.
@@ -63,16 +59,33 @@ std::string NumberText(const Text& digits, int type) {
   return (type == kTypeInternational && !digits.empty() ? "+" : "") + Utf8(digits);
 }
 
+// "2025-03-16T20:11:30" of the sortable stamp "2025/03/16 20:11:30" (the
+// hour may be blank-padded); empty when there is none.
+std::string IsoStamp(const Text& stamp) {
+  if (stamp.size() < 19 || stamp[4] != '/' || stamp[7] != '/') return {};
+  std::string iso = stamp.substr(0, 4) + "-" + stamp.substr(5, 2) + "-" + stamp.substr(8, 2) + "T" +
+                    stamp.substr(stamp.size() - 8);
+  for (char& c : iso) {
+    if (c == ' ') c = '0';
+  }
+  return iso;
+}
+
 // --- kavlor sms list ---
 
 int ListMessages(Context& context, std::vector<std::string>& args) {
-  static const char* kSynopsis = "sms list [--json] [--export SOUBOR]";
   const std::string exportFile = TakeValue(args, "--export");
-  if (!args.empty()) return Usage(context, kSynopsis);
+  const bool unread = TakeFlag(args, "--unread");
+  if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   SmsList list;
   ReadAllSms(*link, list);
+  if (unread) {
+    for (size_t i = list.Size(); i-- > 0;) {
+      if (list[i].Status != 0) list.Erase(i);
+    }
+  }
   // Names from the local phonebook; reading the phone's would cost a
   // command per position.
   const LocalPhonebook book = LoadLocalPhonebook(context.Settings().LocalPhoneDir);
@@ -102,7 +115,8 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
           .Key("status").Value(std::string(MessageStatusName(m.Status)))
           .Key("number").Value(Utf8(m.Address))
           .Key("name").Value(Utf8(names[i]))
-          .Key("time").Value(Utf8(m.TimeStampText))
+          .Key("time").Value(IsoStamp(m.TimeStamp))
+          .Key("time_shown").Value(Utf8(m.TimeStampText))
           .Key("flags").Value(Utf8(Trim(MessageFlagsText(m, true))))
           .Key("text").Value(Utf8(m.JoinedText))
           .Key("parts").BeginArray();
@@ -136,6 +150,7 @@ struct Compose {
   Text centre;
   bool centreGiven = false;
   SmsOptions options;
+  bool gsm = false;  // --gsm: the 7-bit alphabet whatever the text holds
 };
 
 // Takes the options common to sending, storing and encoding. False (with
@@ -148,6 +163,7 @@ bool TakeCompose(Context& context, std::vector<std::string>& args, Compose& c) {
   c.options.StatusReport = TakeFlag(args, "--report");
   c.options.Flash = TakeFlag(args, "--flash");
   c.options.Unicode = TakeFlag(args, "--unicode");
+  c.gsm = TakeFlag(args, "--gsm");
   const bool plain = TakeFlag(args, "--no-diacritics");
   const std::string validity = TakeValue(args, "--validity");
   if (validity.empty()) {
@@ -155,32 +171,60 @@ bool TakeCompose(Context& context, std::vector<std::string>& args, Compose& c) {
   } else if (std::optional<int32_t> minutes = ParseValidity(validity)) {
     c.options.ValidityMinutes = *minutes;
   } else {
-    context.Err() << "Neplatná platnost: " << validity << " (např. 30m, 12h, 3d)\n";
+    context.Usage("neplatná platnost " + validity + " (např. 30m, 12h, 3d)");
     return false;
   }
-  if (c.number.empty() || args.size() != 1) return false;
-  std::string utf8 = args[0];
+  if (c.options.Unicode && c.gsm) {
+    context.Usage("--unicode a --gsm nelze použít současně");
+    return false;
+  }
+  if (c.number.empty()) {
+    context.Usage("chybí --to ČÍSLO");
+    return false;
+  }
+  if (args.empty()) {
+    context.Usage("chybí TEXT (nebo - pro standardní vstup)");
+    return false;
+  }
+  const std::string utf8Argument = args[0];
+  args.erase(args.begin());
+  if (Leftovers(context, args) != kExitOk) return false;
+  std::string utf8 = utf8Argument;
   if (utf8 == "-") {
     utf8.assign(std::istreambuf_iterator<char>(context.In()), std::istreambuf_iterator<char>());
     while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) utf8.pop_back();
   }
   c.text = Utf8ToCp1250(utf8);
   if (plain) c.text = RemoveDiacritics(c.text);
+  // Without a choice the text decides: UCS2 only when the GSM alphabet
+  // would lose a character of it.
+  if (!c.options.Unicode && !c.gsm) {
+    c.options.Unicode = ChooseSmsAlphabet(c.text) == SmsAlphabet::Ucs2;
+  }
   return true;
 }
 
+// With --gsm: what the recipient reads when it differs from the text.
+void TellWhatArrives(Context& context, const Compose& c) {
+  if (!c.gsm) return;
+  const Text received = GsmAlphabetText(c.text);
+  if (received == c.text) return;
+  context.Err() << "Abeceda GSM nemá všechny znaky textu; příjemce dostane: " << Utf8(received)
+                << '\n';
+}
+
 int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
-  static const char* kSynopsis =
-      "sms send|store --to ČÍSLO [--smsc ČÍSLO] [--report] [--flash] [--validity 30m|12h|3d] "
-      "[--unicode] [--no-diacritics] TEXT|-";
   Compose c;
-  if (!TakeCompose(context, args, c)) return Usage(context, kSynopsis);
+  if (!TakeCompose(context, args, c)) return kExitUsage;
+  TellWhatArrives(context, c);
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   if (!c.centreGiven) c.centre = ReadServiceCentre(*link);
-  const bool ok = SendOrStoreSms(*link, send, c.text, c.number, c.centre, c.options);
+  std::vector<int> answers;
+  const bool ok = SendOrStoreSms(*link, send, c.text, c.number, c.centre, c.options, &answers);
   const int result =
       send ? (ok ? kSentText : kSendFailedText) : (ok ? kStoredText : kStoreFailedText);
+  if (!ok) return context.Fail("refused", Utf8(MessageText(result)));
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()
@@ -188,26 +232,31 @@ int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
         .Value(ok)
         .Key("message")
         .Value(Utf8(MessageText(result)))
-        .EndObject()
-        .Finish();
-  } else {
-    (ok ? context.Out() : context.Err()) << Utf8(MessageText(result)) << '\n';
+        .Key("alphabet")
+        .Value(c.options.Unicode ? "ucs2" : "gsm")
+        .Key(send ? "references" : "indices")
+        .BeginArray();
+    for (int answer : answers) json.Value(answer);
+    json.EndArray().EndObject().Finish();
+    return kExitOk;
   }
-  return ok ? kExitOk : kExitFailed;
+  context.Out() << Utf8(MessageText(result)) << '\n';
+  if (!answers.empty()) {
+    context.Out() << (send ? "Reference zprávy:" : "Uloženo na pozici:");
+    for (int answer : answers) context.Out() << ' ' << answer;
+    context.Out() << '\n';
+  }
+  return kExitOk;
 }
 
 int EncodeCommand(Context& context, std::vector<std::string>& args) {
-  static const char* kSynopsis =
-      "pdu encode --to ČÍSLO [--smsc ČÍSLO] [--report] [--flash] [--validity 30m|12h|3d] "
-      "[--unicode] "
-      "[--no-diacritics] TEXT|-";
   Compose c;
-  if (!TakeCompose(context, args, c)) return Usage(context, kSynopsis);
+  if (!TakeCompose(context, args, c)) return kExitUsage;
+  TellWhatArrives(context, c);
   const std::vector<EncodedPart> parts =
       EncodeSmsParts(c.text, c.number, c.centre, c.options, RandomSmsReference());
   if (parts.empty()) {
-    context.Err() << "Zprávu nelze zakódovat (číslo příliš krátké nebo dlouhé)\n";
-    return kExitFailed;
+    return context.Fail("encoding", "Zprávu nelze zakódovat (číslo příliš krátké nebo dlouhé)");
   }
   if (context.Options().json) {
     JsonWriter json(context.Out());
@@ -229,11 +278,63 @@ int EncodeCommand(Context& context, std::vector<std::string>& args) {
 
 // --- kavlor sms delete ---
 
+// sms delete --all: every message of both memories, after a question.
+int DeleteAll(Context& context, bool yes) {
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  SmsList list;
+  ReadAllSms(*link, list);
+  if (list.Empty()) {
+    if (context.Options().json) {
+      JsonWriter(context.Out()).BeginObject().Key("deleted").Value(0).EndObject().Finish();
+    } else {
+      context.Out() << "V telefonu nejsou žádné zprávy.\n";
+    }
+    return kExitOk;
+  }
+  const size_t count = list.Size();
+  if (!yes && !Confirm(context, "Smazat z telefonu všech " + std::to_string(count) + " zpráv?")) {
+    return context.Fail("not_confirmed", "Nic nebylo smazáno.");
+  }
+  size_t failed = 0;
+  for (size_t i = list.Size(); i-- > 0;) {
+    if (!DeleteMessage(*link, list, i)) ++failed;
+  }
+  if (context.Options().json) {
+    JsonWriter(context.Out())
+        .BeginObject()
+        .Key("deleted")
+        .Value(static_cast<int64_t>(count - failed))
+        .Key("failed")
+        .Value(static_cast<int64_t>(failed))
+        .EndObject()
+        .Finish();
+  } else {
+    context.Out() << "Smazáno zpráv: " << count - failed << '\n';
+  }
+  if (failed > 0) {
+    return context.Fail("refused", "Telefon nesmazal " + std::to_string(failed) + " zpráv");
+  }
+  return kExitOk;
+}
+
 int DeleteCommand(Context& context, std::vector<std::string>& args) {
-  static const char* kSynopsis = "sms delete --memory SM|ME INDEX";
-  const int memory = SmsMemoryOfCode(TakeValue(args, "--memory"));
-  const std::optional<int32_t> index = args.size() == 1 ? TextToInt(args[0]) : std::nullopt;
-  if (memory < 0 || !index || *index < 0) return Usage(context, kSynopsis);
+  const bool all = TakeFlag(args, "--all");
+  const bool yes = TakeFlag(args, "--yes");
+  const std::string memoryCode = TakeValue(args, "--memory");
+  if (all) {
+    if (const int usage = Leftovers(context, args)) return usage;
+    if (!memoryCode.empty()) return context.Usage("--all maže obě paměti; --memory nepatří k němu");
+    return DeleteAll(context, yes);
+  }
+  if (memoryCode.empty()) return context.Usage("chybí --memory SM|ME (nebo --all)");
+  const int memory = SmsMemoryOfCode(UpperCaseAscii(memoryCode));
+  if (memory < 0) return context.Usage("neznámá paměť " + memoryCode + " (SM nebo ME)");
+  if (args.empty()) return context.Usage("chybí INDEX");
+  const std::optional<int32_t> index = TextToInt(args[0]);
+  if (!index || *index < 0) return context.Usage("INDEX má být číslo, ne " + args[0]);
+  args.erase(args.begin());
+  if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   // The list says which parts belong to the message.
@@ -244,6 +345,7 @@ int DeleteCommand(Context& context, std::vector<std::string>& args) {
     const std::vector<SmsPartRef> parts = list[i].Parts;
     if (std::find(parts.begin(), parts.end(), wanted) == parts.end()) continue;
     const bool ok = DeleteMessage(*link, list, i);
+    if (!ok) return context.Fail("refused", "Telefon zprávu celou nesmazal");
     if (context.Options().json) {
       JsonWriter json(context.Out());
       json.BeginObject().Key("ok").Value(ok).Key("parts").BeginArray();
@@ -257,25 +359,22 @@ int DeleteCommand(Context& context, std::vector<std::string>& args) {
     }
     return ok ? kExitOk : kExitFailed;
   }
-  context.Err() << "Zpráva " << SmsMemoryCode(memory) << ' ' << *index << " v telefonu není\n";
-  return kExitFailed;
+  return context.Fail("not_found", "Zpráva " + std::string(SmsMemoryCode(memory)) + " " +
+                                       std::to_string(*index) + " v telefonu není");
 }
 
 // --- kavlor pdu decode ---
 
 int DecodeCommand(Context& context, std::vector<std::string>& args) {
-  static const char* kSynopsis = "pdu decode HEX [--json]";
-  if (args.size() != 1) return Usage(context, kSynopsis);
+  if (args.empty()) return context.Usage("chybí HEX");
+  if (args.size() > 1) return Leftovers(context, {args.begin() + 1, args.end()});
   const std::string& hex = args[0];
   int digit = 0;
   const bool valid =
       hex.size() >= 2 && hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [&](char ch) {
         return HexCharValue(static_cast<char>(UpperCaseAscii(std::string(1, ch))[0]), digit);
       });
-  if (!valid) {
-    context.Err() << "Neplatné hexadecimální PDU\n";
-    return Usage(context, kSynopsis);
-  }
+  if (!valid) return context.Usage("neplatné hexadecimální PDU (sudý počet číslic 0-9, A-F)");
   // The phone's length counts the TPDU only.
   const int centre = HexTextToByte(hex.substr(0, 2));
   const int tpduDigits = std::max(0, static_cast<int>(hex.size()) - 2 * (centre + 1));
@@ -367,7 +466,8 @@ int Sms(Context& context, std::vector<std::string>& args) {
   if (verb == "send") return SendOrStore(context, args, true);
   if (verb == "store") return SendOrStore(context, args, false);
   if (verb == "delete") return DeleteCommand(context, args);
-  return Usage(context, "sms list|send|store|delete ...");
+  if (verb.empty()) return context.Usage("chybí list, send, store nebo delete");
+  return context.Usage("neznámá akce " + verb + " (list, send, store, delete)");
 }
 
 int Pdu(Context& context, std::vector<std::string>& args) {
@@ -375,12 +475,68 @@ int Pdu(Context& context, std::vector<std::string>& args) {
   if (!args.empty()) args.erase(args.begin());
   if (verb == "decode") return DecodeCommand(context, args);
   if (verb == "encode") return EncodeCommand(context, args);
-  return Usage(context, "pdu decode|encode ...");
+  if (verb.empty()) return context.Usage("chybí decode nebo encode");
+  return context.Usage("neznámá akce " + verb + " (decode, encode)");
 }
 
-const Registration sms{{"sms", "sms list|send|store|delete ...",
-                        "zprávy SMS v telefonu (seznam, odeslání, uložení, smazání)", Sms}};
-const Registration pdu{{"pdu", "pdu decode|encode ...", "rozbor a sestavení PDU zprávy SMS", Pdu}};
+// --- kavlor smsc ---
+
+int Smsc(Context& context, std::vector<std::string>& args) {
+  if (args.size() > 1) return Leftovers(context, {args.begin() + 1, args.end()});
+  if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') return Leftovers(context, args);
+  PhoneLink* link = context.Link();
+  if (!link) return kExitFailed;
+  if (!args.empty() && !SetServiceCentre(*link, Utf8ToCp1250(args[0]))) {
+    return context.Fail("refused", "Telefon číslo střediska nepřijal");
+  }
+  const Text centre = ReadServiceCentre(*link);
+  if (!link->LastOk) return context.Fail("refused", "Telefon číslo střediska neudal");
+  if (context.Options().json) {
+    JsonWriter(context.Out()).BeginObject().Key("smsc").Value(Utf8(centre)).EndObject().Finish();
+  } else {
+    context.Out() << Utf8(centre) << '\n';
+  }
+  return kExitOk;
+}
+
+constexpr const char* kComposeOptions =
+    "--to ČÍSLO         příjemce\n"
+    "--smsc ČÍSLO       středisko zpráv (jinak to z telefonu)\n"
+    "--report           potvrzení o doručení\n"
+    "--flash            zpráva jen na displej\n"
+    "--validity 30m|12h|3d  platnost (jinak podle nastavení)\n"
+    "--unicode          vždy UCS2 (70 znaků na zprávu)\n"
+    "--gsm              vždy abeceda GSM (160 znaků); řekne, co příjemce dostane\n"
+    "--no-diacritics    odstraní háčky a čárky (pak stačí abeceda GSM)\n"
+    "TEXT|-             text zprávy, - čte standardní vstup\n"
+    "Bez --unicode a --gsm zvolí abecedu text: GSM, když ji stačí, jinak UCS2.\n";
+
+const Registration sms{
+    {"sms",
+     "sms list [--unread] [--export SOUBOR]\n"
+     "sms send|store --to ČÍSLO [--smsc ČÍSLO] [--report] [--flash] [--validity 30m|12h|3d] "
+     "[--unicode | --gsm] [--no-diacritics] TEXT|-\n"
+     "sms delete --memory SM|ME INDEX\n"
+     "sms delete --all [--yes]",
+     "zprávy SMS v telefonu (seznam, odeslání, uložení, smazání)", Sms,
+     std::string("--unread           list: jen nepřečtené\n"
+                 "--export SOUBOR    list: připíše zprávy do souboru exportu (CSV)\n") +
+         kComposeOptions +
+         "--memory SM|ME INDEX  delete: zpráva (se všemi částmi)\n"
+         "--all [--yes]      delete: všechny zprávy (zeptá se, --yes bez ptaní)\n"
+         "--json             list: pole zpráv; send: reference; store: pozice"}};
+const Registration pdu{{"pdu",
+                        "pdu decode HEX\n"
+                        "pdu encode --to ČÍSLO [--smsc ČÍSLO] [--report] [--flash] "
+                        "[--validity ...] [--unicode | --gsm] [--no-diacritics] TEXT|-",
+                        "rozbor a sestavení PDU zprávy SMS", Pdu,
+                        std::string("HEX                PDU, jak ho telefon vypisuje (se "
+                                    "střediskem)\n") +
+                            kComposeOptions + "--json             pole polí / {length, pdu}"}};
+const Registration smsc{{"smsc", "smsc [ČÍSLO]", "číslo střediska zpráv (vypíše, nebo nastaví)",
+                         Smsc,
+                         "ČÍSLO  nové číslo střediska, např. +420603052000\n"
+                         "--json  {smsc}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -9,6 +9,7 @@ namespace {
 
 class SimulatedPhone final : public DemoPhone {
  public:
+  explicit SimulatedPhone(const phonesim::Options& options) : phone_(options) {}
   std::string DevicePath() const override { return phone_.DevicePath(); }
   bool Start(std::ostream& err) {
     if (phone_.Start()) return true;
@@ -22,8 +23,10 @@ class SimulatedPhone final : public DemoPhone {
 
 }  // namespace
 
-std::unique_ptr<DemoPhone> StartDemoPhone(std::ostream& err) {
-  auto phone = std::make_unique<SimulatedPhone>();
+std::unique_ptr<DemoPhone> StartDemoPhone(std::ostream& err, bool empty) {
+  phonesim::Options options;
+  if (empty) options.Seeding = phonesim::Seed::kEmpty;
+  auto phone = std::make_unique<SimulatedPhone>(options);
   if (!phone->Start(err)) return nullptr;
   return phone;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // `--demo`: a simulated phone of the maker's profile, running in this process
-// on a pseudo-terminal.
+// on a pseudo-terminal; `--demo-empty`: the same phone with nothing stored,
+// for trying a restore.
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -14,6 +15,6 @@ class DemoPhone {
 };
 
 // nullptr when the simulator could not start (the reason is printed).
-std::unique_ptr<DemoPhone> StartDemoPhone(std::ostream& err);
+std::unique_ptr<DemoPhone> StartDemoPhone(std::ostream& err, bool empty = false);
 
 }  // namespace kavlor::cli

@@ -1,12 +1,15 @@
-// kavlor [--device PATH | --demo] [--speed N] [--trace FILE] [--json] COMMAND ...
+// kavlor [--device PATH | --demo | --demo-empty] [--speed N] [--trace FILE] [--json] COMMAND ...
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/demo_phone.h"
+#include "cli/json.h"
 #include "encoding/code_page_1250.h"
+#include "encoding/text.h"
 #include "link/phone_link.h"
 #include "link/trace.h"
 #include "storage/settings.h"
@@ -15,13 +18,23 @@ namespace kavlor::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Použití: kavlor [--device CESTA | --demo] [--speed N] [--trace SOUBOR] [--json] PŘÍKAZ ...\n"
+    "Použití: kavlor [--device CESTA | --demo | --demo-empty] [--speed N] [--trace SOUBOR] "
+    "[--json] PŘÍKAZ ...\n"
+    "         kavlor help [PŘÍKAZ] | PŘÍKAZ --help | --version\n"
     "  --device CESTA  sériové zařízení telefonu (jinak podle nastavení)\n"
     "  --demo          simulovaný telefon v programu\n"
+    "  --demo-empty    simulovaný telefon s prázdnými pamětmi\n"
     "  --speed N       rychlost linky (jinak podle nastavení)\n"
     "  --trace SOUBOR  záznam komunikace s telefonem (- pro chybový výstup)\n"
-    "  --json          výstup pro skripty\n"
+    "  --json          výstup pro skripty (i za příkazem)\n"
+    "  --help, -h      tato nápověda; kavlor PŘÍKAZ --help nápověda příkazu\n"
+    "  --version       verze programu\n"
+    "Návratový kód: 0 hotovo, 1 telefon odmítl nebo selhal, 2 chybné použití.\n"
     "Příkazy:\n";
+
+// The options that belong before the command.
+constexpr std::string_view kGlobalOptions[] = {"--device", "--demo",  "--demo-empty",
+                                               "--speed",  "--trace", "--version"};
 
 class AppContext final : public Context, private ConnectionObserver {
  public:
@@ -32,7 +45,14 @@ class AppContext final : public Context, private ConnectionObserver {
 
   GlobalOptions& Options() override { return options_; }
   std::istream& In() override { return std::cin; }
-  std::ostream& Out() override { return std::cout; }
+  // With --json the output is kept until the end: a failure replaces it by
+  // the error object.
+  std::ostream& Out() override {
+    if (options_.json) return json_;
+    return std::cout;
+  }
+  std::string JsonOutput() const { return json_.str(); }
+  const TerminalUi& Ui() const { return ui_; }
   std::ostream& Err() override { return std::cerr; }
 
   std::string DeviceName() override {
@@ -63,12 +83,13 @@ class AppContext final : public Context, private ConnectionObserver {
  private:
   bool OpenLink() {
     if (options_.demo) {
-      demo_ = StartDemoPhone(std::cerr);
+      demo_ = StartDemoPhone(std::cerr, options_.demoEmpty);
       if (!demo_) return false;
       device_ = demo_->DevicePath();
     } else {
       device_ = options_.device.empty() ? ConfiguredDevice() : options_.device;
     }
+    ui_.SetDevice(device_);
     if (!options_.trace.empty()) {
       std::ostream* sink = &std::cerr;
       if (options_.trace != "-") {
@@ -111,6 +132,7 @@ class AppContext final : public Context, private ConnectionObserver {
   std::unique_ptr<LinkTrace> trace_;
   std::unique_ptr<PhoneLink> link_;
   std::string device_;
+  std::ostringstream json_;
 };
 
 void PrintUsage(std::ostream& out) {
@@ -125,55 +147,147 @@ void PrintUsage(std::ostream& out) {
   }
 }
 
+int GlobalUsage(std::string_view problem) {
+  std::cerr << "kavlor: " << problem << '\n';
+  PrintUsage(std::cerr);
+  return kExitUsage;
+}
+
+bool IsGlobalOption(std::string_view arg) {
+  for (std::string_view option : kGlobalOptions) {
+    if (arg == option ||
+        (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
+// With --json, what a failed command leaves: the error object, and the data
+// it printed before it failed under "data".
+void PrintJsonFailure(AppContext& context, int result) {
+  std::string code = context.FailureCode();
+  std::string message = context.FailureMessage();
+  if (code.empty() && !context.Ui().LastError().code.empty()) {
+    code = context.Ui().LastError().code;
+    message = context.Ui().LastError().text;
+  }
+  if (code.empty() && InterruptSeen()) {
+    code = "interrupted";
+    message = "Úlohu přerušil uživatel (Ctrl-C)";
+  }
+  if (code.empty()) {
+    code = result == kExitUsage ? "usage" : "failed";
+    message = result == kExitUsage ? "Chybné použití příkazu" : "Příkaz se nepodařil";
+  }
+  std::string data = context.JsonOutput();
+  while (!data.empty() && (data.back() == '\n' || data.back() == ' ')) data.pop_back();
+  std::cout << "{\"error\":{\"code\":" << JsonQuote(code) << ",\"message\":" << JsonQuote(message)
+            << "}";
+  if (!data.empty()) std::cout << ",\"data\":" << data;
+  std::cout << "}\n";
+}
+
 int Main(int argc, char** argv) {
   GlobalOptions options;
   std::vector<std::string> args(argv + 1, argv + argc);
   size_t i = 0;
-  for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+  for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
     const std::string& option = args[i];
+    bool missing = false;
     auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) return {};
+      if (i + 1 >= args.size()) {
+        missing = true;
+        return {};
+      }
       return args[++i];
     };
     if (option == "--device") {
       options.device = value();
+      if (!missing && options.device.empty()) return GlobalUsage("prázdná cesta --device");
     } else if (option == "--demo") {
       options.demo = true;
+    } else if (option == "--demo-empty") {
+      options.demo = true;
+      options.demoEmpty = true;
     } else if (option == "--speed") {
-      options.speed = std::atoi(value().c_str());
+      const std::string speed = value();
+      const auto number = TextToInt(speed);
+      if (!missing && (!number || *number <= 0)) {
+        return GlobalUsage("neplatná rychlost linky: " + speed + " (např. 19200)");
+      }
+      options.speed = number.value_or(0);
     } else if (option == "--trace") {
       options.trace = value();
     } else if (option == "--json") {
       options.json = true;
-    } else if (option == "--help") {
+    } else if (option == "--help" || option == "-h") {
       PrintUsage(std::cout);
       return kExitOk;
+    } else if (option == "--version") {
+      std::cout << "kavlor " << KAVLOR_VERSION << '\n';
+      return kExitOk;
     } else {
-      std::cerr << "Neznámý přepínač: " << option << '\n';
-      PrintUsage(std::cerr);
+      return GlobalUsage("neznámý přepínač " + option);
+    }
+    if (missing) return GlobalUsage("přepínač " + option + " potřebuje hodnotu");
+  }
+  if (i >= args.size()) return GlobalUsage("chybí příkaz");
+  if (options.demo && !options.device.empty()) {
+    return GlobalUsage("--demo a --device nelze použít současně");
+  }
+  const std::string name = args[i];
+  std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+  if (name == "help") {
+    if (rest.empty()) {
+      PrintUsage(std::cout);
+      return kExitOk;
+    }
+    const Command* command = FindCommand(rest[0]);
+    if (!command || rest.size() > 1) return GlobalUsage("neznámý příkaz " + rest.back());
+    PrintCommandHelp(std::cout, *command);
+    return kExitOk;
+  }
+  const Command* command = FindCommand(name);
+  if (!command) return GlobalUsage("neznámý příkaz " + name);
+  // Before anything reaches the phone: `at --help` is never sent.
+  if (AsksForHelp(rest)) {
+    PrintCommandHelp(std::cout, *command);
+    return kExitOk;
+  }
+  for (const std::string& arg : rest) {
+    if (arg == "--") break;
+    // `midi play --device NAME` has a --device of its own.
+    if (IsGlobalOption(arg) && command->options.find(arg + " ") == std::string::npos) {
+      std::cerr << "kavlor: přepínač " << arg << " patří před příkaz (kavlor " << arg << " ... "
+                << name << " ...)\n";
+      PrintCommandUsage(std::cerr, *command);
       return kExitUsage;
     }
   }
-  if (i >= args.size()) {
-    PrintUsage(std::cerr);
-    return kExitUsage;
-  }
-  if (options.demo && !options.device.empty()) {
-    std::cerr << "--demo a --device nelze použít současně\n";
-    return kExitUsage;
-  }
-  std::string name = args[i];
-  std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   if (TakeFlag(rest, "--json")) options.json = true;
-  for (const auto& command : Commands()) {
-    if (command.name != name) continue;
-    InstallInterruptHandler();
-    AppContext context(options);
-    return command.run(context, rest);
+  InstallInterruptHandler();
+  AppContext context(options);
+  const int result = command->run(context, rest);
+  if (result == kExitUsage) {
+    if (!context.UsageReported()) context.Usage("chybné argumenty příkazu " + name);
+    PrintCommandUsage(std::cerr, *command);
   }
-  std::cerr << "Neznámý příkaz: " << name << '\n';
-  PrintUsage(std::cerr);
-  return kExitUsage;
+  if (!options.json) return result;
+  if (result == kExitOk) {
+    std::cout << context.JsonOutput();
+  } else {
+    PrintJsonFailure(context, result);
+  }
+  return result;
 }
 
 }  // namespace

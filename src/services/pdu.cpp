@@ -506,6 +506,19 @@ int EncodeSubmit(SubmitMessage& m, std::span<uint8_t> buffer) {
   return static_cast<int>(out.Size()) - m.CentreLength;
 }
 
+Text GsmAlphabetText(const Text& text) {
+  Text received;
+  for (unsigned char c : text) {
+    received +=
+        ExtensionCode(c) >= 0 ? static_cast<char>(c) : static_cast<char>(GsmToAnsi(AnsiToGsm(c)));
+  }
+  return received;
+}
+
+bool FitsGsmAlphabet(const Text& text) {
+  return GsmAlphabetText(text) == text;
+}
+
 int SeptetCount(const Text& text) {
   int count = 0;
   for (unsigned char c : text) count += ExtensionCode(c) >= 0 ? 2 : 1;

@@ -70,6 +70,12 @@ std::vector<Text> SplitSmsText(const Text& text, SmsAlphabet alphabet);
 
 // Septets the text takes in the 7-bit alphabet with the extension table.
 int SeptetCount(const Text& text);
+// The text as a receiver reads it after it went in the 7-bit alphabet:
+// characters the alphabet lacks become what the encoder sends instead.
+Text GsmAlphabetText(const Text& text);
+// Every character of the text has its own code in the 7-bit alphabet or its
+// extension table, so GsmAlphabetText gives the text back.
+bool FitsGsmAlphabet(const Text& text);
 
 // Address types (TS 23.040 9.1.2.5): type of number in bits 4..6.
 inline constexpr int kTypeInternational = 1;

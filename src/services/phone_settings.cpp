@@ -44,6 +44,39 @@ bool SetClock(PhoneLink& link, int year, int month, int day, int hour, int minut
   return AnswerHasOk(link);
 }
 
+std::optional<DateTime> ParseClockText(std::string_view text) {
+  // yy/MM/dd,hh:mm:ss, then nothing or a zone of a sign and digits.
+  if (text.size() < 17) return std::nullopt;
+  constexpr std::string_view kShape = "00/00/00,00:00:00";
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    if (kShape[i] == '0' ? !IsDigit(text[i]) : text[i] != kShape[i]) return std::nullopt;
+  }
+  const std::string_view zone = text.substr(17);
+  if (!zone.empty()) {
+    if ((zone[0] != '+' && zone[0] != '-') || zone.size() > 3 || zone.size() < 2)
+      return std::nullopt;
+    for (char c : zone.substr(1)) {
+      if (!IsDigit(c)) return std::nullopt;
+    }
+  }
+  auto two = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  DateTime clock{2000 + two(0), two(3), two(6), two(9), two(12), two(15)};
+  if (clock.month < 1 || clock.month > 12 || clock.day < 1 ||
+      clock.day > DaysInMonth(clock.month, clock.year) || clock.hour > 23 || clock.minute > 59 ||
+      clock.second > 59) {
+    return std::nullopt;
+  }
+  return clock;
+}
+
+std::optional<DateTime> QueryClock(PhoneLink& link) {
+  // AT+CCLK? -> +CCLK: "yy/MM/dd,hh:mm:ss[+zz]"
+  const Text line = link.QueryLine("AT+CCLK?");
+  if (!link.LastOk) return std::nullopt;
+  int position = 1;
+  return ParseClockText(NextField(line, position));
+}
+
 int QueryLanguage(PhoneLink& link) {
   if (!link.ExtensionsAvailable) return 0;
   // AT^SLNG? -> ^SLNG: <code>

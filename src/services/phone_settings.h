@@ -3,7 +3,11 @@
 // switching it off, and the ring settings (melody, volume, test, vibration,
 // mute, alert mode). With the maker's extension commands the ring melody and
 // its test are available; a plain GSM phone offers only the volume.
+#include <optional>
+#include <string_view>
+
 #include "encoding/text.h"
+#include "storage/utilities.h"
 
 namespace kavlor {
 
@@ -13,6 +17,13 @@ class PhoneLink;
 bool SetClock(PhoneLink& link, int year, int month, int day, int hour, int minute, int second);
 // The clock text of SetClock: "04/03/07,09:05:00".
 Text ClockText(int year, int month, int day, int hour, int minute, int second);
+
+// The phone's clock by AT+CCLK?; nullopt when the phone refused it or the
+// answer is no clock. Two-digit years are of 2000..2099.
+std::optional<DateTime> QueryClock(PhoneLink& link);
+// "yy/MM/dd,hh:mm:ss" with an optional zone ("+04", quarters of an hour, TS
+// 27.007) into a date and time; nullopt for any other text.
+std::optional<DateTime> ParseClockText(std::string_view text);
 
 // 0 without the extension commands.
 int QueryLanguage(PhoneLink& link);

@@ -73,6 +73,18 @@ bool WritePdu(PhoneLink& link, const std::string& command, std::string_view hex)
   return link.LastOk && !link.TimedOut;
 }
 
+// The number after `prefix` in an answer ("+CMGS: 12"); -1 without one.
+int ReportedNumber(std::string_view answer, std::string_view prefix) {
+  size_t at = answer.find(prefix);
+  if (at == std::string_view::npos) return -1;
+  at += prefix.size();
+  while (at < answer.size() && answer[at] == ' ') ++at;
+  size_t end = at;
+  while (end < answer.size() && end - at < 6 && IsDigit(answer[end])) ++end;
+  const std::optional<int32_t> value = TextToInt(answer.substr(at, end - at));
+  return value.value_or(-1);
+}
+
 }  // namespace
 
 std::string_view SmsMemoryCode(int memory) {
@@ -211,6 +223,10 @@ bool DeleteMessage(PhoneLink& link, SmsList& list, size_t position) {
   return false;
 }
 
+SmsAlphabet ChooseSmsAlphabet(const Text& text) {
+  return FitsGsmAlphabet(text) ? SmsAlphabet::Gsm7 : SmsAlphabet::Ucs2;
+}
+
 uint16_t RandomSmsReference() {
   static std::mt19937 generator{std::random_device{}()};
   return static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 65534)(generator));
@@ -244,7 +260,7 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
 }
 
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
-                    const Text& centre, const SmsOptions& options) {
+                    const Text& centre, const SmsOptions& options, std::vector<int>* answers) {
   if (!link.PhoneReady) return false;
   const std::vector<EncodedPart> parts =
       EncodeSmsParts(text, number, centre, options, RandomSmsReference());
@@ -253,6 +269,7 @@ bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& nu
     if (!WritePdu(link, (send ? "AT+CMGS=" : "AT+CMGW=") + IntToText(part.TpduLength), part.Hex)) {
       return false;
     }
+    if (answers) answers->push_back(ReportedNumber(link.Answer(), send ? "+CMGS:" : "+CMGW:"));
   }
   return true;
 }

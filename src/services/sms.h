@@ -67,6 +67,11 @@ struct SmsOptions {
   int32_t ValidityMinutes = 0;
 };
 
+// The alphabet a text goes in when the user chose none: the GSM 7-bit
+// alphabet when every character fits it (160 characters a message), UCS2
+// otherwise, so that Czech letters arrive as they were written.
+SmsAlphabet ChooseSmsAlphabet(const Text& text);
+
 // One part as the phone receives it.
 struct EncodedPart {
   std::string Hex;     // service centre and TPDU, upper-case hexadecimal
@@ -80,9 +85,12 @@ uint16_t RandomSmsReference();
 std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, const Text& centre,
                                         const SmsOptions& options, uint16_t reference);
 // Sends (AT+CMGS) or stores (AT+CMGW) a message, part by part; stops at the
-// first part that fails. True when every part was accepted.
+// first part that fails. True when every part was accepted. `answers` gets,
+// per accepted part, the message reference (+CMGS: <mr>) or the index it was
+// stored at (+CMGW: <index>); -1 where the phone gave none.
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
-                    const Text& centre, const SmsOptions& options);
+                    const Text& centre, const SmsOptions& options,
+                    std::vector<int>* answers = nullptr);
 
 // An even number of hexadecimal digits (either case), at least one octet.
 bool IsPduHex(std::string_view hex);

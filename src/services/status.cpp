@@ -1,9 +1,11 @@
 #include "services/status.h"
 
+#include <optional>
 #include <string_view>
 
 #include "encoding/answer_parser.h"
 #include "link/phone_link.h"
+#include "services/command_values.h"
 #include "texts/message_texts.h"
 
 namespace kavlor {
@@ -77,6 +79,17 @@ Text ReadServiceCentre(PhoneLink& link) {
   size_t end = start;
   while (end < line.size() && IsNumberChar(line[end])) ++end;
   return line.substr(start, end - start);
+}
+
+bool SetServiceCentre(PhoneLink& link, const Text& number) {
+  const std::optional<Text> digits = CommandNumber(number, NumberUse::Stored);
+  if (!digits || digits->empty()) {
+    link.ShowError(BadNumberText(number));
+    return false;
+  }
+  // AT+CSCA="<number>",<type>: 145 international, 129 otherwise (TS 27.005)
+  link.QueryLine("AT+CSCA=\"" + *digits + "\"," + (digits->starts_with('+') ? "145" : "129"));
+  return link.LastOk;
 }
 
 RegistrationDescription DescribeRegistration(const Text& line) {

@@ -43,6 +43,9 @@ Text ReadRegistration(PhoneLink& link);
 Text ReadOperatorLine(PhoneLink& link);
 // The number of the SMS service centre ("+", "#" and digits).
 Text ReadServiceCentre(PhoneLink& link);
+// Sets the SMS service centre (AT+CSCA); a number that is not a number
+// (CommandNumber) is refused with its message, nothing sent. True on OK.
+bool SetServiceCentre(PhoneLink& link, const Text& number);
 
 struct RegistrationDescription {
   Text Network;  // "LAC=<lac>, CI=<ci>"

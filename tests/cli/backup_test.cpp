@@ -133,9 +133,8 @@ TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
   Phonesim phone({"--silent-after", std::to_string(silentAfter)});
   Outcome cut = Kavlor(home, {"--device", phone.Device(), "backup"});
   EXPECT_EQ(cut.exit, 1);
-  EXPECT_NE(cut.err.find("Chyba: Timeout"), std::string::npos) << cut.err;
-  EXPECT_NE(cut.out.find("Záloha nebyla dokončena: telefon přestal odpovídat (Timeout)."),
-            std::string::npos)
+  EXPECT_NE(cut.err.find("Chyba: Telefon neodpověděl včas"), std::string::npos) << cut.err;
+  EXPECT_NE(cut.out.find("Záloha nebyla dokončena: telefon přestal odpovídat."), std::string::npos)
       << cut.out;
   EXPECT_EQ(FolderFiles(home.Path()), earlier) << "an earlier file was changed";
 

@@ -35,7 +35,7 @@ TEST(ProbeCommand, FindsThePhoneOnTheSimulatorsDeviceForBothProfiles) {
 TEST(ProbeCommand, ReportsAMissingDeviceInCzech) {
   Outcome o = RunProgram({KavlorPath(), "--device", "/dev/kavlor-none", "probe"});
   EXPECT_EQ(o.exit, 1);
-  EXPECT_NE(o.err.find("Chyba: Port není k dispozici"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("Chyba: Zařízení /dev/kavlor-none neexistuje"), std::string::npos) << o.err;
   EXPECT_NE(o.out.find("Telefon odpovídá: ne"), std::string::npos);
 }
 

@@ -37,8 +37,8 @@ TEST(MidiCommandTest, InfoInJsonAndText) {
   EXPECT_EQ(json.exit, 0) << json.err;
   // The track name is code page 1250 in the file, UTF-8 on the terminal.
   EXPECT_EQ(json.out,
-            "{\"midi\":true,\"format\":0,\"tracks\":1,\"division\":96,\"timeCode\":false,"
-            "\"msPerTick\":5.208333333333333,\"trackName\":\"Píseň\",\"events\":2,"
+            "{\"midi\":true,\"format\":0,\"tracks\":1,\"division\":96,\"time_code\":false,"
+            "\"ms_per_tick\":5.208333333333333,\"track_name\":\"Píseň\",\"events\":2,"
             "\"playable\":true}\n");
   Outcome text = RunKavlor({"midi", "info", path});
   EXPECT_NE(text.out.find("Načtených událostí: 2\n"), std::string::npos) << text.out;
@@ -121,10 +121,11 @@ TEST(BmpCommandTest, InfoTellsWhetherTheLogoListTakesIt) {
   Outcome wide =
       RunKavlor({"bmp", "info", folder.Write("wide.bmp", test::MakeBmp(layout)), "--json"});
   EXPECT_EQ(wide.exit, 0);
-  EXPECT_EQ(wide.out,
-            "{\"bitmap\":true,\"width\":152,\"height\":2,\"topDown\":false,\"bitsPerPixel\":24,"
-            "\"colourCount\":0,\"compressed\":false,\"accepted\":false,\"reasonCode\":\"too-wide\","
-            "\"reason\":\"šířka je větší než 151 bodů\"}\n");
+  EXPECT_EQ(
+      wide.out,
+      "{\"bitmap\":true,\"width\":152,\"height\":2,\"top_down\":false,\"bits_per_pixel\":24,"
+      "\"colour_count\":0,\"compressed\":false,\"accepted\":false,\"reason_code\":\"too-wide\","
+      "\"reason\":\"šířka je větší než 151 bodů\"}\n");
 
   layout.width = 2;
   layout.rows.assign(2, Bytes(8, 0));

@@ -30,10 +30,18 @@ TEST_F(ObjectCommandsTest, PutGetAndDeleteAnObject) {
       list.out,
       "[{\"type\":\"BMP\",\"low\":0,\"high\":3},{\"type\":\"MID\",\"low\":0,\"high\":9},"
       "{\"type\":\"VCS\",\"low\":1,\"high\":50},{\"type\":\"VCF\",\"low\":1,\"high\":100}]\n");
-  std::string melody(3000, '\0');
-  for (size_t i = 0; i < melody.size(); ++i) melody[i] = static_cast<char>(i * 13);
+  // A Standard MIDI File of about 3000 bytes: one track of notes.
+  std::string notes;
+  for (int i = 0; i < 740; ++i)
+    notes += std::string("\x00\x90", 2) + static_cast<char>(i % 100) + '@';
+  notes += std::string("\x00\xFF\x2F\x00", 4);
+  const auto size = static_cast<uint32_t>(notes.size());
+  const std::string melody = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk", 18) +
+                             static_cast<char>(size >> 24) + static_cast<char>(size >> 16) +
+                             static_cast<char>(size >> 8) + static_cast<char>(size) + notes;
   WriteFile(Path("in.mid"), melody);
-  EXPECT_EQ(Run(sim, {"object", "put", "mid", "7", Path("in.mid")}).exit, 0);
+  Outcome put = Run(sim, {"object", "put", "mid", "7", Path("in.mid")});
+  EXPECT_EQ(put.exit, 0) << put.err;
   Outcome get = Run(sim, {"object", "get", "mid", "7", Path("out.mid")});
   EXPECT_EQ(get.exit, 0) << get.err;
   EXPECT_EQ(ReadFile(Path("out.mid")), melody);
@@ -42,6 +50,15 @@ TEST_F(ObjectCommandsTest, PutGetAndDeleteAnObject) {
   EXPECT_EQ(empty.exit, 1);
   EXPECT_FALSE(std::filesystem::exists(Path("gone.mid")));
   EXPECT_EQ(Run(sim, {"object", "get", "png", "1", Path("x")}).exit, 2);
+
+  // A file of another kind is refused before anything is sent.
+  WriteFile(Path("text.mid"), "not a melody");
+  Outcome wrong = Run(sim, {"object", "put", "mid", "8", Path("text.mid")});
+  EXPECT_EQ(wrong.exit, 1);
+  EXPECT_NE(wrong.err.find("není soubor MIDI"), std::string::npos) << wrong.err;
+  Outcome picture = Run(sim, {"object", "put", "bmp", "1", Path("in.mid")});
+  EXPECT_EQ(picture.exit, 1);
+  EXPECT_NE(picture.err.find("není bitmapa, kterou telefon zobrazí"), std::string::npos);
 }
 
 TEST_F(ObjectCommandsTest, NetworksAndPreferredOperators) {
@@ -60,9 +77,13 @@ TEST_F(ObjectCommandsTest, NetworksAndPreferredOperators) {
                     "  3  23201  A1  (Rakousko)\n  5  23002  EUROTEL PRAHA  (Česká republika)\n"),
       std::string::npos)
       << text.out;
-  Outcome refused = Run(sim, {"operators", "set", "2", "EUROTEL"});
-  EXPECT_EQ(refused.exit, 1);
-  EXPECT_NE(refused.err.find("Název musí obsahovat pětimístné číslo sítě!"), std::string::npos);
+  for (const char* code : {"EUROTEL", "23003\";AT+CFUN=0", "2300", "2300312"}) {
+    SCOPED_TRACE(code);
+    Outcome refused = Run(sim, {"operators", "set", "2", code});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.err.find("Název musí obsahovat pětimístné číslo sítě!"), std::string::npos);
+  }
+  EXPECT_NE(Run(sim, {"networks"}).out.find("  2  26201  T-Mobile D"), std::string::npos);
 }
 
 TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
@@ -71,8 +92,8 @@ TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
   EXPECT_EQ(cards.exit, 0) << cards.err;
   Outcome shown = RunProgram({KavlorPath(), "--json", "vcard", "show", Path("cards.vcf")});
   EXPECT_EQ(shown.exit, 0) << shown.err;
-  EXPECT_NE(shown.out.find("\"N\":\"Šťastný;Jiří\""), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("\"N\":\"Dvořáková;Lenka\""), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\"name\":\"Šťastný;Jiří\""), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\"name\":\"Dvořáková;Lenka\""), std::string::npos) << shown.out;
   EXPECT_NE(ReadFile(Path("cards.vcf")).find("ADR:;;Hlavn\xED 12;"),
             std::string::npos);  // code page 1250
 
@@ -96,12 +117,21 @@ TEST_F(ObjectCommandsTest, AnAddressBookExportShowsWhatAnImportKeeps) {
             "--- 1\nFN: Jiří Šťastný\nN: Šťastný;Jiří;;;\nTEL;CELL: +420601000001\n"
             "--- 2\nN: Novák;Jan\nTEL;FAX: 5\n");
   EXPECT_EQ(RunProgram({KavlorPath(), "vcard", "show", Path("none.vcf")}).exit, 1);
+  WriteFile(Path("calendar.vcf"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  Outcome noCard = RunProgram({KavlorPath(), "vcard", "show", Path("calendar.vcf")});
+  EXPECT_EQ(noCard.exit, 1);
+  EXPECT_NE(noCard.err.find("neobsahuje žádnou vizitku"), std::string::npos) << noCard.err;
 }
 
 TEST_F(ObjectCommandsTest, AGenericModemHasNoObjectsOrPreferredOperators) {
   Phonesim sim({"--profile", "generic"});
   EXPECT_EQ(Run(sim, {"object", "list"}).exit, 1);
   EXPECT_EQ(Run(sim, {"operators", "clear", "1"}).exit, 1);
+  for (const char* kind : {"cards", "calendar"}) {
+    Outcome none = Run(sim, {kind, "read"});
+    EXPECT_EQ(none.exit, 1) << kind;
+    EXPECT_NE(none.err.find(" nemá"), std::string::npos) << none.err;
+  }
   Outcome networks = Run(sim, {"networks"});
   EXPECT_EQ(networks.exit, 0) << networks.err;
   EXPECT_EQ(networks.out.find("Preferovaní"), std::string::npos);

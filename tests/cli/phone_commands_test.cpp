@@ -57,8 +57,8 @@ TEST_F(PhoneCommandsTest, EveryCommandAnswersForBothProfiles) {
       {{"--json", "info"},
        0,
        0,
-       "{\"label\":\"Model\",\"value\":\"MX35\"}",
-       "{\"label\":\"Číslo SIM karty\",\"value\":\"\"}]"},
+       "{\"key\":\"model\",\"label\":\"Model\",\"value\":\"MX35\"}",
+       "{\"key\":\"sim_number\",\"label\":\"Číslo SIM karty\",\"value\":\"\"}]"},
       {{"pin"}, 0, 0, "Telefon nečeká na žádný kód.", "Telefon nečeká na žádný kód."},
       {{"--json", "pin"}, 0, 0, "{\"state\":0,\"name\":\"\"}", "{\"state\":0,\"name\":\"\"}"},
       {{"lock"}, 0, 0, "SC  [x] Požadován PIN kód po zapnutí", "CS  [ ] Zamknutí klávesnice"},
@@ -90,9 +90,9 @@ TEST_F(PhoneCommandsTest, EveryCommandAnswersForBothProfiles) {
       {{"--json", "ring"},
        0,
        0,
-       "{\"type\":3,\"typeLow\":0,\"typeHigh\":7,\"volume\":4,",
-       "\"volume\":4,\"volumeLow\":0,\"volumeHigh\":5,\"ringing\":false,\"vibration\":1,"
-       "\"mute\":0,\"alert\":2}"},
+       "{\"type\":3,\"type_low\":0,\"type_high\":7,\"volume\":4,",
+       "\"volume\":4,\"volume_low\":0,\"volume_high\":5,\"ringing\":false,\"vibration\":true,"
+       "\"mute\":false,\"alert\":2}"},
       {{"ring", "--test"}, 0, 1, "", ""},
       {{"dial", "+420 603 123 456"}, 0, 0, "", ""},
       {{"hangup"}, 0, 0, "", ""},
@@ -154,25 +154,41 @@ TEST_F(PhoneCommandsTest, PhonebookThroughTheLocalFileFormat) {
   std::ofstream(Path("short.csv"), std::ios::binary) << shorter;
   o = Run(sim, {"phonebook", "write", Path("short.csv"), "--memory", "SM"});
   EXPECT_EQ(o.exit, 0) << o.err;
-  EXPECT_NE(o.out.find("Zapsáno: 15, smazáno pozic: 0\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Zapsáno: 15\n"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("ponechány (smazat je: --mirror)"), std::string::npos) << o.out;
   o = Run(sim, {"phonebook", "read", "--memory", "SM"});
   EXPECT_NE(o.out.find("SM    3  0223456789"), std::string::npos) << o.out;
 
-  // Only what differs is sent; --mirror removes what the file lacks.
-  o = Run(sim, {"--json", "phonebook", "write", Path("short.csv"), "--memory", "SM",
-                "--only-changed", "--mirror"});
+  // --dry-run shows what a mirroring write would do, and does nothing.
+  o = Run(sim,
+          {"phonebook", "write", Path("short.csv"), "--memory", "SM", "--mirror", "--dry-run"});
   EXPECT_EQ(o.exit, 0) << o.err;
-  EXPECT_NE(o.out.find("\"written\":0,"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("\"removed\":1}"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("by přidal 0, změnil 0 a smazal 1 položek:\n  -    3  0223456789"),
+            std::string::npos)
+      << o.out;
+  // --mirror asks first; no answer, nothing deleted.
+  o = Run(sim, {"phonebook", "write", Path("short.csv"), "--memory", "SM", "--mirror"});
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_NE(o.err.find("Smazat z paměti SM 1 položek, které soubor nemá? [a/N]"), std::string::npos)
+      << o.err;
+  EXPECT_NE(Run(sim, {"phonebook", "read", "--memory", "SM"}).out.find("SM    3  "),
+            std::string::npos);
+  // Only what differs is sent; --mirror removes what the file lacks, and
+  // counts the entries it removed, not the positions it visited.
+  o = Run(sim,
+          {"--json", "phonebook", "write", Path("short.csv"), "--memory", "SM", "--only-changed",
+           "--mirror"},
+          "a\n");
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_NE(o.out.find("\"written\":0,\"deleted\":1,"), std::string::npos) << o.out;
   o = Run(sim, {"phonebook", "read", "--memory", "SM"});
   EXPECT_EQ(o.out.find("SM    3  "), std::string::npos) << o.out;
 
   // A range limits what is sent.
   std::ofstream(Path("one.csv"), std::ios::binary)
       << "\"SM\",3,\"Kino\",\"'0223456789\",\" \",129\r\n\"SM\",40,\"Mimo\",\"'111\",\" \",129\r\n";
-  o = Run(sim,
-          {"phonebook", "write", Path("one.csv"), "--memory", "SM", "--range", "1-10", "--mirror"});
+  o = Run(sim, {"phonebook", "write", Path("one.csv"), "--memory", "SM", "--range", "1-10",
+                "--mirror", "--yes"});
   EXPECT_EQ(o.exit, 0) << o.err;
   o = Run(sim, {"--json", "phonebook", "read", "--memory", "SM"});
   EXPECT_NE(o.out.find("{\"memory\":\"SM\",\"index\":3,\"name\":\"Kino\""), std::string::npos);

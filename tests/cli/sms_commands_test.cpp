@@ -47,7 +47,8 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
   EXPECT_TRUE(
       Has(json.out,
           "{\"memory\":\"SM\",\"index\":4,\"status\":\"REC_READ\",\"number\":\"+420602345678\","
-          "\"name\":\"+420602345678\",\"time\":\"16.3.2025 20:11:30\",\"flags\":\"EMS\","
+          "\"name\":\"+420602345678\",\"time\":\"2025-03-16T20:11:30\","
+          "\"time_shown\":\"16.3.2025 20:11:30\",\"flags\":\"EMS\","
           "\"text\":\"Ahoj, posilam"))
       << json.out;
   EXPECT_TRUE(Has(json.out, "co jsem ti pujcil.\",\"parts\":[4,3,5]}"));
@@ -71,7 +72,7 @@ TEST_F(SmsCommands, StoreSendAndDelete) {
   Outcome stored = Kavlor(sim, {"sms", "store", "--to", "+420601234567", "--validity", "12h", "-"},
                           "Nákup: mléko\n");
   EXPECT_EQ(stored.exit, 0) << stored.err;
-  EXPECT_EQ(stored.out, "Zpráva byla úspěšně uložena\n");
+  EXPECT_EQ(stored.out, "Zpráva byla úspěšně uložena\nUloženo na pozici: 9\n");
   Outcome listed = Kavlor(sim, {"sms", "list", "--json"});
   EXPECT_TRUE(
       Has(listed.out,
@@ -86,7 +87,8 @@ TEST_F(SmsCommands, StoreSendAndDelete) {
   Outcome sent = Kavlor(
       sim, {"sms", "send", "--to", "+420601234567", "--report", "--flash", std::string(200, 'x')});
   EXPECT_EQ(sent.exit, 0) << sent.err;
-  EXPECT_EQ(sent.out, "Zpráva byla úspěšně odeslána\n");
+  // The phone's reference for each of the two parts.
+  EXPECT_EQ(sent.out, "Zpráva byla úspěšně odeslána\nReference zprávy: 1 2\n");
 
   Outcome refused = Kavlor(sim, {"sms", "send", "--to", "12", "x"});
   EXPECT_EQ(refused.exit, 1);
@@ -152,6 +154,70 @@ TEST_F(SmsCommands, PduEncodeGivesWhatIsSentAndDecodeReadsIt) {
   EXPECT_TRUE(Has(czech.out, "\"dcs\":8,\"flash\":false,\"eight_bit\":false,\"unicode\":true"));
   EXPECT_TRUE(Has(czech.out, "\"text\":\"Čau.\""));
   EXPECT_FALSE(Has(czech.out, "concatenated"));
+}
+
+// The alphabet follows the text: UCS2 for Czech letters, GSM for ASCII. Our
+// decoder and libGammu's (python3-gammu) read back what was encoded.
+TEST_F(SmsCommands, CzechTextGoesInUcs2AndAsciiInTheGsmAlphabet) {
+  struct Row {
+    std::string text;
+    const char* unicode;  // our decoder's "unicode" field
+    const char* coding;   // libGammu's coding
+  };
+  const Row rows[] = {{"Příliš žluťoučký kůň", "true", "Unicode_No_Compression"},
+                      {"Ahoj, jak se mas? [10 EUR]", "false", "Default_No_Compression"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Outcome encoded =
+        Offline({"pdu", "encode", "--to", "+420601234567", "--smsc", "+420603052000", row.text});
+    ASSERT_EQ(encoded.exit, 0) << encoded.err;
+    const std::string pdu = encoded.out.substr(0, encoded.out.find('\n'));
+    Outcome ours = Offline({"--json", "pdu", "decode", pdu});
+    EXPECT_TRUE(Has(ours.out, std::string("\"unicode\":") + row.unicode)) << ours.out;
+    EXPECT_TRUE(Has(ours.out, "\"text\":\"" + row.text + "\"")) << ours.out;
+
+    std::string utf8Hex;
+    for (unsigned char c : row.text) {
+      static const char* kDigits = "0123456789abcdef";
+      utf8Hex += kDigits[c >> 4];
+      utf8Hex += kDigits[c & 15];
+    }
+    Outcome gammu = RunProgram({"/usr/bin/python3", KAVLOR_TEST_DATA "/interop/gammu_pdu.py"},
+                               {.input = "decode\t" + pdu + "\n"});
+    EXPECT_EQ(gammu.exit, 0) << gammu.err;
+    EXPECT_TRUE(Has(gammu.out, "\t" + utf8Hex + "\t" + row.coding + "\t")) << gammu.out;
+  }
+
+  // --gsm keeps the 7-bit alphabet and says what the recipient gets.
+  Outcome forced = Offline({"pdu", "encode", "--gsm", "--to", "+420601234567", "Žluťoučký"});
+  EXPECT_EQ(forced.exit, 0) << forced.err;
+  EXPECT_TRUE(Has(forced.err, "příjemce dostane: ?lu?ou?k?")) << forced.err;
+  EXPECT_EQ(Offline({"pdu", "encode", "--gsm", "--to", "+420601234567", "Ahoj"}).err, "");
+
+  // A Czech message reaches the phone whole, without an option.
+  Phonesim sim;
+  Outcome stored =
+      Kavlor(sim, {"--json", "sms", "store", "--to", "+420601234567", "Čeština: ěščřžýáíé"});
+  EXPECT_EQ(stored.exit, 0) << stored.err;
+  EXPECT_TRUE(Has(stored.out, "\"alphabet\":\"ucs2\",\"indices\":[9]")) << stored.out;
+  EXPECT_TRUE(Has(Kavlor(sim, {"sms", "list"}).out, "   Čeština: ěščřžýáíé\n"));
+}
+
+TEST_F(SmsCommands, UnreadListAndDeletingEveryMessage) {
+  Phonesim sim;
+  Outcome unread = Kavlor(sim, {"--json", "sms", "list", "--unread"});
+  EXPECT_EQ(unread.exit, 0) << unread.err;
+  EXPECT_TRUE(Has(unread.out, "\"status\":\"REC_UNREAD\"")) << unread.out;
+  EXPECT_FALSE(Has(unread.out, "\"status\":\"REC_READ\""));
+
+  Outcome asked = Kavlor(sim, {"sms", "delete", "--all"}, "n\n");
+  EXPECT_EQ(asked.exit, 1);
+  EXPECT_TRUE(Has(asked.err, "zpráv? [a/N]")) << asked.err;
+  EXPECT_TRUE(Has(Kavlor(sim, {"sms", "list"}).out, "REC_UNREAD"));
+  Outcome all = Kavlor(sim, {"sms", "delete", "--all", "--yes"});
+  EXPECT_EQ(all.exit, 0) << all.err;
+  EXPECT_TRUE(Has(all.out, "Smazáno zpráv: ")) << all.out;
+  EXPECT_EQ(Kavlor(sim, {"--json", "sms", "list"}).out, "[]\n");
 }
 
 }  // namespace

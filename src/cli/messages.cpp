@@ -1,0 +1,86 @@
+#include "cli/messages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "encoding/code_page_1250.h"
+#include "texts/message_texts.h"
+
+namespace kavlor::cli {
+namespace {
+
+constexpr int kModemNotFound = 1;
+constexpr int kTimeout = 2;
+constexpr int kCommandFailed = 4;
+constexpr int kRefused = 26;
+constexpr int kPortBusy = 212;
+constexpr int kPortOpenHere = 213;
+constexpr int kPortUnavailable = 211;
+
+bool StartsWith(const Text& text, std::string_view prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+CliMessage DeviceProblem(const std::string& device) {
+  struct stat info {};
+  if (stat(device.c_str(), &info) != 0) {
+    return {"device_missing", "Zařízení " + device +
+                                  " neexistuje (je telefon připojen? kavlor ports vypíše "
+                                  "sériová zařízení)"};
+  }
+  if (!S_ISCHR(info.st_mode)) {
+    return {"device_not_serial", device + " není sériové zařízení"};
+  }
+  if (access(device.c_str(), R_OK | W_OK) != 0) {
+    return {"device_permission",
+            "K zařízení " + device +
+                " nemáte přístup; sériová zařízení patří skupině dialout: sudo usermod -aG "
+                "dialout \"$USER\" a přihlaste se znovu"};
+  }
+  return {"device_unavailable", "Zařízení " + device + " nelze otevřít"};
+}
+
+CliMessage MessageForLinkError(const Text& linkText, const std::string& device) {
+  if (linkText == MessageText(kTimeout)) {
+    return {"timeout", "Telefon neodpověděl včas (na " + device + ")"};
+  }
+  if (linkText == "Break!") return {"interrupted", "Úlohu přerušil uživatel (Ctrl-C)"};
+  if (linkText == MessageText(kPortUnavailable)) return DeviceProblem(device);
+  if (linkText == "The device identifier is invalid or unsupported.") {
+    CliMessage problem = DeviceProblem(device);
+    if (problem.code == "device_unavailable") {
+      problem = {"device_not_serial", device + " není sériové zařízení"};
+    }
+    return problem;
+  }
+  if (linkText == MessageText(kPortBusy)) {
+    return {"device_busy", "Zařízení " + device + " používá jiný program"};
+  }
+  if (linkText == MessageText(kPortOpenHere)) {
+    return {"device_busy", "Zařízení " + device + " je již otevřeno"};
+  }
+  if (linkText == "The device's baud rate is unsupported.") {
+    return {"device_speed", "Zařízení " + device + " nepodporuje zvolenou rychlost linky"};
+  }
+  if (linkText == "The default parameters are in error." ||
+      linkText == "The specified byte size is invalid." ||
+      linkText == "The function cannot allocate the queues.") {
+    return {"device_settings", "Zařízení " + device + " nelze nastavit jako sériovou linku"};
+  }
+  if (StartsWith(linkText, "Unknown error:")) {
+    return {"device_error",
+            "Zařízení " + device + " nelze otevřít (neznámá chyba " + linkText.substr(14) + ")"};
+  }
+  if (linkText == MessageText(kModemNotFound)) {
+    return {"no_phone",
+            "Na " + device + " neodpovídá žádný telefon (" + Cp1250ToUtf8(linkText) + ")"};
+  }
+  if (linkText == MessageText(kCommandFailed) || linkText == MessageText(kRefused)) {
+    return {"refused", Cp1250ToUtf8(linkText)};
+  }
+  return {"failed", Cp1250ToUtf8(linkText)};
+}
+
+}  // namespace kavlor::cli
