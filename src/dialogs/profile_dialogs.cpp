@@ -5,7 +5,7 @@
 #include "controls/qt_text.h"
 #include "dialogs/field_rules.h"
 #include "dialogs/settings_dialogs.h"
-#include "shell/list_window.h"
+#include "views/list_window.h"
 #include "shell/main_window.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"

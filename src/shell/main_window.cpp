@@ -28,6 +28,7 @@
 #include "ui_dialog_205.h"
 #include "ui_dialog_206.h"
 #include "windows/cell_log_window.h"
+#include "windows/contact_window.h"
 
 namespace kavlor {
 namespace {
@@ -37,6 +38,7 @@ constexpr int kColumnResizeCommand = 1003;
 constexpr int kSortCommand = 1124;
 constexpr int kMinimumColumnWidth = 6;
 constexpr int kContactWindowCommand = 1149;
+constexpr int kReloadCommand = 1107;
 
 // The colour chooser's sixteen custom colours.
 constexpr QRgb kCustomColours[16] = {
@@ -74,6 +76,21 @@ QDialog* OpenWaitWindow(QWidget* parent) {
 
 }  // namespace
 
+// The frame as the views' prepare step sees it.
+class MainWindow::Frame final : public FrameUi {
+ public:
+  explicit Frame(MainWindow& window) : window_(window) {}
+  void ShowBusy() override { window_.ShowBusy(); }
+  void HideBusy() override { window_.HideBusy(); }
+  void RefreshStatusBar() override { window_.RefreshStatusBar(); }
+  int AskUser(const Text& caption, const Text& text) override {
+    return window_.AskUser(caption, text);
+  }
+
+ private:
+  MainWindow& window_;
+};
+
 Text VersionText() {
   return " " + MessageText(0) + " " + kVersion;
 }
@@ -108,14 +125,18 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   columns_->SelectSorted(2);
   columns_->SetSortCommand(kSortCommand);
   status_ = new StatusBar(client_, "StatusBar_1");
-  list_ = new ListWindow(client_);
+  frame_ = std::make_unique<Frame>(*this);
+  reader_ = std::make_unique<ViewReader>(state_, link_, settings_, *frame_, linkUi_, clock_);
+  list_ = new ListWindow(client_, state_, settings_);
+  list_->SetCommands([this](int command) { Dispatch(command); },
+                     [this](int command) { return CommandEnabled(command); });
   list_->SetClickFilter([this] {
     if (!display_.HelpMode) return false;
     LeaveHelpMode();
     OpenHelp(kHelpContents);
     return true;
   });
-  connect(list_, &ListWindow::ViewPainted, this, [this](ViewKind view) {
+  connect(list_, &ListWindow::CurrentChanged, this, [this](ViewKind view) {
     columns_->ShowSortMarks(view == ViewKind::LocalPhonebook || view == ViewKind::PhonePhonebook ||
                             view == ViewKind::CallLists || view == ViewKind::Appointments);
   });
@@ -135,6 +156,8 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
 
 MainWindow::~MainWindow() {
   Shutdown();
+  // Gone before the frame is: it tells the menu when it goes.
+  delete contacts_.data();
   link_.SetObserver(nullptr);
   linkUi_.Attach(nullptr, nullptr);
 }
@@ -150,6 +173,7 @@ void MainWindow::SetUp() {
   ApplyPlacement();
   ReadStartDate();
   list_->SetUpScroller(ViewFont(settings_).value_or(list_->font()));
+  ShowView(state_.CurrentView);
   RefreshStatusBar();
   RepaintChildren();
   if (timerId_ == 0) timerId_ = startTimer(1000);
@@ -200,6 +224,10 @@ void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
 
 void MainWindow::RefreshMenu() {
   for (auto [command, action] : menuActions_) action->setEnabled(CommandEnabled(command));
+  if (QAction* contacts = MenuAction(kContactWindowCommand)) {
+    contacts->setCheckable(true);
+    contacts->setChecked(!contacts_.isNull());
+  }
 }
 
 QAction* MainWindow::MenuAction(int command) const {
@@ -257,8 +285,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- commands ---
 
 bool MainWindow::CommandEnabled(int command) const {
-  auto view = viewCommands_.find(command);
-  if (view != viewCommands_.end()) return list_ && list_->HasRenderer(view->second);
   return commands_.Has(command);
 }
 
@@ -289,12 +315,15 @@ void MainWindow::RegisterFrameCommands() {
     int32_t* edges[] = {&settings_.PosCol1, &settings_.PosCol2, &settings_.PosCol3,
                         &settings_.PosCol4, &settings_.PosCol5, &settings_.PosCol6};
     for (int k = 1; k <= 6; ++k) *edges[k - 1] = columns_->ColumnEdge(k);
+    list_->Refresh();  // the wrapped lines follow the new width
     RepaintChildren();
   });
   commands_.Register(kSortCommand, [this] {
-    display_.SortKey = columns_->LastSortIndex();
-    list_->viewport()->update();
+    state_.SortKey = columns_->LastSortIndex();
+    list_->Refresh();
   });
+  commands_.Register(kReloadCommand, [this] { Reload(); });
+  commands_.Register(kContactWindowCommand, [this] { ToggleContactWindow(); });
   // Scrolling: lines and pages vertically, units of five and pages
   // horizontally.
   commands_.Register(1006, [this] { list_->ScrollBy(0, -1); });
@@ -327,17 +356,45 @@ void MainWindow::RegisterFrameCommands() {
 }
 
 void MainWindow::RegisterViewCommands() {
-  viewCommands_ = {
+  const std::pair<int, ViewKind> viewCommands[] = {
       {1100, ViewKind::DeviceInfo},     {1101, ViewKind::Networks},
       {1102, ViewKind::Messages},       {1103, ViewKind::LocalPhonebook},
       {1104, ViewKind::PhonePhonebook}, {1105, ViewKind::CallLists},
       {1135, ViewKind::Appointments},
   };
   // The scroll position and the selection stay as they are.
-  for (const auto& entry : viewCommands_) {
-    ViewKind view = entry.second;
-    commands_.Register(entry.first, [this, view] { list_->SetView(view); });
+  for (const auto& command : viewCommands) {
+    ViewKind view = command.second;
+    commands_.Register(command.first, [this, view] { ShowView(view); });
   }
+}
+
+void MainWindow::ShowView(ViewKind view) {
+  state_.CurrentView = view;
+  reader_->Prepare(view);
+  list_->Refresh();
+}
+
+void MainWindow::Reload() {
+  ReleasePhoneData(state_, &linkUi_, &clock_);
+  reader_->LoadLocal();
+  state_.Info.DeviceInfoRead = false;
+  state_.ClearSelection();
+  ShowView(state_.CurrentView);
+}
+
+void MainWindow::ToggleContactWindow() {
+  if (contacts_) {
+    contacts_->close();
+    return;
+  }
+  contacts_ = new ContactWindow(this, state_, settings_);
+  connect(list_, &ListWindow::CurrentChanged, contacts_, &ContactWindow::SelectionChanged);
+  connect(contacts_, &QObject::destroyed, this, [this] {
+    if (QAction* item = MenuAction(kContactWindowCommand)) item->setChecked(false);
+  });
+  contacts_->Open();
+  RefreshMenu();
 }
 
 void MainWindow::ChooseColour(int32_t& setting) {
@@ -355,6 +412,7 @@ void MainWindow::ChooseFont() {
   if (!chosen) return;
   StoreViewFont(settings_, *chosen);
   list_->SetUpScroller(*chosen);
+  list_->Refresh();
   RepaintChildren();
 }
 
@@ -486,6 +544,8 @@ void MainWindow::Shutdown() {
   if (help_) help_->close();
   link_.Disconnect();
   StorePlacement();
+  if (contacts_) contacts_->StorePlacement();
+  ReleasePhoneData(state_, &linkUi_, &clock_);
   if (timerId_ != 0) killTimer(timerId_);
   timerId_ = 0;
   LeaveHelpMode();

@@ -6,14 +6,18 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "encoding/text.h"
 #include "link/link_ui.h"
+#include "shell/app_state.h"
 #include "shell/command_table.h"
 #include "shell/help_window.h"
-#include "shell/list_window.h"
+#include "shell/view_reader.h"
+#include "views/list_window.h"
+#include "windows/contact_window.h"
 
 class QMenu;
 class QAction;
@@ -34,11 +38,8 @@ Text VersionText();
 // "Kavlor desk " + VersionText().
 Text MainCaption();
 
-// The display state every command reads and writes.
+// The frame's own state; the views' display state is in AppState.
 struct DisplayState {
-  int SelectionY = -1000;
-  int SelectionRow = -1000;
-  int SortKey = 2;
   bool HelpMode = false;
   int StartDay = 0, StartMonth = 0, StartYear = 0;
 };
@@ -90,6 +91,14 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   void OpenHelp(const char* page);
 
   DisplayState& Display() { return display_; }
+  // The data lists, the selection and the current view.
+  AppState& State() { return state_; }
+  // Makes `view` current: reads what it lacks, then shows its rows.
+  void ShowView(ViewKind view);
+  // Command 1107: every list released (the local phonebook saved) and the
+  // current view read again.
+  void Reload();
+  ContactWindow* Contacts() const { return contacts_; }
   Toolbar* ToolBarWidget() const { return toolbar_; }
   ColumnBar* Columns() const { return columns_; }
   StatusBar* Status() const { return status_; }
@@ -122,6 +131,7 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   void LoadAccelerators();
   void RegisterFrameCommands();
   void RegisterViewCommands();
+  void ToggleContactWindow();
   void ChooseColour(int32_t& setting);
   void ChooseFont();
   void ShowAbout();
@@ -138,9 +148,12 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   const DateTimeSource& clock_;
   CommandTable commands_;
   DisplayState display_;
+  AppState state_;
+  class Frame;
+  std::unique_ptr<Frame> frame_;
+  std::unique_ptr<ViewReader> reader_;
   std::map<int, QAction*> menuActions_;
   std::vector<std::pair<QKeyCombination, int>> accelerators_;
-  std::map<int, ViewKind> viewCommands_;
   std::string deviceOverride_;
   QWidget* client_ = nullptr;
   Toolbar* toolbar_ = nullptr;
@@ -148,6 +161,7 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   StatusBar* status_ = nullptr;
   ListWindow* list_ = nullptr;
   QPointer<HelpWindow> help_;
+  QPointer<ContactWindow> contacts_;
   QPointer<QDialog> busy_;
   QPointer<QDialog> connect_;
   int timerId_ = 0;

@@ -215,6 +215,12 @@ bool SaveContacts(ContactList& list, const DateTimeSource* today) {
   return closed && error == kDbfOk;
 }
 
+Text ContactColumnText(const Contact& contact, int column) {
+  if (column == kColumnIndex) return IntToText(contact.Index);
+  if (column < 2 || column > kContactColumnCount) return {};
+  return contact.*kTextColumns[column - 2];
+}
+
 int FindContactPosition(const ContactList& list, int index) {
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].Index == index) return static_cast<int>(i);

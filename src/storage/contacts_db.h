@@ -72,6 +72,8 @@ bool LoadContacts(ContactList& list);
 // Writes every contact of the list into its record, or appends a record for
 // a contact without one. Never writes into a table without our columns.
 bool SaveContacts(ContactList& list, const DateTimeSource* today = nullptr);
+// Column 1..14 of a contact as its record holds it; empty for others.
+Text ContactColumnText(const Contact& contact, int column);
 // Position of the first contact with this Index in list order, or -1.
 int FindContactPosition(const ContactList& list, int index);
 

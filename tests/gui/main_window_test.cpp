@@ -204,12 +204,6 @@ TEST_P(AcceleratorTest, KeyRunsItsCommandBeforeTheMenuSeesIt) {
   const KeyRow& row = GetParam();
   std::vector<int> ran;
   window->Commands().Register(row.command, [&] { ran.push_back(row.command); });
-  // View commands stay disabled until their view can draw.
-  window->List()->SetRenderer(ViewKind::DeviceInfo, [](QPainter&) { return 1; });
-  for (ViewKind view : {ViewKind::Networks, ViewKind::Messages, ViewKind::LocalPhonebook,
-                        ViewKind::PhonePhonebook, ViewKind::CallLists, ViewKind::Appointments}) {
-    window->List()->SetRenderer(view, [](QPainter&) { return 1; });
-  }
   QWidget* target = window->List()->viewport();
   QKeyEvent override(QEvent::ShortcutOverride, row.key, row.modifiers);
   QCoreApplication::sendEvent(target, &override);
@@ -243,12 +237,6 @@ TEST_F(FrameTest, CommandsWithoutTheirCodeAreDisabledEverywhere) {
   EXPECT_FALSE(window->MenuAction(1125)->isEnabled());
   EXPECT_TRUE(window->MenuAction(1002)->isEnabled());
   EXPECT_TRUE(window->MenuAction(1106)->isEnabled());
-  // A view command waits for its view.
-  EXPECT_FALSE(window->CommandEnabled(1104));
-  window->List()->SetRenderer(ViewKind::PhonePhonebook, [](QPainter&) { return 1; });
-  EXPECT_TRUE(window->CommandEnabled(1104));
-  window->Dispatch(1104);
-  EXPECT_EQ(window->List()->View(), ViewKind::PhonePhonebook);
 }
 
 TEST_F(FrameTest, ColumnBarCommandsCopyTheEdgesAndTheSortColumn) {
@@ -270,7 +258,7 @@ TEST_F(FrameTest, ColumnBarCommandsCopyTheEdgesAndTheSortColumn) {
   Press(bar, {450, 6});  // position 5 cannot sort
   Press(bar, {150, 6});
   QCoreApplication::sendPostedEvents(window.get());
-  EXPECT_EQ(window->Display().SortKey, 3);
+  EXPECT_EQ(window->State().SortKey, 3);
 }
 
 TEST_F(FrameTest, ColourCommandsOfferTheCurrentColourAndKeepItOnCancel) {
@@ -378,6 +366,10 @@ TEST_F(FrameTest, ScrollingCommandsMoveTheListsScroller) {
   window->show();
   QCoreApplication::processEvents();
   ListWindow* list = window->List();
+  for (int index = 1; index <= 200; ++index) {
+    window->State().Local->Entries.Insert({.Index = static_cast<int16_t>(index), .Number = "1"});
+  }
+  list->Refresh();
   window->Dispatch(1007);
   window->Dispatch(1007);
   EXPECT_EQ(list->Position(), QPoint(0, 2));

@@ -1,0 +1,143 @@
+#include "shell/view_reader.h"
+
+#include "encoding/code_page_1250.h"
+#include "link/phone_link.h"
+#include "services/cards_calendar.h"
+#include "services/networks.h"
+#include "services/phonebook.h"
+#include "services/sms.h"
+#include "services/status.h"
+#include "storage/settings.h"
+#include "texts/message_texts.h"
+
+namespace kavlor {
+namespace {
+
+constexpr int kQuestionCaption = 34;
+constexpr int kMemoryPause = 100;
+
+}  // namespace
+
+ViewReader::ViewReader(AppState& state, PhoneLink& link, const Settings& settings, FrameUi& frame,
+                       LinkUi& ui, const DateTimeSource& today)
+    : state_(state),
+      link_(link),
+      settings_(settings),
+      frame_(frame),
+      ui_(ui),
+      today_(today),
+      objects_(link) {}
+
+void ViewReader::LoadLocal() {
+  EnsureLocalPhonebook(state_, settings_.LocalPhoneDir, &today_);
+}
+
+template <class Read>
+void ViewReader::ReadBusy(Read read) {
+  frame_.ShowBusy();
+  read();
+  frame_.HideBusy();
+}
+
+void ViewReader::Prepare(ViewKind view) {
+  switch (view) {
+    case ViewKind::LocalPhonebook:
+      LoadLocal();
+      break;
+    case ViewKind::PhonePhonebook:
+      PreparePhonePhonebook();
+      break;
+    case ViewKind::CallLists:
+      PrepareCallLists();
+      break;
+    case ViewKind::Messages:
+      if (state_.Messages || !link_.EnsureConnected()) break;
+      ReadBusy([&] { ReadAllSms(link_, state_.Messages.emplace()); });
+      break;
+    case ViewKind::DeviceInfo:
+      if (state_.Info.DeviceInfoRead || !link_.EnsureConnected()) break;
+      ReadBusy([&] { ReadDeviceInfo(link_, state_.Info); });
+      break;
+    case ViewKind::Networks:
+      if (!state_.Networks.Available) {
+        if (!link_.EnsureConnected()) break;
+        ReadBusy(
+            [&] { ReadAvailableNetworks(link_, state_.Networks, settings_.AvailNetsTimeOut); });
+      }
+      if (!state_.Networks.Known) {
+        if (!link_.EnsureConnected()) break;
+        ReadBusy([&] {
+          ReadKnownNetworks(link_, state_.Networks);
+          ReadPreferredOperators(link_, state_.Networks);
+        });
+      }
+      break;
+    case ViewKind::Appointments:
+      if (state_.Appointments || !link_.EnsureConnected()) break;
+      ReadBusy([&] { ReadAllCalendar(objects_, state_.Appointments); });
+      break;
+  }
+}
+
+bool ViewReader::QueryMemorySet() {
+  if (state_.MemoriesQueried) return true;
+  if (!link_.EnsureConnected()) return false;
+  // Memories a copy of the local list stands for stay as they are.
+  state_.Memories.SupportedMemories |= QuerySupportedMemories(link_);
+  if (link_.ExtensionsAvailable) AddCardsMemory(objects_, state_.Memories);
+  state_.MemoriesQueried = true;
+  return true;
+}
+
+bool ViewReader::ReadMemories(const std::vector<int>& memories, EntryList& list) {
+  bool readOne = false;
+  for (int memory : memories) {
+    MemoryStatus& status = state_.Memories.Status[static_cast<size_t>(memory)];
+    if (!MemoryInSet(state_.Memories.SupportedMemories, memory) || status.Read) continue;
+    if (!link_.EnsureConnected()) break;
+    ReadBusy([&] {
+      link_.Pause(kMemoryPause);
+      if (memory == kMemoryAD) {
+        ReadCardsMemory(objects_, state_.PhoneCards.emplace(), list, state_.Memories);
+      } else {
+        ReadPhonebookMemory(link_, list, memory, state_.Memories);
+      }
+      frame_.RefreshStatusBar();
+    });
+    readOne = true;
+  }
+  return readOne;
+}
+
+void ViewReader::PreparePhonePhonebook() {
+  if (!QueryMemorySet()) return;
+  if (!state_.PhonePhonebook) state_.PhonePhonebook.emplace(EntryOrder::ByMemory);
+  std::vector<int> memories = PhonebookViewMemories(settings_.NoLoadON, settings_.NoLoadFD);
+  memories.push_back(kMemoryAD);
+  link_.TimeoutSeen = false;
+  if (ReadMemories(memories, *state_.PhonePhonebook)) OfferPhoneCopy(memories);
+}
+
+void ViewReader::OfferPhoneCopy(const std::vector<int>& memories) {
+  if (!state_.Local || state_.Local->LoadFailed) return;
+  for (int memory : memories) {
+    const MemoryStatus& status = state_.Memories.Status[static_cast<size_t>(memory)];
+    if (status.Read && status.SeenUpTo < status.Total && memory != kMemoryAD) return;
+  }
+  if (link_.TimeoutSeen || state_.PhonePhonebook->size() >= kMaxListItems) return;
+  if (EntriesMissingFrom(state_.Local->Entries, *state_.PhonePhonebook) > 0) {
+    const Text question = Utf8ToCp1250(
+        "Lokální seznam obsahuje položky, které v telefonu nejsou (původní soubor zůstane "
+        "uložen jako .bak). Nahradit lokální seznam seznamem z telefonu?");
+    if (frame_.AskUser(MessageText(kQuestionCaption), question) != 1) return;
+  }
+  ReplaceLocalWithPhone(state_, &ui_, &today_);
+}
+
+void ViewReader::PrepareCallLists() {
+  if (!QueryMemorySet()) return;
+  if (!state_.CallLists) state_.CallLists.emplace(EntryOrder::ByMemoryIndex);
+  ReadMemories({kCallListMemories.begin(), kCallListMemories.end()}, *state_.CallLists);
+}
+
+}  // namespace kavlor

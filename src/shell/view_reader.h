@@ -1,0 +1,59 @@
+#pragma once
+// The views' prepare step: before a view is drawn, whatever list it shows
+// that has not been read since the last reload is read (connecting first,
+// with the busy window up). Painting only draws what is here.
+#include "link/link_ui.h"
+#include "services/objects.h"
+#include "shell/app_state.h"
+
+namespace kavlor {
+
+class DateTimeSource;
+class PhoneLink;
+struct Settings;
+
+// What the prepare step needs of the frame.
+class FrameUi {
+ public:
+  virtual ~FrameUi() = default;
+  virtual void ShowBusy() = 0;
+  virtual void HideBusy() = 0;
+  virtual void RefreshStatusBar() = 0;
+  // 1 for OK (see MainWindow::AskUser).
+  virtual int AskUser(const Text& caption, const Text& text) = 0;
+};
+
+class ViewReader {
+ public:
+  ViewReader(AppState& state, PhoneLink& link, const Settings& settings, FrameUi& frame, LinkUi& ui,
+             const DateTimeSource& today);
+
+  // Reads what `view` lacks. A failed connection ends the step: lists
+  // already here stay as they are.
+  void Prepare(ViewKind view);
+  // The local phonebook from its file, when it is absent.
+  void LoadLocal();
+
+ private:
+  bool QueryMemorySet();
+  // Reads the memories in order that the phone has and that are unread;
+  // true when one was read.
+  bool ReadMemories(const std::vector<int>& memories, EntryList& list);
+  void PreparePhonePhonebook();
+  void PrepareCallLists();
+  // After the phone view read the phone: the local list becomes a copy of
+  // it, asking first when that would lose entries; never after a cut read.
+  void OfferPhoneCopy(const std::vector<int>& memories);
+  template <class Read>
+  void ReadBusy(Read read);
+
+  AppState& state_;
+  PhoneLink& link_;
+  const Settings& settings_;
+  FrameUi& frame_;
+  LinkUi& ui_;
+  const DateTimeSource& today_;
+  PhoneObjects objects_;
+};
+
+}  // namespace kavlor
