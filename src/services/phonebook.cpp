@@ -279,6 +279,8 @@ Text NameForNumber(const Text& number, const EntryList* phonePhonebook,
   for (const EntryList* list : {phonePhonebook, localPhonebook}) {
     if (list == nullptr) continue;
     for (const PhonebookEntry& entry : *list) {
+      // An entry without a name (the one asked about, say) names nothing.
+      if (entry.Name.empty()) continue;
       const size_t n = std::min(number.size(), entry.Number.size());
       if (n >= 4 && std::equal(number.end() - static_cast<long>(n), number.end(),
                                entry.Number.end() - static_cast<long>(n))) {
