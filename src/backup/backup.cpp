@@ -252,11 +252,11 @@ class PhoneReader {
       // Empty or refused slots are ordinary in a bulk read.
       const bool showErrors = link_.ShowErrors;
       link_.ShowErrors = false;
-      const int length = objects_.ReadObject(type, slot, bytes, kObjectCapacity);
+      const ReadOutcome read = objects_.ReadObject(type, slot, bytes, kObjectCapacity);
       link_.ShowErrors = showErrors;
-      if (length > 0) {
+      if (read == ReadOutcome::Done) {
         objects.push_back({slot, type == kObjectMid ? CleanMelody(bytes) : bytes});
-      } else if (length == kObjectReadFailed && !link_.TimeoutSeen) {
+      } else if (read == ReadOutcome::Refused) {
         // A slot that did not read whole leaves a gap the restore would
         // close by deleting: the kind is not complete.
         cutShort_ = true;

@@ -69,9 +69,15 @@ int Networks(Context& context, std::vector<std::string>& args) {
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   NetworkLists lists;
-  ReadKnownNetworks(*link, lists);
-  ReadPreferredOperators(*link, lists);
-  if (available) ReadAvailableNetworks(*link, lists, context.Settings().AvailNetsTimeOut);
+  // The built-in networks stand in for a table the phone refused.
+  ReadOutcome outcome = ReadKnownNetworks(*link, lists);
+  if (outcome == ReadOutcome::Refused) outcome = ReadOutcome::Done;
+  if (outcome != ReadOutcome::NotAnswered)
+    outcome = Combine(outcome, ReadPreferredOperators(*link, lists));
+  if (available && outcome != ReadOutcome::NotAnswered)
+    outcome =
+        Combine(outcome, ReadAvailableNetworks(*link, lists, context.Settings().AvailNetsTimeOut));
+  if (!ReadDone(context, *link, outcome, "Sítě")) return kExitFailed;
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject();
@@ -84,7 +90,7 @@ int Networks(Context& context, std::vector<std::string>& args) {
     if (lists.Preferred) PrintNetworkList(context, U(MessageText(29)).c_str(), *lists.Preferred);
     if (lists.Known) PrintNetworkList(context, U(MessageText(30)).c_str(), *lists.Known);
   }
-  return link->LastOk || lists.Known ? kExitOk : kExitFailed;
+  return kExitOk;
 }
 
 // A network code of TS 24.008: three digits of the country, two or three
@@ -119,7 +125,9 @@ int Operators(Context& context, std::vector<std::string>& args) {
   if (!link) return kExitFailed;
   NetworkLists lists;
   ReadKnownNetworks(*link, lists);
-  ReadPreferredOperators(*link, lists);
+  // The whole list is written back: one not read whole would lose positions.
+  const ReadOutcome read = ReadPreferredOperators(*link, lists);
+  if (!ReadDone(context, *link, read, "Preferovaní operátoři")) return kExitFailed;
   if (!lists.Preferred) {
     return context.Fail("not_supported", "Telefon nemá seznam preferovaných operátorů");
   }
@@ -234,11 +242,9 @@ int Object(Context& context, std::vector<std::string>& args) {
   if (action == "list") return ObjectList(context, objects);
   if (action == "get") {
     std::string data;
-    const int count = objects.ReadObject(type, *slot, data, kObjectCapacity);
-    if (count <= 0) {
-      return count == 0 ? context.Fail("empty", "Pozice je prázdná")
-                        : context.Fail("failed", "Objekt nelze přečíst celý");
-    }
+    const ReadOutcome read = objects.ReadObject(type, *slot, data, kObjectCapacity);
+    if (read == ReadOutcome::Empty) return context.Fail("empty", "Pozice je prázdná");
+    if (!ReadDone(context, *link, read, "Objekt")) return kExitFailed;
     if (!WriteFileAtomically(args[3], data)) {
       return context.Fail("file", U(MessageText(33)) + ": " + args[3]);
     }
@@ -294,7 +300,7 @@ int Cards(Context& context, std::vector<std::string>& args) {
   PhoneObjects objects(*link);
   if (!OffersObjects(context, objects, kObjectVcf, "vizitky")) return kExitFailed;
   ContactList contacts;
-  ReadAllCards(objects, contacts);
+  if (!ReadDone(context, *link, ReadAllCards(objects, contacts), "Vizitky")) return kExitFailed;
   if (context.Options().json && output.empty()) {
     PrintContacts(context, contacts);
     return kExitOk;
@@ -312,8 +318,7 @@ int Calendar(Context& context, std::vector<std::string>& args) {
   PhoneObjects objects(*link);
   if (!OffersObjects(context, objects, kObjectVcs, "kalendář")) return kExitFailed;
   std::optional<CalendarList> calendar;
-  ReadAllCalendar(objects, calendar);
-  if (!calendar) return context.Fail("failed", "Kalendář telefonu nelze přečíst");
+  if (!ReadDone(context, *link, ReadAllCalendar(objects, calendar), "Kalendář")) return kExitFailed;
   if (context.Options().json && output.empty()) {
     PrintCalendar(context, *calendar);
     return kExitOk;

@@ -48,7 +48,12 @@ int Info(Context& context, std::vector<std::string>& args) {
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   DeviceInfo info;
-  ReadDeviceInfo(*link, info);
+  // A refused value shows as unknown; a silent phone shows nothing.
+  const ReadOutcome read = ReadDeviceInfo(*link, info);
+  if (read == ReadOutcome::NotAnswered) {
+    ReadDone(context, *link, read, "Informace o telefonu");
+    return kExitFailed;
+  }
   const auto rows = DeviceInfoRows(info);
   if (context.Options().json) {
     JsonWriter json(context.Out());

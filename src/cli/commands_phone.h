@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "encoding/text.h"
+#include "link/read_result.h"
 
 namespace kavlor {
 class PhoneLink;
@@ -32,6 +33,11 @@ bool Confirm(Context& context, std::string_view question);
 // The blocks of a vCard or vCalendar file from a "BEGIN:" line to the next
 // "END:" line, as an import takes them.
 std::vector<std::string> VobjectBlocks(const std::string& content);
+
+// True when the read ended as the phone holds it (done or empty); otherwise
+// says on standard error what `what` (a UTF-8 name: "Zprávy SMS") came to:
+// refused by the phone, not answered, or stopped.
+bool ReadDone(Context& context, const PhoneLink& link, ReadOutcome outcome, std::string_view what);
 
 // "--class voice|data|fax" taken out of args: 0..2 (voice when absent), -1
 // for another value.

@@ -141,6 +141,7 @@ int Read(Context& context, std::vector<std::string>& args) {
   if (!link) return kExitFailed;
   PhoneMemories book;
   book.SupportedMemories = QuerySupportedMemories(*link);
+  if (!ReadDone(context, *link, link->Outcome(), "Seznam pamětí")) return kExitFailed;
   // The two lists of the program: phonebooks by memory, calls by index.
   EntryList phonebook(EntryOrder::ByMemory);
   EntryList calls(EntryOrder::ByMemoryIndex);
@@ -154,9 +155,14 @@ int Read(Context& context, std::vector<std::string>& args) {
       }
       continue;
     }
-    ReadPhonebookMemory(*link, IsCallList(memory) ? calls : phonebook, memory, book);
+    const ReadOutcome read =
+        ReadPhonebookMemory(*link, IsCallList(memory) ? calls : phonebook, memory, book);
     const MemoryStatus& status = book.Status[static_cast<size_t>(memory)];
-    if (status.SeenUpTo < status.Total) {
+    if (!ReadDone(context, *link, read, "Paměť " + MemoryText(memory))) {
+      complete = false;
+      // A silent phone answers no later memory either.
+      if (read == ReadOutcome::NotAnswered || read == ReadOutcome::Stopped) break;
+    } else if (status.SeenUpTo < status.Total) {
       context.Err() << "Paměť " << MemoryText(memory) << " nebyla načtena celá (pozice 1.."
                     << status.SeenUpTo << " z " << status.Total << ").\n";
       complete = false;
@@ -192,12 +198,13 @@ int Read(Context& context, std::vector<std::string>& args) {
 struct PhoneContent {
   EntryList entries{EntryOrder::ByMemoryIndex};
   int used = 0;
+  ReadOutcome outcome = ReadOutcome::NotAnswered;
 };
 
 PhoneContent ReadMemory(PhoneLink& link, int memory) {
   PhoneMemories scratch;
   PhoneContent content;
-  ReadPhonebookMemory(link, content.entries, memory, scratch);
+  content.outcome = ReadPhonebookMemory(link, content.entries, memory, scratch);
   content.used = scratch.Status[static_cast<size_t>(memory)].Used;
   return content;
 }
@@ -352,6 +359,8 @@ int Write(Context& context, std::vector<std::string>& args) {
   WritePlan plan;
   if (options.OnlyChanged || options.DeleteUnseen || dryRun) {
     const PhoneContent phone = ReadMemory(*link, memory);
+    // Without the phone's content nothing is known to be changed or lost.
+    if (!ReadDone(context, *link, phone.outcome, "Paměť " + MemoryText(memory))) return kExitFailed;
     if (options.OnlyChanged) MarkChanged(phone.entries, entries, memory);
     plan = PlanWrite(phone, entries, memory, options);
   }

@@ -1,5 +1,5 @@
-// What the phone commands ask of the user: codes typed without echo, the
-// settings, the call class.
+// What the phone commands ask of the user and tell them: codes typed without
+// echo, the call class, a read that failed.
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,6 +81,27 @@ bool Confirm(Context& context, std::string_view question) {
   std::string answer;
   if (!ReadLine(context.In(), answer)) return false;
   return answer == "a" || answer == "A" || answer == "ano" || answer == "y";
+}
+
+bool ReadDone(Context& context, const PhoneLink& link, ReadOutcome outcome, std::string_view what) {
+  if (ReadSucceeded(outcome)) return true;
+  std::string message = std::string(what) + ": ";
+  const char* code = "not_answered";
+  switch (outcome) {
+    case ReadOutcome::Refused:
+      code = "refused";
+      message += "telefon čtení odmítl";
+      if (!link.ErrorText.empty()) message += " (" + Cp1250ToUtf8(link.ErrorText) + ")";
+      break;
+    case ReadOutcome::Stopped:
+      code = "stopped";
+      message += "přerušeno uživatelem";
+      break;
+    default:
+      message += "telefon neodpověděl";
+  }
+  context.Fail(code, message + ".");
+  return false;
 }
 
 int TakeCallClass(std::vector<std::string>& args) {

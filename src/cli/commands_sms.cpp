@@ -80,7 +80,7 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   SmsList list;
-  ReadAllSms(*link, list);
+  if (!ReadDone(context, *link, ReadAllSms(*link, list), "Zprávy SMS")) return kExitFailed;
   if (unread) {
     for (size_t i = list.Size(); i-- > 0;) {
       if (list[i].Status != 0) list.Erase(i);
@@ -283,7 +283,7 @@ int DeleteAll(Context& context, bool yes) {
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
   SmsList list;
-  ReadAllSms(*link, list);
+  if (!ReadDone(context, *link, ReadAllSms(*link, list), "Zprávy SMS")) return kExitFailed;
   if (list.Empty()) {
     if (context.Options().json) {
       JsonWriter(context.Out()).BeginObject().Key("deleted").Value(0).EndObject().Finish();
@@ -339,7 +339,7 @@ int DeleteCommand(Context& context, std::vector<std::string>& args) {
   if (!link) return kExitFailed;
   // The list says which parts belong to the message.
   SmsList list;
-  ReadAllSms(*link, list);
+  if (!ReadDone(context, *link, ReadAllSms(*link, list), "Zprávy SMS")) return kExitFailed;
   const SmsPartRef wanted{memory, *index};
   for (size_t i = 0; i < list.Size(); ++i) {
     const std::vector<SmsPartRef> parts = list[i].Parts;

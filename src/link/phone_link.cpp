@@ -116,6 +116,10 @@ std::string RemoveUnsolicited(std::string_view answer, std::string_view command)
   return out;
 }
 
+bool IsEmptyLocationError(std::string_view line) {
+  return line == "+CME ERROR: not found" || line == "+CME ERROR: 22";
+}
+
 Text FirstAnswerLine(std::string_view answer) {
   size_t i = 0;
   while (i < answer.size() && IsLineBreak(answer[i])) ++i;
@@ -231,6 +235,8 @@ void PhoneLink::SendCommand(std::string_view command) {
   if (!PortOpen || inExchange_) return;
   ReinitGuard(true, true);
   TimedOut = false;
+  ErrorText.clear();
+  outcome_ = ReadOutcome::NotAnswered;
   DrainInput();
   lastCommand_ = std::string(command);
   TxBuffer = lastCommand_ + '\r';
@@ -250,6 +256,8 @@ void PhoneLink::WriteTxBuffer(size_t count) {
   ReinitGuard(false, false);
   TxBuffer = pending;
   TimedOut = false;
+  ErrorText.clear();
+  outcome_ = ReadOutcome::NotAnswered;
   DrainInput();
   lastCommand_ = pending.substr(0, pending.find('\r'));
   WriteBytes(pending);
@@ -260,6 +268,7 @@ void PhoneLink::AwaitResponse() {
   inExchange_ = true;
   TimedOut = false;
   Overflow = false;
+  outcome_ = ReadOutcome::NotAnswered;
   rx_.clear();
   Tail.clear();
   int64_t start = clock_.NowCentis();
@@ -309,6 +318,10 @@ void PhoneLink::AwaitResponse() {
     if (verdict.end == AnswerEnd::Error) {
       LastOk = false;
       ErrorText = verdict.errorLine;
+      if (locationRead_ && IsEmptyLocationError(ErrorText)) {
+        outcome_ = ReadOutcome::Empty;
+        break;
+      }
       ReinitPending = true;
       break;
     }
@@ -318,7 +331,10 @@ void PhoneLink::AwaitResponse() {
       break;
     }
   }
-  if (TimedOut) {
+  const bool emptyLocation = outcome_ == ReadOutcome::Empty;
+  if (emptyLocation) {
+    // An empty location answered as such: nothing failed.
+  } else if (TimedOut) {
     ShowError(MessageText(2));
     TimeoutSeen = true;
     ReinitPending = true;
@@ -329,6 +345,11 @@ void PhoneLink::AwaitResponse() {
   } else if (!LastOk && !QuietErrors) {
     ShowError(MessageText(4));
     ReinitPending = true;
+  }
+  if (!emptyLocation) {
+    outcome_ = TimedOut || Overflow ? ReadOutcome::NotAnswered
+               : LastOk             ? ReadOutcome::Done
+                                    : ReadOutcome::Refused;
   }
   rx_ = RemoveUnsolicited(rx_, lastCommand_);
   RebuildTail();
@@ -363,26 +384,63 @@ bool PhoneLink::BreakPressed() {
 }
 
 Text PhoneLink::QueryLine(std::string_view command) {
-  if (!PhoneReady || inExchange_) return {};
-  SendCommand(command);
-  AwaitResponse();
-  return FirstAnswerLine(rx_);
+  if (!PhoneReady || inExchange_) {
+    outcome_ = ReadOutcome::NotAnswered;
+    return {};
+  }
+  Exchange(command, false);
+  return AnsweredLine();
+}
+
+Text PhoneLink::QueryLocation(std::string_view command) {
+  if (!PhoneReady || inExchange_) {
+    outcome_ = ReadOutcome::NotAnswered;
+    return {};
+  }
+  Exchange(command, true);
+  return AnsweredLine();
+}
+
+Text PhoneLink::AnsweredLine() const {
+  // An error result is the phone's refusal, not the value asked for, and a
+  // bare OK holds no value.
+  if (outcome_ != ReadOutcome::Done) return {};
+  Text line = FirstAnswerLine(rx_);
+  return line == "OK" ? Text{} : line;
 }
 
 void PhoneLink::RunCommand(std::string_view command) {
   if (inExchange_) return;
   if (!PhoneReady) {
     rx_.clear();
+    outcome_ = ReadOutcome::NotAnswered;
     return;
   }
+  Exchange(command, false);
+}
+
+void PhoneLink::RunLocation(std::string_view command) {
+  if (inExchange_) return;
+  if (!PhoneReady) {
+    rx_.clear();
+    outcome_ = ReadOutcome::NotAnswered;
+    return;
+  }
+  Exchange(command, true);
+}
+
+void PhoneLink::Exchange(std::string_view command, bool location) {
   SendCommand(command);
+  locationRead_ = location;
   AwaitResponse();
+  locationRead_ = false;
 }
 
 void PhoneLink::WriteBufferAndAwait(size_t count) {
   if (inExchange_) return;
   if (!PhoneReady) {
     rx_.clear();
+    outcome_ = ReadOutcome::NotAnswered;
     return;
   }
   WriteTxBuffer(count);

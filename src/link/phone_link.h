@@ -10,6 +10,7 @@
 #include "encoding/text.h"
 #include "link/clock.h"
 #include "link/link_ui.h"
+#include "link/read_result.h"
 #include "link/serial_port.h"
 
 namespace kavlor {
@@ -38,7 +39,7 @@ class PhoneLink {
   bool TimedOut = false;
   int ReadCount = 0;
   int CommId = -1;
-  Text ErrorText;  // the final error line of the last failed answer
+  Text ErrorText;  // the final error line of the answer to the command just sent
   Text Tail;       // the last 30 bytes of the current answer (without
                    // unsolicited lines once the wait has ended)
   // Outgoing bytes for WriteTxBuffer; grows as needed.
@@ -68,6 +69,12 @@ class PhoneLink {
   // The whole current answer (RxBuffer, RxCount bytes).
   std::string_view Answer() const { return rx_; }
   int RxCount() const { return static_cast<int>(rx_.size()); }
+  // How the command just sent was answered: Done for a final OK (or the
+  // data prompt), Refused for an error result, NotAnswered for a time-out,
+  // an overflow, or when nothing could be sent; Empty only for a location
+  // read that the phone answered "not found" (what else is empty only a
+  // service knows).
+  ReadOutcome Outcome() const { return outcome_; }
 
   // --- port level ---
   // Opens `device`, or the device of port number `port` when it is empty.
@@ -89,6 +96,12 @@ class PhoneLink {
   // --- transactions ---
   Text QueryLine(std::string_view command);
   void RunCommand(std::string_view command);
+  // QueryLine and RunCommand for the read of one location (a phonebook
+  // position, an object slot): an error answer that says the location is
+  // empty ("+CME ERROR: not found") makes Outcome() Empty, with no message
+  // and no re-initialisation.
+  Text QueryLocation(std::string_view command);
+  void RunLocation(std::string_view command);
   void WriteBufferAndAwait(size_t count);
 
   // --- messages ---
@@ -111,6 +124,8 @@ class PhoneLink {
 
  private:
   void ReinitGuard(bool clearErrorText, bool restoreShowErrors);
+  void Exchange(std::string_view command, bool location);
+  Text AnsweredLine() const;
   void DrainInput();
   void RebuildTail();
   void WriteBytes(std::string_view bytes);
@@ -121,10 +136,12 @@ class PhoneLink {
   ConnectionObserver* observer_ = nullptr;
   LinkTrace* trace_ = nullptr;
   std::string rx_;
+  ReadOutcome outcome_ = ReadOutcome::NotAnswered;
   // The command whose answer is awaited; its own result lines are not
   // unsolicited.
   std::string lastCommand_;
   bool inExchange_ = false;
+  bool locationRead_ = false;  // the exchange reads one location
   bool connecting_ = false;
   bool cancelConnect_ = false;
 };
@@ -153,6 +170,10 @@ Text NextGroup(const PhoneLink& link, int& position);
 // What the user is told about an open result of the serial-port layer;
 // empty for kOpenOk.
 Text PortErrorText(int code);
+
+// An error result line that says a location is empty: "not found" of
+// 3GPP TS 27.007 9.2, verbose or numeric.
+bool IsEmptyLocationError(std::string_view line);
 
 // The first line of an answer as QueryLine extracts it.
 Text FirstAnswerLine(std::string_view answer);

@@ -7,20 +7,35 @@
 #include "storage/utilities.h"
 #include "storage/vcalendar.h"
 #include "storage/vcard.h"
+#include "texts/message_texts.h"
 
 namespace kavlor {
 
 namespace {
 
 // Errors of single slots stay silent in a bulk read: empty or refused slots
-// are ordinary.
-int QuietRead(PhoneObjects& objects, int type, int slot, std::string& data, size_t capacity) {
+// are ordinary. A silent phone is not: its time-out is shown.
+ReadOutcome QuietRead(PhoneObjects& objects, int type, int slot, std::string& data,
+                      size_t capacity) {
   PhoneLink& link = objects.Link();
   const bool showErrors = link.ShowErrors;
   link.ShowErrors = false;
-  const int count = objects.ReadObject(type, slot, data, capacity);
+  const ReadOutcome outcome = objects.ReadObject(type, slot, data, capacity);
   link.ShowErrors = showErrors;
-  return count;
+  if (outcome == ReadOutcome::NotAnswered) link.ShowError(MessageText(2));
+  return outcome;
+}
+
+// The outcome of a bulk read so far with one slot's; true when the read
+// goes on (not after a silent phone or Escape).
+bool NextSlot(PhoneLink& link, ReadOutcome& outcome, ReadOutcome slot) {
+  outcome = Combine(outcome, slot);
+  if (slot == ReadOutcome::NotAnswered) return false;
+  if (link.BreakPressed()) {
+    outcome = Combine(outcome, ReadOutcome::Stopped);
+    return false;
+  }
+  return true;
 }
 
 Text SlotProgress(int slot, int high) {
@@ -60,42 +75,47 @@ std::string CardOfRecord(ContactFileIndex& records, int index) {
 
 }  // namespace
 
-void AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories) {
-  objects.QueryObjectTypes();
+ReadOutcome AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories) {
+  const ReadOutcome outcome = objects.QueryObjectTypes();
   if (objects.Catalogue.Offers(kObjectVcf))
     memories.SupportedMemories = WithMemory(memories.SupportedMemories, kMemoryAD);
+  return outcome;
 }
 
-int ReadAllCards(PhoneObjects& objects, ContactList& contacts) {
-  if (!objects.TypeCheck(kObjectVcf)) return 0;
-  const SlotRange range = objects.Catalogue.Range(kObjectVcf);
+ReadOutcome ReadAllCards(PhoneObjects& objects, ContactList& contacts) {
   PhoneLink& link = objects.Link();
+  if (!objects.TypeCheck(kObjectVcf)) {
+    return link.ExtensionsAvailable && link.Outcome() == ReadOutcome::NotAnswered
+               ? ReadOutcome::NotAnswered
+               : ReadOutcome::Empty;
+  }
+  const SlotRange range = objects.Catalogue.Range(kObjectVcf);
   link.ResetBreak();
-  int stored = 0;
+  ReadOutcome outcome = ReadOutcome::Empty;
   std::string data;
   for (int slot = range.Low; slot <= range.High; ++slot) {
     link.ShowProgress(SlotProgress(slot, range.High));
-    if (QuietRead(objects, kObjectVcf, slot, data, kObjectCapacity) > 0 &&
-        ContactFromVCard(contacts, slot, ReadVCard(data)))
-      ++stored;
-    if (link.BreakPressed()) break;
+    const ReadOutcome read = QuietRead(objects, kObjectVcf, slot, data, kObjectCapacity);
+    if (read == ReadOutcome::Done) ContactFromVCard(contacts, slot, ReadVCard(data));
+    if (!NextSlot(link, outcome, read)) break;
   }
-  return stored;
+  return outcome;
 }
 
-void ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,
-                     PhoneMemories& memories) {
+ReadOutcome ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,
+                            PhoneMemories& memories) {
   PhoneLink& link = objects.Link();
   link.TimeoutSeen = false;
   MemoryStatus& status = memories.Status[kMemoryAD];
   status.Read = true;
   link.ResetBreak();
   contacts.Clear();
-  const int stored = ReadAllCards(objects, contacts);
+  const ReadOutcome outcome = ReadAllCards(objects, contacts);
   ContactsToEntries(contacts, list);
   const SlotRange range = objects.Catalogue.Range(kObjectVcf);
-  status.Used = stored;
+  status.Used = static_cast<int>(contacts.size());
   status.Total = std::max(0, range.High - range.Low + 1);
+  return outcome;
 }
 
 CardsWritten WriteCardsMemory(PhoneObjects& objects, EntryList& list, bool onlyChanged,
@@ -146,26 +166,33 @@ size_t WriteCard(PhoneObjects& objects, ContactFileIndex& records, int slot) {
   return card.empty() ? 0 : objects.WriteObject(kObjectVcf, slot, card);
 }
 
-void ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar) {
+ReadOutcome ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar) {
   if (!calendar) calendar = NewCalendarList();
-  if (!objects.TypeCheck(kObjectVcs)) return;
-  const SlotRange range = objects.Catalogue.Range(kObjectVcs);
   PhoneLink& link = objects.Link();
+  if (!objects.TypeCheck(kObjectVcs)) {
+    return link.ExtensionsAvailable && link.Outcome() == ReadOutcome::NotAnswered
+               ? ReadOutcome::NotAnswered
+               : ReadOutcome::Empty;
+  }
+  const SlotRange range = objects.Catalogue.Range(kObjectVcs);
   link.ResetBreak();
+  ReadOutcome outcome = ReadOutcome::Empty;
   std::string data;
   for (int slot = range.Low; slot <= range.High; ++slot) {
     link.ShowProgress(SlotProgress(slot, range.High));
-    const int count = QuietRead(objects, kObjectVcs, slot, data, kCalendarCapacity);
-    if (count > 0 && CalendarEntryFromVCal(*calendar, slot, ReadVCalendar(data, *calendar))) {
+    const ReadOutcome read = QuietRead(objects, kObjectVcs, slot, data, kCalendarCapacity);
+    if (read == ReadOutcome::Done &&
+        CalendarEntryFromVCal(*calendar, slot, ReadVCalendar(data, *calendar))) {
       calendar->PhoneSlots.insert(slot);
       calendar->ForeignSlots.erase(slot);
-    } else if (count != 0) {
+    } else if (read == ReadOutcome::Done || read == ReadOutcome::Refused) {
       // An object the program cannot take (or could not read whole) stays
       // as it is on the phone.
       calendar->ForeignSlots.insert(slot);
     }
-    if (link.BreakPressed()) break;
+    if (!NextSlot(link, outcome, read)) break;
   }
+  return outcome;
 }
 
 CalendarWritten WriteAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar) {

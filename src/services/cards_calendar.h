@@ -12,14 +12,17 @@
 
 namespace kavlor {
 
-// Adds memory "AD" to the supported memories when the phone keeps vCards.
-void AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories);
-// Reads every card slot into `contacts`; the number of contacts stored.
-int ReadAllCards(PhoneObjects& objects, ContactList& contacts);
+// Adds memory "AD" to the supported memories when the phone keeps vCards;
+// the outcome of the catalogue query.
+ReadOutcome AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories);
+// Reads every card slot into `contacts`. A slot the phone refused is passed
+// over (the outcome is then Refused); a silent phone or Escape ends the read
+// (NotAnswered, Stopped) with the time-out shown.
+ReadOutcome ReadAllCards(PhoneObjects& objects, ContactList& contacts);
 // Reads memory "AD": the contacts afresh, one entry per contact in `list`,
 // and the memory's used count and size.
-void ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,
-                     PhoneMemories& memories);
+ReadOutcome ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,
+                            PhoneMemories& memories);
 
 struct CardsWritten {
   int Written = 0;  // cards the phone took
@@ -41,8 +44,9 @@ bool DeleteCard(PhoneObjects& objects, int index);
 // length written, 0 when there is no record or the write failed.
 size_t WriteCard(PhoneObjects& objects, ContactFileIndex& records, int slot);
 
-// Reads every calendar slot into the list (created when absent).
-void ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar);
+// Reads every calendar slot into the list (created when absent); outcomes as
+// ReadAllCards.
+ReadOutcome ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar);
 
 struct CalendarWritten {
   int Written = 0;  // entries the phone took

@@ -52,8 +52,8 @@ bool NetworkList::Insert(NetworkEntry entry) {
   return true;
 }
 
-void ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int availNetsTimeOut) {
-  if (!link.PhoneReady) return;
+ReadOutcome ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int availNetsTimeOut) {
+  if (!link.PhoneReady) return ReadOutcome::NotAnswered;
   lists.Available.emplace(NetworkList::Order::ByCountry);
   const int saved = link.ResponseTimeout;
   link.ResponseTimeout = availNetsTimeOut;
@@ -61,6 +61,7 @@ void ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int availNetsTi
   // (TS 27.007 7.3); the mode and format groups end the walk.
   link.RunCommand("AT+COPS=?");
   link.ResponseTimeout = saved;
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   int position = 0;
   while (true) {
     const Text group = NextGroup(link, position);
@@ -73,15 +74,17 @@ void ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int availNetsTi
     if (entry.Code < 100) break;
     lists.Available->Insert(std::move(entry));
   }
+  return Found(!lists.Available->empty());
 }
 
-void ReadKnownNetworks(PhoneLink& link, NetworkLists& lists) {
-  if (!link.PhoneReady) return;
+ReadOutcome ReadKnownNetworks(PhoneLink& link, NetworkLists& lists) {
+  if (!link.PhoneReady) return ReadOutcome::NotAnswered;
   lists.Known.emplace(NetworkList::Order::ByCountry);
   // AT+COPN answers +COPN: "23002","EUROTEL - CZ" per network (TS 27.007 7.21).
   link.RunCommand("AT+COPN");
+  const ReadOutcome outcome = link.Outcome();
   int position = 0;
-  while (true) {
+  while (outcome == ReadOutcome::Done) {
     const Text line = NextLine(link, position);
     int field = 1;
     NetworkEntry entry;
@@ -94,15 +97,20 @@ void ReadKnownNetworks(PhoneLink& link, NetworkLists& lists) {
   for (auto [code, name] : {std::pair{23001, "PAEGAS-CZ"}, std::pair{23002, "EUROTEL - CZ"},
                             std::pair{23003, "OSKAR - CZ"}})
     lists.Known->Insert({0, 0, name, code});
+  return outcome;
 }
 
-void ReadPreferredOperators(PhoneLink& link, NetworkLists& lists) {
-  if (!link.PhoneReady || !link.ExtensionsAvailable) return;
+ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists) {
+  if (!link.PhoneReady) return ReadOutcome::NotAnswered;
+  if (!link.ExtensionsAvailable) return ReadOutcome::Empty;
   lists.Preferred.emplace(NetworkList::Order::ByPosition);
   // AT^SPLR=? answers ^SPLR: (1-8); AT^SPLR=1,8 one line ^SPLR: 1,"23002"
   // per used position.
   auto [first, last] = PreferredRange(link, "AT^SPLR=?");
-  link.RunCommand("AT^SPLR=" + IntToText(first) + "," + IntToText(last));
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
+  // An empty list may be answered "not found".
+  link.RunLocation("AT^SPLR=" + IntToText(first) + "," + IntToText(last));
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   int position = 0;
   for (int p = first; p <= last; ++p) {
     const Text line = NextLine(link, position);
@@ -115,6 +123,7 @@ void ReadPreferredOperators(PhoneLink& link, NetworkLists& lists) {
       entry.Name = known->Name;
     lists.Preferred->Insert(std::move(entry));
   }
+  return Found(!lists.Preferred->empty());
 }
 
 void WritePreferredOperators(PhoneLink& link, const NetworkLists& lists) {

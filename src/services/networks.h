@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 
 namespace kavlor {
 
@@ -63,11 +64,13 @@ struct NetworkLists {
 
 // AT+COPS=? with `availNetsTimeOut` (hundredths of a second) as the answer
 // time-out; the search may take long.
-void ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int availNetsTimeOut);
-// AT+COPN, then the built-in Czech networks the phone's table lacks.
-void ReadKnownNetworks(PhoneLink& link, NetworkLists& lists);
-// AT^SPLR over the phone's range; names from the known networks.
-void ReadPreferredOperators(PhoneLink& link, NetworkLists& lists);
+ReadOutcome ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int availNetsTimeOut);
+// AT+COPN, then the built-in Czech networks the phone's table lacks (also
+// when the phone refused its table: the outcome says so).
+ReadOutcome ReadKnownNetworks(PhoneLink& link, NetworkLists& lists);
+// AT^SPLR over the phone's range; names from the known networks. Empty
+// without asking when the extensions are missing.
+ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists);
 // AT^SPLW for every position of the phone's range: the entry there, or an
 // empty position.
 void WritePreferredOperators(PhoneLink& link, const NetworkLists& lists);

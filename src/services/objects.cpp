@@ -95,11 +95,12 @@ size_t ObjectPartCount(size_t length) {
   return length / (kObjectPartBytes + 1) + 1;
 }
 
-void PhoneObjects::QueryObjectTypes() {
-  // AT^SBNR=? answers one group per type: ("bmp",(0-3)),("mid",(0-9)),...
-  if (link_.ExtensionsAvailable) link_.RunCommand("AT^SBNR=?");
+ReadOutcome PhoneObjects::QueryObjectTypes() {
   Catalogue = ObjectCatalogue();
-  if (!link_.ExtensionsAvailable) return;
+  if (!link_.ExtensionsAvailable) return ReadOutcome::Empty;
+  // AT^SBNR=? answers one group per type: ("bmp",(0-3)),("mid",(0-9)),...
+  link_.RunCommand("AT^SBNR=?");
+  if (link_.Outcome() != ReadOutcome::Done) return link_.Outcome();
   int position = 0;
   while (true) {
     Text group = UpperCaseAscii(NextGroup(link_, position));
@@ -115,6 +116,7 @@ void PhoneObjects::QueryObjectTypes() {
       Catalogue.RangeOf(type) = range;
     }
   }
+  return Found(Catalogue.Types != 0);
 }
 
 bool PhoneObjects::TypeCheck(int type) {
@@ -123,16 +125,23 @@ bool PhoneObjects::TypeCheck(int type) {
   return type >= 0 && type < kObjectTypeLimit && Catalogue.Offers(type);
 }
 
-int PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capacity) {
+ReadOutcome PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capacity) {
   data.clear();
-  if (!TypeCheck(type) || !link_.ExtensionsAvailable) return 0;
+  if (!TypeCheck(type)) {
+    // The catalogue was asked for: a silent phone, or one without the type.
+    const bool silent = link_.ExtensionsAvailable && link_.Outcome() == ReadOutcome::NotAnswered;
+    return silent ? ReadOutcome::NotAnswered : ReadOutcome::Refused;
+  }
   ResponseTimeoutScope timeout(link_, kReadTimeout);
   // AT^SBNR="MID",2 answers ^SBNR: "mid",2,<part>,<parts> and a line of
-  // hexadecimal data per part.
-  link_.RunCommand("AT^SBNR=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot));
+  // hexadecimal data per part; an empty slot a header without parts, or
+  // "+CME ERROR: not found".
+  link_.RunLocation("AT^SBNR=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot));
+  if (link_.Outcome() != ReadOutcome::Done) return link_.Outcome();
   const std::string_view answer = link_.Answer();
   int position = 0;
   bool complete = false;
+  bool empty = false;
   bool fits = true;
   while (true) {
     Text header = NextLine(link_, position);
@@ -145,7 +154,7 @@ int PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capac
     if (type == kObjectBmp || type == kObjectMid) link_.ShowProgress(PartProgress(part, parts));
     if (parts <= 0) {
       // An empty slot: a header without parts and a final OK.
-      complete = link_.LastOk && data.empty();
+      empty = data.empty();
       break;
     }
     size_t end = position;
@@ -160,16 +169,17 @@ int PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capac
     }
     position = static_cast<int>(end);
     if (part == parts) {
-      complete = lineEnded && link_.LastOk;
+      complete = lineEnded;
       break;
     }
-    if (!link_.LastOk || !lineEnded || !fits) break;
+    if (!lineEnded || !fits) break;
   }
+  if (empty) return ReadOutcome::Empty;
   if (!complete || !fits) {
     data.clear();
-    return kObjectReadFailed;
+    return ReadOutcome::Refused;
   }
-  return static_cast<int>(data.size());
+  return ReadOutcome::Done;
 }
 
 bool PhoneObjects::WriteAttempt(int type, std::string_view base, std::string_view data) {

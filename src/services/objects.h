@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 
 namespace kavlor {
 
@@ -38,9 +39,6 @@ inline constexpr size_t kObjectPartBytes = 119;
 // a bulk read of an absurd range would run for hours.
 inline constexpr int kMaxObjectSlots = 1000;
 
-// ReadObject's result for a read that did not complete.
-inline constexpr int kObjectReadFailed = -1;
-
 struct SlotRange {
   int16_t Low = 0;
   int16_t High = 0;
@@ -69,14 +67,16 @@ class PhoneObjects {
   // before its batch.
   int FailedWrites = 0;
 
-  // AT^SBNR=? : the types and slot ranges the phone offers.
-  void QueryObjectTypes();
+  // AT^SBNR=? : the types and slot ranges the phone offers (Empty for a
+  // phone without the extensions, which is not asked).
+  ReadOutcome QueryObjectTypes();
   // True when the phone offers the type (asking it once if not known yet).
   bool TypeCheck(int type);
-  // Reads the object of a slot into `data`. Returns its length, 0 for an
-  // empty slot, kObjectReadFailed when the read broke off, the phone refused
-  // or the object is larger than `capacity`; `data` then holds nothing.
-  int ReadObject(int type, int slot, std::string& data, size_t capacity);
+  // Reads the object of a slot into `data`: Done with the object, Empty for
+  // an empty slot; Refused when the phone refused, does not offer the type,
+  // or sent an object cut short or larger than `capacity`; NotAnswered for a
+  // silent phone. `data` holds nothing unless Done.
+  ReadOutcome ReadObject(int type, int slot, std::string& data, size_t capacity);
   // Writes an object in parts; an empty `data` deletes the slot's object.
   // Returns the length written, 0 when nothing was written (deleting, no
   // extensions, a type the phone lacks, or three failed attempts).

@@ -103,18 +103,22 @@ MemorySet QuerySupportedMemories(PhoneLink& link) {
   return set;
 }
 
-std::optional<PhonebookEntry> ReadEntry(PhoneLink& link, int memory, int index) {
+ReadOutcome ReadEntry(PhoneLink& link, int memory, int index, PhonebookEntry& entry) {
   // AT+CPBR=<index> -> +CPBR: <index>,"<number>",<type>,"<name>"; an empty
-  // position answers only OK.
-  const Text line = link.QueryLine("AT+CPBR=" + std::to_string(index));
-  if (line.empty()) return std::nullopt;
-  PhonebookEntry entry;
+  // position answers only OK, or "+CME ERROR: not found".
+  const Text line = link.QueryLocation("AT+CPBR=" + std::to_string(index));
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
+  if (line.empty()) return ReadOutcome::Empty;
+  entry = PhonebookEntry();
   int position = 1;
-  entry.Index = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
+  const int answered = NextNumber(line, position);
+  // The answer of another position is not this position's.
+  if (answered != index) return ReadOutcome::Refused;
+  entry.Index = static_cast<int16_t>(std::clamp(answered, -32768, 32767));
   entry.Number = Cut(NextField(line, position), kMaxEntryText);
   entry.NumberType = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
   Text name = NextField(line, position);
-  if (entry.Number.empty()) return std::nullopt;
+  if (entry.Number.empty()) return ReadOutcome::Empty;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   // The VIP mark; a blank before it stays with the name, so that the phone
   // gets the name back as it holds it ("Jan !").
@@ -124,7 +128,7 @@ std::optional<PhonebookEntry> ReadEntry(PhoneLink& link, int memory, int index) 
   }
   entry.Name = Cut(std::move(name), kMaxEntryText);
   entry.Memory = static_cast<uint8_t>(memory);
-  return entry;
+  return ReadOutcome::Done;
 }
 
 bool WriteEntry(PhoneLink& link, const PhonebookEntry& entry) {
@@ -150,38 +154,59 @@ bool DeleteEntry(PhoneLink& link, int index) {
   return AnswerHasOk(link);
 }
 
-int ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory, PhoneMemories& memories) {
+ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
+                                PhoneMemories& memories) {
   MemoryStatus& status = memories.Status[static_cast<size_t>(memory)];
   link.TimeoutSeen = false;
   status.Read = true;
+  status.SeenUpTo = 0;
   link.ResetBreak();
-  SelectMemory(link, memory);
+  if (!SelectMemory(link, memory)) {
+    status.Used = status.Total = 0;
+    return link.Outcome() == ReadOutcome::Done ? ReadOutcome::Refused : link.Outcome();
+  }
   const MemoryReport report = QueryMemoryStatus(link);
   int read = 0;
   link.ShowProgress(ReadProgress(memory, read, report.Used));
-  if (report.Memory != memory) return 0;
+  status.Used = report.Used;
+  status.Total = report.Total;
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
+  if (report.Memory != memory) return ReadOutcome::Refused;
+  ReadOutcome outcome = ReadOutcome::Empty;
   // Positions after a complete read are empty by the used count.
   int seenUpTo = report.Total;
   for (int index = 1; index <= report.Total; ++index) {
     link.ShowProgress(ReadProgress(memory, read, report.Used));
-    if (auto entry = ReadEntry(link, memory, index)) {
-      list.Insert(std::move(*entry));
-      ++read;
-    }
-    if (link.TimeoutSeen) {
-      seenUpTo = index - 1;
+    // A refusal re-initialises the phone, and a reset may select another
+    // memory: select this one again, or its entries would come from there.
+    if (link.ReinitPending && !SelectMemory(link, memory)) {
+      outcome = Combine(
+          outcome, link.Outcome() == ReadOutcome::Done ? ReadOutcome::Refused : link.Outcome());
+      seenUpTo = std::min(seenUpTo, index - 1);
       break;
     }
+    PhonebookEntry entry;
+    const ReadOutcome position = ReadEntry(link, memory, index, entry);
+    if (position == ReadOutcome::Done) {
+      list.Insert(std::move(entry));
+      ++read;
+    }
+    outcome = Combine(outcome, position);
+    if (position == ReadOutcome::NotAnswered) {
+      seenUpTo = std::min(seenUpTo, index - 1);
+      break;
+    }
+    // A position the phone refused is not known; the rest is still read.
+    if (position == ReadOutcome::Refused) seenUpTo = std::min(seenUpTo, index - 1);
     if (read >= report.Used) break;
     if (link.BreakPressed()) {
-      seenUpTo = index;
+      outcome = Combine(outcome, ReadOutcome::Stopped);
+      seenUpTo = std::min(seenUpTo, index);
       break;
     }
   }
-  status.Used = report.Used;
-  status.Total = report.Total;
   status.SeenUpTo = seenUpTo;
-  return read;
+  return outcome;
 }
 
 PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int memory,

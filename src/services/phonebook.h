@@ -4,10 +4,10 @@
 // and move whole entry lists between the program and the phone.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 #include "storage/phonebook_entry.h"
 
 namespace kavlor {
@@ -26,15 +26,21 @@ struct MemoryReport {
 };
 
 bool SelectMemory(PhoneLink& link, int memory);
+// One command each: link.Outcome() tells a refusal from an answer.
 MemoryReport QueryMemoryStatus(PhoneLink& link);
 MemorySet QuerySupportedMemories(PhoneLink& link);
-// Nothing for an empty position.
-std::optional<PhonebookEntry> ReadEntry(PhoneLink& link, int memory, int index);
+// Done with the entry; Empty for an empty position (only OK, or the phone's
+// "not found"); Refused or NotAnswered as the phone answered.
+ReadOutcome ReadEntry(PhoneLink& link, int memory, int index, PhonebookEntry& entry);
 bool WriteEntry(PhoneLink& link, const PhonebookEntry& entry);
 bool DeleteEntry(PhoneLink& link, int index);
 
-// Reads one memory into the list; gives the number of entries read.
-int ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory, PhoneMemories& memories);
+// Reads one memory into the list. Done or Empty only when every position
+// asked for was answered; a memory the phone does not select (one that needs
+// a PIN, say) or a refused position is Refused, a silent phone NotAnswered,
+// Escape Stopped. The memory's status says how far the read saw it.
+ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
+                                PhoneMemories& memories);
 
 struct PhonebookWriteOptions {
   bool OnlyChanged = true;

@@ -111,26 +111,35 @@ void SmsList::Erase(size_t position) {
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
-void ReadAllSms(PhoneLink& link, SmsList& list) {
-  ReadAllSmsParts(link, list);
+ReadOutcome ReadAllSms(PhoneLink& link, SmsList& list) {
+  const ReadOutcome outcome = ReadAllSmsParts(link, list);
   JoinConcatenated(list);
+  return outcome;
 }
 
-void ReadAllSmsParts(PhoneLink& link, SmsList& list) {
+ReadOutcome ReadAllSmsParts(PhoneLink& link, SmsList& list) {
   list.Clear();
   // AT+CPMS=? -> +CPMS: ("SM","ME"),("SM","ME"),("SM","ME")
   const Text memories = link.QueryLine("AT+CPMS=?");
-  if (memories.find("ME") != Text::npos) ListSmsMemory(link, list, kSmsMemoryME);
-  if (memories.find("SM") != Text::npos) ListSmsMemory(link, list, kSmsMemorySM);
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
+  ReadOutcome outcome = ReadOutcome::Empty;
+  for (int memory : {kSmsMemoryME, kSmsMemorySM}) {
+    if (memories.find(SmsMemoryCode(memory)) == Text::npos) continue;
+    outcome = Combine(outcome, ListSmsMemory(link, list, memory));
+    if (outcome == ReadOutcome::NotAnswered) break;
+  }
+  return outcome;
 }
 
-void ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
+ReadOutcome ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
   // AT+CPMS=SM; a memory the phone refuses is not read, or the messages of
   // the memory still selected would be listed (and deleted) under its name.
   link.QueryLine("AT+CPMS=" + std::string(SmsMemoryCode(memory)));
-  if (!link.LastOk) return;
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   // AT^SMGL=4 / AT+CMGL=4 -> +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>
   link.RunCommand(link.ExtensionsAvailable ? "AT^SMGL=4" : "AT+CMGL=4");
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
+  const size_t before = list.Size();
   const std::string_view answer = link.Answer();
   int position = 0;
   while (true) {
@@ -158,6 +167,7 @@ void ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
     list.Insert(std::move(message));
     position = static_cast<int>(end);
   }
+  return Found(list.Size() > before);
 }
 
 void JoinConcatenated(SmsList& list) {

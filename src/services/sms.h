@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 #include "services/pdu.h"
 
 namespace kavlor {
@@ -39,14 +40,16 @@ class SmsList {
 };
 
 // Builds the list anew from every memory the phone offers ("ME", then "SM"),
-// and joins the parts of concatenated messages.
-void ReadAllSms(PhoneLink& link, SmsList& list);
+// and joins the parts of concatenated messages. Done or Empty only when every
+// memory was listed; a memory or listing the phone refused is Refused, never
+// an empty list.
+ReadOutcome ReadAllSms(PhoneLink& link, SmsList& list);
 // Every stored part of the memories ReadAllSms reads, each on its own with
 // its raw PDU: nothing is joined.
-void ReadAllSmsParts(PhoneLink& link, SmsList& list);
+ReadOutcome ReadAllSmsParts(PhoneLink& link, SmsList& list);
 // Reads one memory into the list: AT^SMGL=4 with the maker's extensions
 // (listing without marking as read), AT+CMGL=4 without.
-void ListSmsMemory(PhoneLink& link, SmsList& list, int memory);
+ReadOutcome ListSmsMemory(PhoneLink& link, SmsList& list, int memory);
 // Joins the parts of each concatenated message into its lowest part present:
 // parts belong together when reference, sender and part count agree. The
 // head gets the whole text and every part in part order; the others leave.

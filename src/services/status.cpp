@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "encoding/answer_parser.h"
 #include "link/phone_link.h"
@@ -113,18 +114,34 @@ OperatorDescription DescribeOperator(const Text& line) {
   return {name, SelectionModeName(mode)};
 }
 
-void ReadDeviceInfo(PhoneLink& link, DeviceInfo& info) {
-  info.Manufacturer = Cut(ReadManufacturer(link), kMaxInfoText);
-  info.Model = Cut(ReadModel(link), kMaxInfoText);
-  info.Firmware = Cut(ReadFirmware(link), kMaxInfoText);
-  info.Imei = Cut(ReadImei(link), kMaxInfoText);
-  info.Battery = Cut(ReadBattery(link), kMaxInfoText);
-  info.Signal = Cut(ReadSignal(link), kMaxInfoText);
-  info.Registration = Cut(ReadRegistration(link), kMaxInfoText);
-  info.Operator = Cut(ReadOperatorLine(link), kMaxInfoText);
-  info.Imsi = Cut(ReadImsi(link), kMaxInfoText);
-  info.SimNumber = Cut(ReadSimNumber(link), kMaxInfoText);
+ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info) {
+  info = DeviceInfo();
+  using Reader = Text (*)(PhoneLink&);
+  const std::pair<Text DeviceInfo::*, Reader> fields[] = {
+      {&DeviceInfo::Manufacturer, ReadManufacturer},
+      {&DeviceInfo::Model, ReadModel},
+      {&DeviceInfo::Firmware, ReadFirmware},
+      {&DeviceInfo::Imei, ReadImei},
+      {&DeviceInfo::Battery, ReadBattery},
+      {&DeviceInfo::Signal, ReadSignal},
+      {&DeviceInfo::Registration, ReadRegistration},
+      {&DeviceInfo::Operator, ReadOperatorLine},
+      {&DeviceInfo::Imsi, ReadImsi},
+      {&DeviceInfo::SimNumber, ReadSimNumber},
+  };
+  ReadOutcome outcome = ReadOutcome::Empty;
+  for (const auto& [field, read] : fields) {
+    // Without the extensions the SIM card number is not asked for.
+    if (read == ReadSimNumber && !link.ExtensionsAvailable) continue;
+    Text value = Cut(read(link), kMaxInfoText);
+    const ReadOutcome answered = link.Outcome();
+    if (answered == ReadOutcome::NotAnswered) return answered;
+    if (answered == ReadOutcome::Refused) value = kUnknownValue;
+    outcome = Combine(outcome, answered == ReadOutcome::Done ? Found(!value.empty()) : answered);
+    info.*field = std::move(value);
+  }
   info.DeviceInfoRead = true;
+  return outcome;
 }
 
 std::vector<InfoRow> DeviceInfoRows(const DeviceInfo& info) {

@@ -2,10 +2,12 @@
 // Who the phone is and how it is doing: identity, battery, signal,
 // registration, operator and the SMS service centre. Each query is one
 // command whose first answer line becomes a short display text; every query
-// gives empty text when no phone is ready.
+// gives empty text when no phone is ready or the phone refused (then
+// link.Outcome() says which).
 #include <vector>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 
 namespace kavlor {
 
@@ -59,9 +61,14 @@ struct OperatorDescription {
 };
 OperatorDescription DescribeOperator(const Text& line);
 
+// What the information view shows for a value the phone refused.
+inline constexpr const char* kUnknownValue = "?";
+
 // Fills every field in the order of the information view and sets
-// DeviceInfoRead.
-void ReadDeviceInfo(PhoneLink& link, DeviceInfo& info);
+// DeviceInfoRead. A value the phone refused is kUnknownValue (the outcome is
+// then Refused); a silent phone ends the read (NotAnswered, DeviceInfoRead
+// stays clear).
+ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info);
 
 // One row of the information view: the row number (0 for the unnumbered
 // rows), its picture (empty for none), the label and the value.

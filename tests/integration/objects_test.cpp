@@ -37,7 +37,7 @@ TEST_F(ObjectsTest, ACatalogueWithoutCardsOrCalendarOffersNoContactsMemory) {
   // A type the phone lacks: asked once more, then nothing is sent.
   phone().ClearCommands();
   std::string data;
-  EXPECT_EQ(objects().ReadObject(kObjectVcf, 1, data, kObjectCapacity), 0);
+  EXPECT_EQ(objects().ReadObject(kObjectVcf, 1, data, kObjectCapacity), ReadOutcome::Refused);
   EXPECT_EQ(objects().WriteObject(kObjectVcs, 1, "x"), 0u);
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT^SBNR=?", "AT^SBNR=?"}));
 }
@@ -76,7 +76,7 @@ TEST_P(ObjectSplitTest, WritesInPartsAndReadsBackWhole) {
   EXPECT_TRUE(ui.Errors.empty());
 
   std::string back;
-  EXPECT_EQ(objects().ReadObject(kObjectMid, 5, back, kObjectCapacity), static_cast<int>(size));
+  EXPECT_EQ(objects().ReadObject(kObjectMid, 5, back, kObjectCapacity), ReadOutcome::Done);
   EXPECT_EQ(back, data);
   EXPECT_EQ(link().ResponseTimeout, saved);
   const size_t readParts = std::max<size_t>(1, (size + 175) / 176);  // the phone's parts
@@ -96,7 +96,7 @@ TEST_F(ObjectsTest, DeletingSendsZeroAndReturnsZero) {
   EXPECT_FALSE(StoredObjects("bmp").contains(2));
   EXPECT_TRUE(link().LastOk);
   std::string data;
-  EXPECT_EQ(objects().ReadObject(kObjectBmp, 2, data, kObjectCapacity), 0);
+  EXPECT_EQ(objects().ReadObject(kObjectBmp, 2, data, kObjectCapacity), ReadOutcome::Empty);
 }
 
 TEST_F(ObjectsTest, ABusinessCardIsDeletedBeforeItIsWritten) {
@@ -133,15 +133,17 @@ TEST_F(ObjectsTest, AReadThatBreaksOffOrDoesNotFitIsAFailure) {
       return phonesim::Final::Ok();
     });
   });
-  EXPECT_EQ(objects().ReadObject(kObjectBmp, 1, data, kObjectCapacity), kObjectReadFailed);
+  EXPECT_EQ(objects().ReadObject(kObjectBmp, 1, data, kObjectCapacity), ReadOutcome::Refused);
   EXPECT_TRUE(data.empty());
   ASSERT_TRUE(StartPhone() && Connect());
   PhoneObjects fresh(link());
-  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, 100), kObjectReadFailed);  // a melody > 100 bytes
+  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, 100),
+            ReadOutcome::Refused);  // a melody > 100 bytes
   phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNR=\"MID\""; });
-  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, kObjectCapacity), kObjectReadFailed);
+  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, kObjectCapacity), ReadOutcome::Refused);
   phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
-  EXPECT_GT(fresh.ReadObject(kObjectMid, 1, data, kObjectCapacity), 100);
+  EXPECT_EQ(fresh.ReadObject(kObjectMid, 1, data, kObjectCapacity), ReadOutcome::Done);
+  EXPECT_GT(data.size(), 100u);
   EXPECT_EQ(data.substr(0, 4), "MThd");
 }
 
@@ -149,7 +151,7 @@ TEST_F(ObjectsTest, TheGenericModemHasNoObjects) {
   ASSERT_TRUE(Start(phonesim::Profile::kGeneric));
   ASSERT_FALSE(link().ExtensionsAvailable);
   std::string data;
-  EXPECT_EQ(objects().ReadObject(kObjectBmp, 0, data, kObjectCapacity), 0);
+  EXPECT_EQ(objects().ReadObject(kObjectBmp, 0, data, kObjectCapacity), ReadOutcome::Refused);
   EXPECT_EQ(objects().WriteObject(kObjectBmp, 0, "x"), 0u);
   EXPECT_TRUE(phone().Commands().empty());
 }

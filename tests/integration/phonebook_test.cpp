@@ -13,8 +13,13 @@ using phonesim::PhonebookSlot;
 
 class PhonebookTest : public PhoneTest {
  protected:
-  // Reads a memory of the phone into `list`, the bookkeeping into `book`.
-  int Read(int memory) { return ReadPhonebookMemory(link(), list, memory, book); }
+  // Reads a memory of the phone into `list`, the bookkeeping into `book`;
+  // the number of entries read, the outcome in `outcome`.
+  int Read(int memory) {
+    const size_t before = list.size();
+    outcome = ReadPhonebookMemory(link(), list, memory, book);
+    return static_cast<int>(list.size() - before);
+  }
 
   PhonebookWriteReport Write(int memory, PhonebookWriteOptions options) {
     return WritePhonebookMemory(link(), list, memory, options, book);
@@ -35,6 +40,7 @@ class PhonebookTest : public PhoneTest {
 
   EntryList list{EntryOrder::ByMemory};
   PhoneMemories book;
+  ReadOutcome outcome = ReadOutcome::NotAnswered;
 };
 
 TEST_F(PhonebookTest, ReadStopsAtTheUsedCountAndTakesTheVipMark) {

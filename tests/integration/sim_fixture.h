@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,16 @@
 #include "link/clock.h"
 #include "link/link_ui.h"
 #include "link/phone_link.h"
+#include "link/read_result.h"
 #include "link/serial_port.h"
 #include "sim/phone_sim.h"
+
+namespace kavlor {
+// Read outcomes by name in test failures.
+inline void PrintTo(ReadOutcome outcome, std::ostream* out) {
+  *out << ReadOutcomeName(outcome);
+}
+}  // namespace kavlor
 
 namespace kavlor::testing {
 
