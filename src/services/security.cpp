@@ -41,6 +41,20 @@ class QuietScope {
   PhoneLink& link_;
 };
 
+// After a change the phone accepted: true unless the state read back says
+// otherwise. A phone that refuses the query cannot say; one that stays
+// silent has failed.
+bool StateReadBack(const PhoneLink& link, bool asSet) {
+  switch (link.Outcome()) {
+    case ReadOutcome::Done:
+      return asSet;
+    case ReadOutcome::Refused:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string Quoted(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
@@ -89,7 +103,7 @@ Text LockPasswordHint(int facility) {
 }
 
 int QueryPinState(PhoneLink& link) {
-  if (const int state = PinStateIn(link.ErrorText); state != kPinNone) return state;
+  // Asked every time: an error of an earlier command may be long out of date.
   // AT+CPIN? -> +CPIN: READY | SIM PIN | SIM PUK | PH-SIM PIN | ...
   return PinStateIn(link.QueryLine("AT+CPIN?"));
 }
@@ -140,12 +154,13 @@ bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_
     if (command.back() == ',') command.pop_back();
   }
   ResponseTimeoutScope timeout(link, kServiceTimeout);
-  Text line;
   {
     QuietScope quiet(link);
-    line = link.QueryLine(command);
+    link.QueryLine(command);
   }
-  return link.PhoneReady && line.find("ERROR") == Text::npos;
+  if (link.Outcome() != ReadOutcome::Done) return false;
+  // A lock of the phone or the SIM has no call class.
+  return StateReadBack(link, QueryLock(link, facility, facility > 3 ? callClass : 0) == on);
 }
 
 ForwardState QueryForward(PhoneLink& link, int reason, int callClass) {
@@ -172,10 +187,13 @@ bool SetForward(PhoneLink& link, int reason, int callClass, int mode, std::strin
   }
   ResponseTimeoutScope timeout(link, kServiceTimeout);
   // AT+CCFC=<reason>,<mode>,<number>,,<class>,<time>
-  const Text line =
-      link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," + std::to_string(mode) + "," +
-                     *clean + ",," + CallClassDigit(callClass) + "," + std::to_string(time));
-  return link.PhoneReady && line.find("ERROR") == Text::npos;
+  link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," + std::to_string(mode) + "," + *clean +
+                 ",," + CallClassDigit(callClass) + "," + std::to_string(time));
+  if (link.Outcome() != ReadOutcome::Done) return false;
+  // Enabled (1) and registered (3) forwarding is active, disabled (0) and
+  // erased (4) is not.
+  const bool active = mode == 1 || mode == 3;
+  return StateReadBack(link, QueryForward(link, reason, callClass).Active == active);
 }
 
 bool Dial(PhoneLink& link, std::string_view number) {

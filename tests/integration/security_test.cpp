@@ -13,7 +13,7 @@ namespace {
 
 class SecurityTest : public PhoneTest {};
 
-TEST_F(SecurityTest, PinStateComesFromTheLastErrorBeforeTheQuery) {
+TEST_F(SecurityTest, PinStateIsAskedOfThePhoneEveryTime) {
   ASSERT_TRUE(Ready());
   EXPECT_EQ(QueryPinState(link()), kPinNone);
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPIN?"}));
@@ -32,11 +32,21 @@ TEST_F(SecurityTest, PinStateComesFromTheLastErrorBeforeTheQuery) {
   EXPECT_FALSE(WriteOneEntry(link(), entry));
   phone().ClearCommands();
   EXPECT_EQ(QueryPinState(link()), kSimPin2);
-  EXPECT_TRUE(phone().Commands().empty());
-  link().ErrorText.clear();
-  EXPECT_EQ(QueryPinState(link()), kSimPin2);  // the phone says so too
+  EXPECT_EQ(Sent("AT+CPIN"), (std::vector<std::string>{"AT+CPIN?"}));
   EXPECT_TRUE(EnterPin(link(), "4321"));
   EXPECT_TRUE(WriteOneEntry(link(), entry));
+}
+
+TEST_F(SecurityTest, AnAcceptedPinIsNotWantedAgainAfterATimeOut) {
+  ASSERT_TRUE(Ready());
+  SetSim(phonesim::SimState::kPin);
+  PhonebookEntry entry;
+  EXPECT_EQ(ReadEntry(link(), kMemorySM, 1, entry), ReadOutcome::Refused);
+  EXPECT_EQ(QueryPinState(link()), kSimPin);
+  EXPECT_TRUE(EnterPin(link(), "1234"));
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });
+  EXPECT_EQ(QueryPinState(link()), kPinNone);
+  EXPECT_EQ(link().Outcome(), ReadOutcome::NotAnswered);
 }
 
 TEST_F(SecurityTest, APukAndItsNewPinGoAsTwoQuotedValues) {
@@ -58,26 +68,29 @@ struct LockCase {
   bool on;
   const char* password;
   const char* line;
-  bool accepted;
+  const char* readBack;  // the query that confirms an accepted change
 };
 
 TEST_F(SecurityTest, LockCommandLines) {
   ASSERT_TRUE(Ready());
   const LockCase cases[] = {
       // No password: no comma after the mode of a lock ...
-      {"KeyboardOff", 0, 0, false, "", "AT+CLCK=\"CS\",0", true},
+      {"KeyboardOff", 0, 0, false, "", "AT+CLCK=\"CS\",0", "AT+CLCK=\"CS\",2,,1"},
       // ... while a barring keeps its empty password field and the class.
-      {"BarringOffNoPassword", 4, 0, false, "", "AT+CLCK=\"AO\",0,,1", false},
-      {"BarringOnForData", 4, 1, true, "0000", "AT+CLCK=\"AO\",1,\"0000\",2", true},
-      {"PinLockOff", 2, 2, false, "1234", "AT+CLCK=\"SC\",0,\"1234\"", true},
-      {"WrongPhonePassword", 1, 0, true, "9999", "AT+CLCK=\"PS\",1,\"9999\"", false},
+      {"BarringOffNoPassword", 4, 0, false, "", "AT+CLCK=\"AO\",0,,1", nullptr},
+      {"BarringOnForData", 4, 1, true, "0000", "AT+CLCK=\"AO\",1,\"0000\",2",
+       "AT+CLCK=\"AO\",2,,2"},
+      {"PinLockOff", 2, 2, false, "1234", "AT+CLCK=\"SC\",0,\"1234\"", "AT+CLCK=\"SC\",2,,1"},
+      {"WrongPhonePassword", 1, 0, true, "9999", "AT+CLCK=\"PS\",1,\"9999\"", nullptr},
   };
   for (const LockCase& c : cases) {
     SCOPED_TRACE(c.name);
     phone().ClearCommands();
-    EXPECT_EQ(SetLock(link(), c.facility, c.callClass, c.on, c.password), c.accepted);
+    EXPECT_EQ(SetLock(link(), c.facility, c.callClass, c.on, c.password), c.readBack != nullptr);
     // A refusal before puts the set-up sequence in front.
-    EXPECT_EQ(Sent("AT+CLCK"), (std::vector<std::string>{c.line}));
+    std::vector<std::string> lines{c.line};
+    if (c.readBack) lines.push_back(c.readBack);
+    EXPECT_EQ(Sent("AT+CLCK"), lines);
     EXPECT_EQ(link().ResponseTimeout, kDefaultResponseTimeout);
     EXPECT_FALSE(link().QuietErrors);
   }
@@ -97,7 +110,8 @@ TEST_F(SecurityTest, ForwardingPerReasonAndClass) {
   ASSERT_TRUE(Ready());
   // "Neodpovídám" installed for data calls.
   EXPECT_TRUE(SetForward(link(), 2, 1, 3, "+420 603 123 456", 20));
-  EXPECT_EQ(phone().Commands().back(), "AT+CCFC=2,3,+420603123456,,2,20");
+  EXPECT_EQ(Sent("AT+CCFC"),
+            (std::vector<std::string>{"AT+CCFC=2,3,+420603123456,,2,20", "AT+CCFC=2,2,,,2"}));
   const ForwardState data = QueryForward(link(), 2, 1);
   EXPECT_EQ(phone().Commands().back(), "AT+CCFC=2,2,,,2");
   EXPECT_TRUE(data.Active);
@@ -105,8 +119,9 @@ TEST_F(SecurityTest, ForwardingPerReasonAndClass) {
   EXPECT_EQ(data.Time, 20);
   EXPECT_FALSE(QueryForward(link(), 2, 0).Active);
   EXPECT_FALSE(QueryForward(link(), 0, 1).Active);
+  phone().ClearCommands();
   EXPECT_TRUE(SetForward(link(), 2, 1, 0, "", 0));
-  EXPECT_EQ(phone().Commands().back(), "AT+CCFC=2,0,,,2,0");
+  EXPECT_EQ(Sent("AT+CCFC"), (std::vector<std::string>{"AT+CCFC=2,0,,,2,0", "AT+CCFC=2,2,,,2"}));
   EXPECT_FALSE(QueryForward(link(), 2, 1).Active);
   // Enabling needs a number the network knows.
   EXPECT_FALSE(SetForward(link(), 1, 0, 1, "", 0));
