@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
@@ -73,12 +74,15 @@ class PhoneReader {
         continue;
       }
       kind_ = kind;
-      cutShort_ = false;
+      outcome_ = ReadOutcome::Done;
       const bool offered = ReadKind(kind, entry.Items);
+      if (outcome_ == ReadOutcome::Stopped) report_.Stopped = true;
       if (!offered) {
         entry.State = KindState::NotOffered;
-      } else if (cutShort_ || Halted()) {
+      } else if (!ReadSucceeded(outcome_) || Halted()) {
         entry.State = KindState::CutShort;
+        entry.Outcome = ReadSucceeded(outcome_) ? ReadOutcome::Stopped : outcome_;
+        if (entry.Outcome == ReadOutcome::Refused) report_.Refused = true;
       } else {
         entry.State = KindState::Complete;
         data_.Kinds |= KindBit(kind);
@@ -88,6 +92,13 @@ class PhoneReader {
 
  private:
   bool Halted() const { return report_.Stopped || report_.PhoneSilent; }
+
+  // A kind is whole only when every command of its read was answered as
+  // expected; the worst answer is kept.
+  ReadOutcome Note(ReadOutcome outcome) {
+    outcome_ = Combine(outcome_, outcome);
+    return outcome;
+  }
 
   // Before a step: what is read, the step of the kind's steps.
   void Step(const Text& what, int done, int total) {
@@ -101,11 +112,17 @@ class PhoneReader {
     return !Halted();
   }
 
+  // Whether the phone offers the object type; a refused catalogue leaves
+  // the kind offered but not read.
   bool Objects(int type) {
     if (!link_.ExtensionsAvailable) return false;
     if (!catalogueRead_) {
-      objects_.QueryObjectTypes();
+      catalogueOutcome_ = objects_.QueryObjectTypes();
       catalogueRead_ = true;
+    }
+    if (!ReadSucceeded(catalogueOutcome_)) {
+      Note(catalogueOutcome_);
+      return true;
     }
     return objects_.Catalogue.Offers(type);
   }
@@ -145,9 +162,9 @@ class PhoneReader {
         ReadCardObjects();
         ContactsToEntries(data_.Cards, list);
       } else {
-        ReadPhonebookMemory(link_, list, memory, memories_);
+        Note(ReadPhonebookMemory(link_, list, memory, memories_));
         const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
-        if (status.SeenUpTo < status.Total) cutShort_ = true;
+        if (status.SeenUpTo < status.Total) Note(ReadOutcome::Refused);
       }
       if (&list == &data_.Phonebook) {
         data_.PhonebookMemories = WithMemory(data_.PhonebookMemories, memory);
@@ -162,13 +179,16 @@ class PhoneReader {
   std::vector<int> Memories(BackupKind kind) {
     if (!memoriesQueried_) {
       memories_.SupportedMemories = QuerySupportedMemories(link_);
+      memoriesOutcome_ = link_.Outcome();
       if (link_.ExtensionsAvailable) {
         objects_.Catalogue = ObjectCatalogue();
-        AddCardsMemory(objects_, memories_);
+        catalogueOutcome_ = AddCardsMemory(objects_, memories_);
         catalogueRead_ = true;
       }
       memoriesQueried_ = true;
     }
+    Note(memoriesOutcome_);
+    if (kind == BackupKind::Phonebook && !ReadSucceeded(catalogueOutcome_)) Note(catalogueOutcome_);
     std::vector<int> wanted;
     if (kind == BackupKind::Phonebook) {
       wanted = PhonebookViewMemories(settings_.NoLoadON, settings_.NoLoadFD);
@@ -198,7 +218,7 @@ class PhoneReader {
 
   bool ReadSms(int& items) {
     Step(Text(), 0, 1);
-    ReadAllSmsParts(link_, data_.Messages);
+    Note(ReadAllSmsParts(link_, data_.Messages));
     items = static_cast<int>(data_.Messages.Size());
     if (Continue()) Step(Text(), 1, 1);
     return true;
@@ -208,7 +228,7 @@ class PhoneReader {
     if (!Objects(kObjectVcs)) return false;
     Step(Text(), 0, 1);
     std::optional<CalendarList> calendar;
-    ReadAllCalendar(objects_, calendar);
+    Note(ReadAllCalendar(objects_, calendar));
     data_.Calendar = std::move(*calendar);
     items = static_cast<int>(data_.Calendar.size());
     if (Continue()) Step(Text(), 1, 1);
@@ -222,6 +242,7 @@ class PhoneReader {
       ReadCardObjects();
       if (!Continue()) return true;
     }
+    Note(cardsOutcome_);
     items = static_cast<int>(data_.Cards.size());
     Step(Text(), 1, 1);
     return true;
@@ -233,7 +254,10 @@ class PhoneReader {
     data_.Cards.Clear();
     data_.CardObjects.clear();
     int items = 0;
+    const ReadOutcome before = std::exchange(outcome_, ReadOutcome::Done);
     if (Objects(kObjectVcf)) ReadSlots(kObjectVcf, data_.CardObjects, items, false);
+    cardsOutcome_ = outcome_;
+    outcome_ = Combine(before, cardsOutcome_);
     // A card the program cannot read is left out of both.
     std::erase_if(data_.CardObjects, [&](const SlotObject& card) {
       return !ContactFromVCard(data_.Cards, card.Slot, ReadVCard(card.Bytes));
@@ -256,10 +280,10 @@ class PhoneReader {
       link_.ShowErrors = showErrors;
       if (read == ReadOutcome::Done) {
         objects.push_back({slot, type == kObjectMid ? CleanMelody(bytes) : bytes});
-      } else if (read == ReadOutcome::Refused) {
+      } else {
         // A slot that did not read whole leaves a gap the restore would
         // close by deleting: the kind is not complete.
-        cutShort_ = true;
+        Note(read);
       }
       if (!Continue()) return true;
     }
@@ -279,10 +303,10 @@ class PhoneReader {
     if (!link_.ExtensionsAvailable) return false;
     Step(Text(), 0, 2);
     NetworkLists lists;
-    ReadKnownNetworks(link_, lists);
+    Note(ReadKnownNetworks(link_, lists));
     if (!Continue()) return true;
     Step(Text(), 1, 2);
-    ReadPreferredOperators(link_, lists);
+    Note(ReadPreferredOperators(link_, lists));
     if (lists.Preferred) data_.Operators = std::move(*lists.Preferred);
     items = static_cast<int>(data_.Operators.size());
     if (Continue()) Step(Text(), 2, 2);
@@ -291,7 +315,7 @@ class PhoneReader {
 
   bool ReadInfo(int& items) {
     Step(Text(), 0, 1);
-    ReadDeviceInfo(link_, data_.Info);
+    Note(ReadDeviceInfo(link_, data_.Info));
     items = 1;
     if (Continue()) Step(Text(), 1, 1);
     return true;
@@ -309,7 +333,10 @@ class PhoneReader {
   bool catalogueRead_ = false;
   bool cardsRead_ = false;
   BackupKind kind_ = BackupKind::Phonebook;
-  bool cutShort_ = false;
+  ReadOutcome outcome_ = ReadOutcome::Done;  // of the kind being read
+  ReadOutcome memoriesOutcome_ = ReadOutcome::Done;
+  ReadOutcome catalogueOutcome_ = ReadOutcome::Done;
+  ReadOutcome cardsOutcome_ = ReadOutcome::Done;
   int kindNumber_ = 0;
   int kindCount_ = 0;
 };

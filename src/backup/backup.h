@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 #include "services/networks.h"
 #include "services/sms.h"
 #include "services/status.h"
@@ -144,12 +145,14 @@ enum class KindState {
   NotAsked,
   Complete,
   NotOffered,  // the phone has nothing of this kind (a plain GSM modem)
-  CutShort,    // stopped by the user or by a silent phone
+  CutShort,    // a command refused, the phone silent, or the user stopped it
   NotReached,  // asked, but the backup stopped before it
 };
 
 struct KindReport {
   KindState State = KindState::NotAsked;
+  // Why a kind was cut short: Refused, NotAnswered or Stopped.
+  ReadOutcome Outcome = ReadOutcome::Done;
   int Items = 0;
   std::vector<std::string> Files;
 };
@@ -158,6 +161,7 @@ struct BackupReport {
   std::array<KindReport, kBackupKindCount> Kinds{};
   bool Stopped = false;      // the user stopped it
   bool PhoneSilent = false;  // the phone stopped answering
+  bool Refused = false;      // the phone refused a command of a kind's read
   bool WriteFailed = false;  // a file could not be written (nothing was replaced)
   bool FolderBusy = false;   // another backup or restore holds the folder
   std::string FailedFile;    // the file that could not be written, and why:
@@ -167,7 +171,9 @@ struct BackupReport {
   std::string Folder;
   std::vector<std::string> Files;
 
-  bool Complete() const { return !Stopped && !PhoneSilent && !WriteFailed && !FolderBusy; }
+  bool Complete() const {
+    return !Stopped && !PhoneSilent && !Refused && !WriteFailed && !FolderBusy;
+  }
 };
 
 // One backup or restore at a time per folder: a lock in the place's folder,

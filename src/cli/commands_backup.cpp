@@ -113,14 +113,16 @@ BackupPlace PlaceOf(Context& context, const std::string& folder) {
   return folder.empty() ? ProfilePlace(settings) : FolderPlace(settings, folder);
 }
 
-const char* StateText(KindState state) {
-  switch (state) {
+const char* StateText(const KindReport& kind) {
+  switch (kind.State) {
     case KindState::Complete:
       return "";
     case KindState::NotOffered:
       return "telefon nemá";
     case KindState::CutShort:
-      return "nenačteno celé";
+      return kind.Outcome == ReadOutcome::Refused ? "nenačteno celé: telefon odmítl příkaz"
+             : kind.Outcome == ReadOutcome::NotAnswered ? "nenačteno celé: telefon neodpověděl"
+                                                        : "nenačteno celé";
     case KindState::NotReached:
       return "nenačteno";
     case KindState::NotAsked:
@@ -139,7 +141,7 @@ void PrintBackup(Context& context, const BackupReport& report) {
         .Key("stopped")
         .Value(report.Stopped);
     json.Key("phone_silent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
-    json.Key("folder_busy").Value(report.FolderBusy);
+    json.Key("folder_busy").Value(report.FolderBusy).Key("refused").Value(report.Refused);
     if (report.WriteFailed) {
       json.Key("failed_file").Value(report.FailedFile);
       json.Key("failure").Value(FailureCause(report.FailedError));
@@ -150,6 +152,8 @@ void PrintBackup(Context& context, const BackupReport& report) {
       if (kind.State == KindState::NotAsked) continue;
       json.BeginObject().Key("kind").Value(BackupKindName(KindAt(k)));
       json.Key("complete").Value(kind.State == KindState::Complete);
+      if (kind.State == KindState::CutShort)
+        json.Key("outcome").Value(ReadOutcomeName(kind.Outcome));
       json.Key("offered").Value(kind.State != KindState::NotOffered);
       json.Key("items").Value(kind.Items).Key("files").BeginArray();
       for (const std::string& file : kind.Files) json.Value(file);
@@ -169,9 +173,15 @@ void PrintBackup(Context& context, const BackupReport& report) {
     return;
   }
   if (!report.Complete()) {
+    std::string refused;
+    for (int k = 0; k < kBackupKindCount; ++k) {
+      if (report.Kinds[static_cast<size_t>(k)].Outcome != ReadOutcome::Refused) continue;
+      refused += (refused.empty() ? "" : ", ") + Utf8(BackupKindTitle(KindAt(k)));
+    }
     out << "Záloha nebyla dokončena: "
         << (report.PhoneSilent ? std::string("telefon přestal odpovídat")
-                               : std::string("přerušeno uživatelem"))
+            : report.Stopped   ? std::string("přerušeno uživatelem")
+                               : "telefon odmítl příkaz při čtení (" + refused + ")")
         << ".\n";
     out << "Co bylo načteno, je ve složce " << report.Folder
         << "; dřívější soubory zůstaly beze změny.\n";
@@ -183,12 +193,11 @@ void PrintBackup(Context& context, const BackupReport& report) {
     if (kind.State == KindState::NotAsked) continue;
     out << "  " << Utf8(BackupKindTitle(KindAt(k))) << ": ";
     if (kind.State == KindState::NotOffered || kind.State == KindState::NotReached) {
-      out << StateText(kind.State) << '\n';
+      out << StateText(kind) << '\n';
       continue;
     }
     out << kind.Items
-        << (kind.State == KindState::CutShort ? std::string(", ") + StateText(kind.State) : "")
-        << '\n';
+        << (kind.State == KindState::CutShort ? std::string(", ") + StateText(kind) : "") << '\n';
     for (const std::string& file : kind.Files) out << "      " << file << '\n';
   }
 }
