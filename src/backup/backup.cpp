@@ -76,6 +76,7 @@ class PhoneReader {
       kind_ = kind;
       outcome_ = ReadOutcome::Done;
       const bool offered = ReadKind(kind, entry.Items);
+      if (link_.SetupRefused) Note(ReadOutcome::Refused);
       if (outcome_ == ReadOutcome::Stopped) report_.Stopped = true;
       if (!offered) {
         entry.State = KindState::NotOffered;
@@ -416,6 +417,7 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
   }
   auto data = std::make_unique<PhoneBackup>();
   ReadPhone(link, kinds, *data, report, observer, settings);
+  CompareWithEarlierBackup(place, *data, report);
   BackupPlace target = place;
   if (!report.Complete()) {
     // What was read goes beside the earlier files, never over them.

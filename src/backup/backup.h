@@ -218,6 +218,12 @@ std::string CleanMelodyCopy(std::string_view bytes);
 // written (`report` names it); nothing was replaced then.
 bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlace& place,
                  const DateTimeSource& now);
+// A kind the place's earlier backup held that this read lacks (the phone
+// now says it has none, or the phonebook came without the cards) is not a
+// complete kind: an answer refused on the way (the query of the maker's
+// commands, say) looks just like that.
+void CompareWithEarlierBackup(const BackupPlace& place, const PhoneBackup& data,
+                              BackupReport& report);
 // Loads the kinds of a backup that are held completely (and asked for).
 // nullopt when the place has no backup list; `error` tells which file failed.
 std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error);

@@ -866,6 +866,27 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
   return staged.Commit() || failed();
 }
 
+void CompareWithEarlierBackup(const BackupPlace& place, const PhoneBackup& data,
+                              BackupReport& report) {
+  const std::optional<Manifest> earlier = ReadManifest(ManifestPath(place));
+  if (!earlier) return;
+  for (int k = 0; k < kBackupKindCount; ++k) {
+    const BackupKind kind = KindAt(k);
+    KindReport& now = report.Kinds[static_cast<size_t>(k)];
+    auto found = earlier->Kinds.find(std::string(BackupKindName(kind)));
+    if (found == earlier->Kinds.end() || found->second.State != StateWord(KindState::Complete))
+      continue;
+    const bool lost = (now.State == KindState::NotOffered && found->second.Items > 0) ||
+                      (kind == BackupKind::Phonebook && now.State == KindState::Complete &&
+                       MemoryInSet(found->second.Memories, kMemoryAD) &&
+                       !MemoryInSet(data.PhonebookMemories, kMemoryAD));
+    if (!lost) continue;
+    now.State = KindState::CutShort;
+    now.Outcome = ReadOutcome::Refused;
+    report.Refused = true;
+  }
+}
+
 std::shared_ptr<FileLock> HoldBackupFolder(const BackupPlace& place) {
   auto lock = std::make_shared<FileLock>();
   const int held = lock->Acquire(place.Folder + ".kavlor-zaloha.lock");

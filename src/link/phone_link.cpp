@@ -472,10 +472,14 @@ void PhoneLink::Initialise(bool withReset) {
     SendCommand("ATZ");
     AwaitResponse();
   }
-  for (const char* command : {"ATE0", "ATV1", "ATQ0", "AT+CREG=2", "AT+CMEE=2", "AT^SMGL=?"}) {
+  SetupRefused = false;
+  for (const char* command : {"ATE0", "ATV1", "ATQ0", "AT+CREG=2", "AT+CMEE=2"}) {
     SendCommand(command);
     AwaitResponse();
+    if (!LastOk) SetupRefused = true;
   }
+  SendCommand("AT^SMGL=?");
+  AwaitResponse();
   ExtensionsAvailable = LastOk;
   ReinitPending = false;
   ErrorText.clear();

@@ -59,6 +59,10 @@ class PhoneLink {
   bool Connected = false;
   bool ConnectFailed = false;
   bool ExtensionsAvailable = false;
+  // The phone refused a setting of the start-up sequence (echo, result
+  // codes, registration or error reports): what it answers may not be read
+  // as asked.
+  bool SetupRefused = false;
 
   // The device opened by Connect: a path, or empty for the `Port` number.
   std::string Device;

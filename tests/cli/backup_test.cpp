@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "cli/process.h"
@@ -189,6 +191,20 @@ std::map<std::string, std::string> BackupFiles(const std::string& folder) {
   return files;
 }
 
+// The names of the files that differ between two snapshots.
+std::string ChangedFiles(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : before) names.insert(name);
+  for (const auto& [name, bytes] : after) names.insert(name);
+  std::string changed;
+  for (const std::string& name : names) {
+    if (!before.contains(name) || !after.contains(name) || before.at(name) != after.at(name))
+      changed += name + " ";
+  }
+  return changed;
+}
+
 bool HasStagingFolder(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().filename().string().rfind(".kavlor-staging-", 0) == 0) return true;
@@ -236,7 +252,7 @@ TEST_P(KillDuringCommit, TheNextRunFindsOneWholeBackup) {
   Outcome next = commit.NextRun();
   EXPECT_NE(next.out.find("Telefon odpovídá záloze; není co zapsat."), std::string::npos)
       << next.out << next.err;
-  EXPECT_EQ(BackupFiles(commit.folder), commit.later);
+  EXPECT_EQ(ChangedFiles(BackupFiles(commit.folder), commit.later), "");
   EXPECT_FALSE(HasStagingFolder(commit.folder));
 }
 
@@ -259,7 +275,7 @@ TEST(Backup, AnInterruptedCommitMissingANewFileGoesBackToTheEarlierFiles) {
     }
   }
   commit.NextRun();
-  EXPECT_EQ(BackupFiles(commit.folder), commit.earlier);
+  EXPECT_EQ(ChangedFiles(BackupFiles(commit.folder), commit.earlier), "");
   EXPECT_FALSE(HasStagingFolder(commit.folder));
 }
 
@@ -301,7 +317,7 @@ TEST(Backup, ADirectoryInTheWayReplacesNothing) {
                              " (v cestě je složka). Nic nebylo zapsáno"),
             std::string::npos)
       << blocked.out;
-  EXPECT_EQ(FolderFiles(home.Path()), earlier);
+  EXPECT_EQ(ChangedFiles(FolderFiles(home.Path()), earlier), "");
   EXPECT_FALSE(HasStagingFolder(home.Path()));
 }
 
@@ -396,6 +412,119 @@ std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedBackup, ::testing::ValuesIn(Damages()), DamageName);
+
+// Each kind of command a backup of the demo phone sends, as the simulator
+// recorded a clean run (positions and slots stand for their kind).
+constexpr const char* kBackupCommands[] = {
+    "ATZ",
+    "ATE0",
+    "ATV1",
+    "ATQ0",
+    "AT+CREG=2",
+    "AT+CMEE=2",
+    "AT^SMGL=?",
+    "AT+CPBS=?",
+    "AT^SBNR=?",
+    "AT+CPBS=\"ON\"",
+    "AT+CPBS?",
+    "AT+CPBR=1",
+    "AT+CPBS=\"ME\"",
+    "AT+CPBR=3",
+    "AT+CPBS=\"FD\"",
+    "AT+CPBS=\"SM\"",
+    "AT+CPBR=12",
+    "AT^SBNR=\"VCF\",2",
+    "AT+CPBS=\"MC\"",
+    "AT+CPBS=\"RC\"",
+    "AT+CPBS=\"DC\"",
+    "AT+CPBS=\"LD\"",
+    "AT+CPMS=?",
+    "AT+CPMS=ME",
+    "AT^SMGL=4",
+    "AT+CPMS=SM",
+    "AT^SBNR=\"VCS\",1",
+    "AT^SBNR=\"BMP\",0",
+    "AT^SBNR=\"MID\",1",
+    "AT+COPN",
+    "AT^SPLR=?",
+    "AT^SPLR=1,8",
+    "AT+CGMI",
+    "AT+CGMM",
+    "AT+CGMR",
+    "AT+CGSN",
+    "AT+CBC",
+    "AT+CSQ",
+    "AT+CREG?",
+    "AT+COPS?",
+    "AT+CIMI",
+    "AT^SCID",
+};
+
+// A command's kind: a number at the end stands for every position or slot.
+std::string CommandKind(std::string command) {
+  if (command == "ATE0" || command == "ATV1" || command == "ATQ0") return command;
+  while (!command.empty() && std::isdigit(static_cast<unsigned char>(command.back())))
+    command.pop_back();
+  return command;
+}
+
+// The kinds of command in a simulator's log.
+std::set<std::string> CommandKinds(const std::string& log) {
+  std::set<std::string> kinds;
+  std::stringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const size_t received = line.find(" > ");
+    if (received == std::string::npos) continue;
+    const std::string command = line.substr(received + 3);
+    if (command.rfind("data", 0) != 0) kinds.insert(CommandKind(command));
+  }
+  return kinds;
+}
+
+// The table covers what a backup sends: a command added to the backup needs
+// its row.
+TEST(Backup, EveryCommandOfABackupHasItsErrorRow) {
+  TempFolder home;
+  const std::string log = home / "phone.log";
+  {
+    Phonesim phone({"--log", log});
+    ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  }
+  std::set<std::string> rows;
+  for (const char* command : kBackupCommands) rows.insert(CommandKind(command));
+  for (const std::string& kind : CommandKinds(ReadFile(log)))
+    EXPECT_TRUE(rows.contains(kind)) << kind;
+}
+
+class RefusedCommand : public ::testing::TestWithParam<const char*> {};
+
+// A phone that answers one command of the backup with ERROR: the backup
+// fails and the earlier backup stays as it was, byte for byte.
+TEST_P(RefusedCommand, FailsTheBackupAndKeepsTheEarlierFiles) {
+  TempFolder home;
+  {
+    Phonesim phone;
+    ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  }
+  const std::map<std::string, std::string> earlier = FolderFiles(home.Path());
+  Phonesim refusing({"--error-for", GetParam()});
+  Outcome backup = Kavlor(home, {"--device", refusing.Device(), "backup"});
+  EXPECT_EQ(backup.exit, 1) << backup.out << backup.err;
+  EXPECT_EQ(ChangedFiles(earlier, FolderFiles(home.Path())), "");
+}
+
+std::string CommandName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name;
+  for (const char* c = info.param; *c != 0; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    if (*c == '=') name += "Is";
+    if (*c == '?') name += "Query";
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedCommand, ::testing::ValuesIn(kBackupCommands),
+                         CommandName);
 
 TEST(Backup, UsageErrors) {
   TempFolder home;
