@@ -352,6 +352,18 @@ TEST(Backup, KeepsModesAndFollowsSymbolicLinks) {
   EXPECT_EQ(ReadFile(home / "jinde/operatori.csv"), earlier.at("KAVLORDE_operatori.csv"));
 }
 
+// The commands of a simulator's log that change the phone.
+std::string Writes(const std::string& log) {
+  std::string writes;
+  std::stringstream commands(log);
+  for (std::string line; std::getline(commands, line);) {
+    for (const char* write : {"AT+CPBW=", "AT+CMGW", "AT+CMGD=", "AT^SBNW=\"", "AT^SPLW=1"}) {
+      if (line.find(write) != std::string::npos) writes += line + "\n";
+    }
+  }
+  return writes;
+}
+
 struct Damage {
   const char* name;
   const char* file;
@@ -380,11 +392,29 @@ TEST_P(DamagedBackup, IsRefusedAndNothingIsWritten) {
   Outcome restore = Kavlor(home, {"--device", empty.Device(), "restore", "--yes"}, "4321\n");
   EXPECT_EQ(restore.exit, 1);
   EXPECT_NE(restore.err.find("Zálohu nelze načíst: " + path), std::string::npos) << restore.err;
-  std::stringstream commands(ReadFile(log));
-  for (std::string line; std::getline(commands, line);) {
-    for (const char* write : {"AT+CPBW=", "AT+CMGW", "AT+CMGD=", "AT^SBNW=\"", "AT^SPLW=1"}) {
-      EXPECT_EQ(line.find(write), std::string::npos) << line;
-    }
+  EXPECT_EQ(Writes(ReadFile(log)), "");
+}
+
+// A phone whose messages cannot be listed looks as if it held none: the
+// restore plans nothing for it (storing every message again would double
+// them) and writes nothing at all.
+TEST(Restore, APhoneReadThatFailsPlansNothing) {
+  TempFolder home;
+  const std::string log = home / "phone.log";
+  Phonesim phone({"--log", log, "--error-for", "AT^SMGL=4"});
+  {
+    Phonesim clean;
+    ASSERT_EQ(Kavlor(home, {"--device", clean.Device(), "backup"}).exit, 0);
+  }
+  Outcome restore = Kavlor(home, {"--device", phone.Device(), "restore", "--yes"});
+  EXPECT_EQ(restore.exit, 1);
+  EXPECT_NE(restore.err.find("Telefon nebyl načten celý; nic nebylo zapsáno."), std::string::npos)
+      << restore.out << restore.err;
+  EXPECT_EQ(restore.out.find("Zprávy SMS: přidat"), std::string::npos) << restore.out;
+  EXPECT_EQ(Writes(ReadFile(log)), "");
+  for (const auto& entry : fs::directory_iterator(home.Path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("KAVLORDE_pred_obnovou_", 0),
+              std::string::npos);
   }
 }
 
