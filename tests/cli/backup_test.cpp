@@ -418,6 +418,45 @@ TEST(Restore, APhoneReadThatFailsPlansNothing) {
   }
 }
 
+// A restore killed while it reads back what it wrote: the folder it kept
+// before its first write brings the phone back to where it was.
+TEST(Restore, TheUndoFolderOfAKilledRestoreBringsThePhoneBack) {
+  TempFolder home;
+  const std::string log = home / "phone.log";
+  Phonesim phone({"--log", log});
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup", "--to", home / "before"}).exit, 0);
+  {
+    Phonesim empty({"--empty"});
+    ASSERT_EQ(Kavlor(home, {"--device", empty.Device(), "backup", "--to", home / "empty"}).exit, 0);
+  }
+  auto count = [&](const std::string& what) {
+    const std::string text = ReadFile(log);
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  const int reads = count("AT+CPBS=?");
+  Background restore(
+      {KavlorPath(), "--device", phone.Device(), "restore", "--from", home / "empty", "--yes"},
+      {.env = {{"KAVLOR_HOME", home.Path()}}, .input = "4321\n"});
+  // The restore reads the phone, writes, then reads it again: killed there.
+  for (int wait = 0; wait < 3000 && count("AT+CPBS=?") < reads + 2; ++wait) usleep(1000);
+  ASSERT_EQ(count("AT+CPBS=?"), reads + 2);
+  restore.Stop(SIGKILL);
+
+  std::string undo;
+  for (const auto& entry : fs::directory_iterator(home / "empty")) {
+    if (entry.path().filename().string().rfind("KAVLORDE_pred_obnovou_", 0) == 0)
+      undo = entry.path().string();
+  }
+  ASSERT_FALSE(undo.empty());
+  Outcome back =
+      Kavlor(home, {"--device", phone.Device(), "restore", "--from", undo, "--yes"}, "4321\n");
+  EXPECT_EQ(back.exit, 0) << back.out << back.err;
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup", "--to", home / "after"}).exit, 0);
+  EXPECT_EQ(ChangedFiles(BackupFiles(home / "before"), BackupFiles(home / "after")), "");
+}
+
 std::vector<Damage> Damages() {
   std::vector<Damage> damages;
   for (const auto& [name, file] :
