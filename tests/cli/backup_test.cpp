@@ -582,6 +582,20 @@ TEST_P(RefusedCommand, FailsTheBackupAndKeepsTheEarlierFiles) {
   EXPECT_EQ(ChangedFiles(earlier, FolderFiles(home.Path())), "");
 }
 
+// A SIM that waits for its PIN refuses its phonebook: never saved as empty.
+TEST(Backup, ASimWaitingForItsPinKeepsTheEarlierFiles) {
+  TempFolder home;
+  {
+    Phonesim phone;
+    ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  }
+  const std::map<std::string, std::string> earlier = FolderFiles(home.Path());
+  Phonesim locked({"--sim-pin"});
+  Outcome backup = Kavlor(home, {"--device", locked.Device(), "backup"});
+  EXPECT_EQ(backup.exit, 1) << backup.out << backup.err;
+  EXPECT_EQ(ChangedFiles(earlier, FolderFiles(home.Path())), "");
+}
+
 std::string CommandName(const ::testing::TestParamInfo<const char*>& info) {
   std::string name;
   for (const char* c = info.param; *c != 0; ++c) {
