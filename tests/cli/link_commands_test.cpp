@@ -61,6 +61,19 @@ TEST(AtCommand, PrintsEachAnswerAndTracesWithoutSecrets) {
   EXPECT_EQ(recorded.find("8642"), std::string::npos) << "a PIN reached the trace";
 }
 
+// The README's way back: a backup of the demo phone restored onto an empty
+// one writes what the empty phone lacks.
+TEST(GlobalOptions, TheEmptyDemoPhoneTakesARestore) {
+  TempFolder home;
+  const RunOptions options{.env = {{"KAVLOR_HOME", home.Path()}}};
+  EXPECT_EQ(RunProgram({KavlorPath(), "--demo-empty", "--json", "sms", "list"}, options).out,
+            "[]\n");
+  ASSERT_EQ(RunProgram({KavlorPath(), "--demo", "backup"}, options).exit, 0);
+  const Outcome o = RunProgram({KavlorPath(), "--demo-empty", "restore", "--yes"}, options);
+  EXPECT_NE(o.out.find("Zprávy SMS: zapsáno 11, odmítnuto 0, nesouhlasí 0"), std::string::npos)
+      << o.out << o.err;
+}
+
 TEST(GlobalOptions, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunProgram({KavlorPath()}).exit, 2);
   EXPECT_EQ(RunProgram({KavlorPath(), "no-such-command"}).exit, 2);

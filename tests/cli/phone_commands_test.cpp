@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "cli/process.h"
@@ -195,6 +196,28 @@ TEST_F(PhoneCommandsTest, PhonebookThroughTheLocalFileFormat) {
   EXPECT_EQ(o.out.find("Mimo"), std::string::npos);
   EXPECT_NE(o.out.find("\"index\":25,"), std::string::npos);  // outside the range: kept
   EXPECT_EQ(o.out.find("\"index\":1,"), std::string::npos);   // inside: mirrored away
+}
+
+// A memory read as vCards and written into another memory holds the same
+// names and numbers there.
+TEST_F(PhoneCommandsTest, PhonebookThroughVcards) {
+  Phonesim sim;
+  const std::string cards = Path("sm.vcf");
+  Outcome o =
+      Run(sim, {"phonebook", "read", "--memory", "SM", "--format", "vcard", "--output", cards});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  EXPECT_NE(Read(cards).find("BEGIN:VCARD\r\n"), std::string::npos);
+  o = Run(sim, {"phonebook", "write", cards, "--memory", "ME", "--mirror", "--yes"});
+  ASSERT_EQ(o.exit, 0) << o.err;
+  auto entries = [&](const char* memory) {
+    std::multiset<std::string> seen;
+    std::istringstream lines(Run(sim, {"phonebook", "read", "--memory", memory}).out);
+    for (std::string line; std::getline(lines, line);) seen.insert(line.substr(7));
+    return seen;
+  };
+  const auto sm = entries("SM");
+  EXPECT_EQ(sm.size(), 16u);
+  EXPECT_EQ(entries("ME"), sm);
 }
 
 TEST_F(PhoneCommandsTest, TheDefaultReadHonoursTheSkipSettings) {
