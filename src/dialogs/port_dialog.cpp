@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "controls/qt_text.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/settings_dialogs.h"
 #include "link/phone_link.h"
 #include "link/serial_devices.h"
@@ -44,6 +45,7 @@ class PortDialog final : public QDialog {
  public:
   explicit PortDialog(MainWindow& window) : QDialog(&window), window_(window) {
     form_.setupUi(this);
+    CzechButtons(form_.buttons);
     ports_ = {form_.com1, form_.com2, form_.com3, form_.com4,
               form_.com5, form_.com6, form_.com7, form_.com8};
     speeds_ = {form_.speed9600, form_.speed19200, form_.speed38400, form_.speed57600,

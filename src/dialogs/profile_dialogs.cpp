@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "controls/qt_text.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/field_rules.h"
 #include "dialogs/settings_dialogs.h"
 #include "views/list_window.h"
@@ -34,6 +35,7 @@ std::optional<Text> ChooseProfile(MainWindow& window, const std::vector<Text>& n
   QDialog dialog(&window);
   Ui::ProfileListDialog form;
   form.setupUi(&dialog);
+  CzechButtons(form.buttons);
   for (const Text& name : names) {
     form.profileChoice->addItem(ToQString(name));
     if (name == selected) form.profileChoice->setCurrentIndex(form.profileChoice->count() - 1);
@@ -61,6 +63,7 @@ void RunNewProfile(MainWindow& window) {
   QDialog dialog(&window);
   Ui::ProfileNewDialog form;
   form.setupUi(&dialog);
+  CzechButtons(form.buttons);
   form.promptText->setText(ToQString(MessageText(130)));
   // These would break the settings file's section and key lines.
   RefuseCharacters(form.profileName, QStringLiteral("\"';=[]"));

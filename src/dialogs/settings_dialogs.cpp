@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "controls/qt_text.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/field_rules.h"
 #include "link/phone_link.h"
 #include "services/phone_settings.h"
@@ -36,6 +37,7 @@ void RunPreferenceDialog(MainWindow& window) {
   QDialog dialog(&window);
   Ui::PreferenceDialog form;
   form.setupUi(&dialog);
+  CzechButtons(form.buttons);
   AcceptTelephoneNumber(form.countryCode);
   form.countryCode->setText(ToQString(settings.CountryCode));
   form.noLoadOwnNumbers->setChecked(settings.NoLoadON);
@@ -59,6 +61,7 @@ void RunLanguageDialog(MainWindow& window) {
   QDialog dialog(&window);
   Ui::LanguageDialog form;
   form.setupUi(&dialog);
+  CzechButtons(form.buttons);
   for (int code = 0; code <= 255; ++code) {
     const Text name = LanguageName(code);
     if (name.empty()) continue;

@@ -35,6 +35,9 @@ DeviceProbe ProbeDevice(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clo
     for (int attempt = 0; attempt < 2 && !probe.Phone; ++attempt) {
       link.RunCommand("AT");
       probe.Phone = link.LastOk;
+      // A time-out asks for a re-initialisation before the next command:
+      // six more commands of 7.5 s each for a device that said nothing.
+      link.ReinitPending = false;
     }
   }
   if (probe.Phone) {

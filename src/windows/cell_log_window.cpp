@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "controls/qt_text.h"
+#include "dialogs/dialog_buttons.h"
 #include "dialogs/field_rules.h"
 #include "shell/gui_link_ui.h"
 #include "shell/main_window.h"
@@ -27,6 +28,7 @@ CellLogWindow::CellLogWindow(MainWindow& window)
       form_(std::make_unique<Ui::LogStartDialog>()),
       log_(window.Parts().settings.ProgramDir) {
   form_->setupUi(this);
+  CzechButtons(form_->buttons);
   // The settings file would end the description at a ';'.
   RefuseCharacters(form_->description, QStringLiteral(";"));
   form_->storeDescription->setDefault(true);
