@@ -4,7 +4,22 @@
 
 namespace kavlor {
 
-DesktopDemoPhone::DesktopDemoPhone() : phone_(std::make_unique<phonesim::PtyPhone>()) {}
+namespace {
+
+// The demo phone walks through the cells of its network, so that the cell
+// log has something to record.
+constexpr int kDemoCellChangeMs = 15000;
+
+phonesim::Options DemoOptions() {
+  phonesim::Options options;
+  options.InitialSwitches.CellChangeMs = kDemoCellChangeMs;
+  return options;
+}
+
+}  // namespace
+
+DesktopDemoPhone::DesktopDemoPhone()
+    : phone_(std::make_unique<phonesim::PtyPhone>(DemoOptions())) {}
 
 DesktopDemoPhone::~DesktopDemoPhone() = default;
 
