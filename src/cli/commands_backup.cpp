@@ -131,6 +131,16 @@ const char* StateText(const KindReport& kind) {
   return "";
 }
 
+// "telefon odmítl příkaz při čtení (Zprávy SMS, Loga)".
+std::string RefusedKinds(const BackupReport& report) {
+  std::string kinds;
+  for (int k = 0; k < kBackupKindCount; ++k) {
+    if (report.Kinds[static_cast<size_t>(k)].Outcome != ReadOutcome::Refused) continue;
+    kinds += (kinds.empty() ? "" : ", ") + Utf8(BackupKindTitle(KindAt(k)));
+  }
+  return "telefon odmítl příkaz při čtení (" + kinds + ")";
+}
+
 void PrintBackup(Context& context, const BackupReport& report) {
   std::ostream& out = context.Out();
   if (context.Options().json) {
@@ -173,15 +183,10 @@ void PrintBackup(Context& context, const BackupReport& report) {
     return;
   }
   if (!report.Complete()) {
-    std::string refused;
-    for (int k = 0; k < kBackupKindCount; ++k) {
-      if (report.Kinds[static_cast<size_t>(k)].Outcome != ReadOutcome::Refused) continue;
-      refused += (refused.empty() ? "" : ", ") + Utf8(BackupKindTitle(KindAt(k)));
-    }
     out << "Záloha nebyla dokončena: "
         << (report.PhoneSilent ? std::string("telefon přestal odpovídat")
             : report.Stopped   ? std::string("přerušeno uživatelem")
-                               : "telefon odmítl příkaz při čtení (" + refused + ")")
+                               : RefusedKinds(report))
         << ".\n";
     out << "Co bylo načteno, je ve složce " << report.Folder
         << "; dřívější soubory zůstaly beze změny.\n";
@@ -312,9 +317,11 @@ int Restore(Context& context, std::vector<std::string>& args) {
     return kExitFailed;
   }
   if (!session->PhoneReadComplete()) {
+    const BackupReport& read = session->PhoneRead;
     context.Err() << "Telefon nebyl načten celý"
-                  << (session->PhoneRead.PhoneSilent ? std::string(": telefon přestal odpovídat")
-                                                     : std::string())
+                  << (read.PhoneSilent ? std::string(": telefon přestal odpovídat")
+                      : read.Refused   ? ": " + RefusedKinds(read)
+                                       : std::string())
                   << "; nic nebylo zapsáno.\n";
     return kExitFailed;
   }

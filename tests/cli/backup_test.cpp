@@ -408,7 +408,10 @@ TEST(Restore, APhoneReadThatFailsPlansNothing) {
   }
   Outcome restore = Kavlor(home, {"--device", phone.Device(), "restore", "--yes"});
   EXPECT_EQ(restore.exit, 1);
-  EXPECT_NE(restore.err.find("Telefon nebyl načten celý; nic nebylo zapsáno."), std::string::npos)
+  EXPECT_NE(restore.err.find(
+                "Telefon nebyl načten celý: telefon odmítl příkaz při čtení (Zprávy SMS); nic "
+                "nebylo zapsáno."),
+            std::string::npos)
       << restore.out << restore.err;
   EXPECT_EQ(restore.out.find("Zprávy SMS: přidat"), std::string::npos) << restore.out;
   EXPECT_EQ(Writes(ReadFile(log)), "");
