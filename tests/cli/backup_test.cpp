@@ -421,9 +421,12 @@ TEST(Restore, APhoneReadThatFailsPlansNothing) {
   }
 }
 
-// A restore killed while it reads back what it wrote: the folder it kept
-// before its first write brings the phone back to where it was.
-TEST(Restore, TheUndoFolderOfAKilledRestoreBringsThePhoneBack) {
+class KilledRestore : public ::testing::TestWithParam<int> {};
+
+// A restore (of an empty phone's backup: everything goes) killed after a
+// number of its commands, while it reads, writes or reads back: the folder
+// it kept before its first write brings the phone back to where it was.
+TEST_P(KilledRestore, TheUndoFolderBringsThePhoneBack) {
   TempFolder home;
   const std::string log = home / "phone.log";
   Phonesim phone({"--log", log});
@@ -432,19 +435,18 @@ TEST(Restore, TheUndoFolderOfAKilledRestoreBringsThePhoneBack) {
     Phonesim empty({"--empty"});
     ASSERT_EQ(Kavlor(home, {"--device", empty.Device(), "backup", "--to", home / "empty"}).exit, 0);
   }
-  auto count = [&](const std::string& what) {
+  auto commands = [&] {
     const std::string text = ReadFile(log);
     int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (size_t at = text.find(" > "); at != std::string::npos; at = text.find(" > ", at + 1)) ++n;
     return n;
   };
-  const int reads = count("AT+CPBS=?");
+  const int killAt = commands() + GetParam();
   Background restore(
       {KavlorPath(), "--device", phone.Device(), "restore", "--from", home / "empty", "--yes"},
       {.env = {{"KAVLOR_HOME", home.Path()}}, .input = "4321\n"});
-  // The restore reads the phone, writes, then reads it again: killed there.
-  for (int wait = 0; wait < 3000 && count("AT+CPBS=?") < reads + 2; ++wait) usleep(1000);
-  ASSERT_EQ(count("AT+CPBS=?"), reads + 2);
+  for (int wait = 0; wait < 5000 && commands() < killAt; ++wait) usleep(1000);
+  ASSERT_GE(commands(), killAt);
   restore.Stop(SIGKILL);
 
   std::string undo;
@@ -459,6 +461,15 @@ TEST(Restore, TheUndoFolderOfAKilledRestoreBringsThePhoneBack) {
   ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup", "--to", home / "after"}).exit, 0);
   EXPECT_EQ(ChangedFiles(BackupFiles(home / "before"), BackupFiles(home / "after")), "");
 }
+
+std::string CommandsName(const ::testing::TestParamInfo<int>& info) {
+  return "After" + std::to_string(info.param) + "Commands";
+}
+
+// Of the demo phone's restore: about 230 commands read it, 170 empty it, the
+// rest read it back.
+INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(240, 300, 360, 420, 500, 580),
+                         CommandsName);
 
 std::vector<Damage> Damages() {
   std::vector<Damage> damages;
