@@ -22,11 +22,12 @@ auto* ItemAt(List& list, size_t position) {
   return position < list.size() ? &list[position] : nullptr;
 }
 
-// Copies a file to "<path>.bak"; a file that does not exist needs no copy.
+// Copies a file to "<path>.bak"; a file that does not exist or is empty
+// needs no copy (and must not replace an earlier one).
 bool KeepBackup(const std::string& path) {
   std::string content;
   const int error = ReadWholeFile(path, content);
-  if (error == ENOENT) return true;
+  if (error == ENOENT || (error == 0 && content.empty())) return true;
   return error == 0 && WriteFileAtomically(path + ".bak", content);
 }
 

@@ -32,7 +32,6 @@ class ContactWindow final : public QAbstractScrollArea {
   void StorePlacement();
   const std::array<ContactField, kContactFieldCount>& Fields() const { return fields_; }
 
- public slots:
   // The list's selection or rows changed: the fields are read again when the
   // contact index changed or the contacts table did.
   void SelectionChanged();

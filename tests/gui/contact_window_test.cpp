@@ -94,9 +94,11 @@ TEST_F(ContactWindowTest, OpensOnTheFirstTickWhenItWasOpenAtShutdown) {
   ASSERT_NE(window->Contacts(), nullptr);
   QCoreApplication::sendEvent(window.get(), &tick);
   EXPECT_NE(window->Contacts(), nullptr);
-  // Open at shutdown: it opens again next time.
+  // Open at shutdown: it opens again next time, where it was.
+  window->Contacts()->move(300, 40);
   window->close();
   EXPECT_TRUE(settings.InfoVisible);
+  EXPECT_EQ(settings.InfoOrgX, 300);
 }
 
 }  // namespace

@@ -367,7 +367,9 @@ TEST_F(FrameTest, ScrollingCommandsMoveTheListsScroller) {
   QCoreApplication::processEvents();
   ListWindow* list = window->List();
   for (int index = 1; index <= 200; ++index) {
-    window->State().Local->Entries.Insert({.Index = static_cast<int16_t>(index), .Number = "1"});
+    PhonebookEntry entry;
+    entry.Index = static_cast<int16_t>(index);
+    window->State().Local->Entries.Insert(entry);
   }
   list->Refresh();
   window->Dispatch(1007);

@@ -41,10 +41,12 @@ TEST_P(PhonebookOrder, SortsOnceAndHeadsGroupsOnlyByMemory) {
   AppState state;
   state.Local.emplace();
   auto add = [&](int memory, int index, const char* name, const char* number) {
-    state.Local->Entries.Insert({.Index = static_cast<int16_t>(index),
-                                 .Number = number,
-                                 .Name = Utf8ToCp1250(name),
-                                 .Memory = static_cast<uint8_t>(memory)});
+    PhonebookEntry entry;
+    entry.Memory = static_cast<uint8_t>(memory);
+    entry.Index = static_cast<int16_t>(index);
+    entry.Name = Utf8ToCp1250(name);
+    entry.Number = number;
+    state.Local->Entries.Insert(entry);
     ++state.Local->Counts[static_cast<size_t>(memory)];
   };
   add(kMemorySM, 2, "Bára", "+420602");

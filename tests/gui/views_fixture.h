@@ -12,6 +12,16 @@
 
 namespace kavlor {
 
+// An entry of `memory` with a Czech name (UTF-8 here).
+inline PhonebookEntry MakeEntry(int memory, int index, std::string_view name, Text number) {
+  PhonebookEntry entry;
+  entry.Memory = static_cast<uint8_t>(memory);
+  entry.Index = static_cast<int16_t>(index);
+  entry.Name = Utf8ToCp1250(name);
+  entry.Number = std::move(number);
+  return entry;
+}
+
 class ViewsTest : public FrameTest {
  protected:
   void SetUp() override {

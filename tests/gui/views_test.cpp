@@ -185,8 +185,7 @@ TEST_F(ViewsTest, AReadCutShortReplacesNothing) {
 }
 
 TEST_F(ViewsTest, ReloadSavesTheLocalListFirst) {
-  window->State().Local->Entries.Insert(
-      {.Index = 3, .Number = "+420777123456", .Name = Utf8ToCp1250("Nová Žofie"), .Memory = 1});
+  window->State().Local->Entries.Insert(MakeEntry(kMemorySM, 3, "Nová Žofie", "+420777123456"));
   window->Dispatch(1107);
   EXPECT_EQ(LocalFile(), "\"SM\",3,\"Nová Žofie\",\"'+420777123456\",\" \",0\r\n");
   EXPECT_TRUE(
@@ -272,7 +271,9 @@ TEST_F(ViewsTest, ARightClickSelectsAnUnselectedRowAndOpensTheMenuWithItsCommand
       EXPECT_TRUE(item.enabled) << item.command;
     }
     // Without a handler an item is greyed as in the main menu.
-    if (item.command == 1136 || item.command == 1137) EXPECT_FALSE(item.enabled);
+    if (item.command == 1136 || item.command == 1137) {
+      EXPECT_FALSE(item.enabled);
+    }
   }
   EXPECT_EQ(ran, std::vector<int>{1131});
 
@@ -281,7 +282,9 @@ TEST_F(ViewsTest, ARightClickSelectsAnUnselectedRowAndOpensTheMenuWithItsCommand
   Press(list->viewport(), AtRow(list, 0), Qt::RightButton);
   EXPECT_FALSE(window->State().SelectedEntry.IsSet());
   for (const ContextMenuItem& item : offered) {
-    if (item.command == 1132) EXPECT_FALSE(item.enabled);
+    if (item.command == 1132) {
+      EXPECT_FALSE(item.enabled);
+    }
   }
 
   window->Dispatch(1100);
