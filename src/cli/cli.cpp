@@ -33,6 +33,8 @@ void PrintLines(std::ostream& out, std::string_view lines, std::string_view firs
 int Context::Usage(std::string_view problem) {
   Err() << "kavlor: " << problem << '\n';
   usageReported_ = true;
+  failureCode_ = "usage";
+  failureMessage_ = problem;
   return kExitUsage;
 }
 

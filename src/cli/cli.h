@@ -34,7 +34,8 @@ class Context {
  public:
   virtual ~Context() = default;
   // A usage error: one line saying what is wrong on standard error (the
-  // command's usage follows it); returns kExitUsage.
+  // command's usage follows it; with --json the error object, code "usage");
+  // returns kExitUsage.
   int Usage(std::string_view problem);
   // A failure: the message on standard error, and with --json the error
   // object {"error": {"code", "message"}} as the output; returns kExitFailed.

@@ -509,8 +509,15 @@ int EncodeSubmit(SubmitMessage& m, std::span<uint8_t> buffer) {
 Text GsmAlphabetText(const Text& text) {
   Text received;
   for (unsigned char c : text) {
-    received +=
-        ExtensionCode(c) >= 0 ? static_cast<char>(c) : static_cast<char>(GsmToAnsi(AnsiToGsm(c)));
+    if (ExtensionCode(c) >= 0) {
+      received += static_cast<char>(c);
+    } else if (c == '`') {
+      // The alphabet has no grave accent: its code 0x60 is the inverted
+      // question mark, which code page 1250 lacks.
+      received += '?';
+    } else {
+      received += static_cast<char>(GsmToAnsi(AnsiToGsm(c)));
+    }
   }
   return received;
 }

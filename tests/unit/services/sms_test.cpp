@@ -172,5 +172,15 @@ TEST(MessageTexts, FlagsStateAndExportLine) {
   EXPECT_EQ(MessageFlagsText(m, true), " 8b disp potv EMS");
 }
 
+// The alphabet the text chooses: GSM while every character has a code there
+// (the extension table included), UCS2 as soon as one has none.
+TEST(ChooseSmsAlphabet, UcsTwoOnlyForACharacterTheGsmAlphabetLacks) {
+  EXPECT_EQ(ChooseSmsAlphabet("Ahoj, [10] {x} ~ | \\ ^ \x80 @ $ _"), SmsAlphabet::Gsm7);
+  EXPECT_EQ(ChooseSmsAlphabet("\xE9t\xE9 \xC4 \xD6 \xDC \xFC"), SmsAlphabet::Gsm7);  // é Ä Ö Ü ü
+  EXPECT_EQ(ChooseSmsAlphabet("P\xF8\xEDli\x9A"), SmsAlphabet::Ucs2);                // "Příliš"
+  EXPECT_EQ(ChooseSmsAlphabet("`"), SmsAlphabet::Ucs2);
+  EXPECT_EQ(GsmAlphabetText("P\xF8\xEDli\x9A"), "P?\xEDli?");
+}
+
 }  // namespace
 }  // namespace kavlor
