@@ -23,8 +23,15 @@ std::optional<std::string> ReadSecret(Context& context, std::string_view prompt)
 
 enum class CodeEntry { Accepted, Refused, NoInput };
 // Asks for the code of a PIN state (1..6; a PUK and a new PIN for the PUK
-// states) and enters it; a refusal is reported as "Chybný PIN" or "Chybný PUK".
+// states) and enters it; a code the phone calls wrong is reported as "Chybný
+// PIN" or "Chybný PUK", another refusal with the phone's answer.
+// Before the code goes: its length checked (a PIN 4..8 digits, a PUK 8),
+// the tries left shown where the phone tells them, a second question with
+// one try left. An empty input is a failure with its message.
 CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState);
+// The tries left for the code of a PIN state, on standard error; with one
+// left, asks whether to send. False when the user gave up.
+bool TriesAllowSending(Context& context, PhoneLink& link, int pinState, const std::string& name);
 
 // Asks "question [a/N]" on standard error and reads the answer from
 // standard input; true for a yes.

@@ -56,23 +56,54 @@ std::optional<std::string> ReadSecret(Context& context, std::string_view prompt)
   return line;
 }
 
+// Tells the tries left where the phone tells them; with one left, asks
+// again before the code is sent. False when the user gave up.
+bool TriesAllowSending(Context& context, PhoneLink& link, int pinState, const std::string& name) {
+  const std::optional<int> tries = QueryCodeTries(link, pinState);
+  if (!tries) return true;
+  context.Err() << "Zbývající pokusy (" << name << "): " << *tries << '\n';
+  if (*tries != 1) return true;
+  return Confirm(context, "Zbývá poslední pokus: chybný kód kartu zablokuje. Kód odeslat?");
+}
+
 CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
   const std::string name = Cp1250ToUtf8(PinKindName(pinState));
+  const bool puk = PinStateWantsPuk(pinState);
   const auto code = ReadSecret(context, "Zadejte " + name + ": ");
-  if (!code) return CodeEntry::NoInput;
+  if (!code || code->empty()) {
+    context.Fail("no_input", "Kód nebyl zadán (" + name + "); nic nebylo odesláno");
+    return CodeEntry::NoInput;
+  }
+  // A typing slip costs no try.
+  if (puk ? !IsPukLength(*code) : !IsPinLength(*code)) {
+    context.Fail("bad_code",
+                 name + (puk ? " má 8 číslic" : " má 4 až 8 číslic") + "; nic nebylo odesláno");
+    return CodeEntry::Refused;
+  }
   std::optional<std::string> newPin;
-  if (PinStateWantsPuk(pinState)) {
+  if (puk) {
     // "Nový SIM PIN"
-    newPin =
-        ReadSecret(context, Cp1250ToUtf8(MessageText(13) + PinKindName(PinOfPuk(pinState))) + ": ");
-    if (!newPin) return CodeEntry::NoInput;
-    if (newPin->empty()) {
-      link.ShowError(BadCodeText());
+    const std::string newName = Cp1250ToUtf8(MessageText(13) + PinKindName(PinOfPuk(pinState)));
+    newPin = ReadSecret(context, newName + ": ");
+    if (!newPin || newPin->empty()) {
+      context.Fail("no_input", "Kód nebyl zadán (" + newName + "); nic nebylo odesláno");
+      return CodeEntry::NoInput;
+    }
+    if (!IsPinLength(*newPin)) {
+      context.Fail("bad_code", newName + " má 4 až 8 číslic; nic nebylo odesláno");
       return CodeEntry::Refused;
     }
   }
+  if (!TriesAllowSending(context, link, pinState, name)) {
+    context.Fail("not_confirmed", "Kód nebyl odeslán");
+    return CodeEntry::NoInput;
+  }
   if (EnterPin(link, *code, newPin ? *newPin : std::string())) return CodeEntry::Accepted;
-  link.ShowError(MessageText(PinStateWantsPuk(pinState) ? 32 : 31));
+  // "Chybný PIN" / "Chybný PUK" for a code the phone called wrong.
+  const Text wrong = MessageText(puk ? 32 : 31);
+  context.Fail(WrongPassword(link) ? "wrong_code" : "refused",
+               WrongPassword(link) ? Cp1250ToUtf8(wrong)
+                                   : "Telefon kód nepřijal: " + Cp1250ToUtf8(link.ErrorText));
   return CodeEntry::Refused;
 }
 

@@ -73,19 +73,32 @@ int Lock(Context& context, std::vector<std::string>& args) {
   if (facility >= 0) {
     std::string password;
     if (facility != 0) {
+      // The SIM's PIN and PIN2 have their tries and their lengths.
+      const int pinState = facility == 2 ? kSimPin : facility == 3 ? kSimPin2 : kPinNone;
+      const std::string hint = Cp1250ToUtf8(LockPasswordHint(facility));
+      if (pinState != kPinNone &&
+          !TriesAllowSending(context, *link, pinState, Cp1250ToUtf8(PinKindName(pinState)))) {
+        return context.Fail("not_confirmed", "Kód nebyl odeslán");
+      }
       // "Zadejte kód (SIM PIN)"
-      const auto typed =
-          ReadSecret(context, Cp1250ToUtf8(MessageText(112) + LockPasswordHint(facility)) + ": ");
-      if (!typed) return kExitFailed;
+      const auto typed = ReadSecret(context, Cp1250ToUtf8(MessageText(112)) + hint + ": ");
+      if (!typed || typed->empty()) {
+        return context.Fail("no_input", "Kód nebyl zadán" + hint + "; nic nebylo odesláno");
+      }
+      if (pinState != kPinNone && !IsPinLength(*typed)) {
+        return context.Fail("bad_code", "PIN má 4 až 8 číslic; nic nebylo odesláno");
+      }
       password = *typed;
     }
     if (SetLock(*link, facility, callClass, on, password)) return kExitOk;
+    const bool wrong = WrongPassword(*link);
     // The phone's real state after the refusal, read after a fresh set-up.
     link->ReinitPending = true;
     const bool now = QueryLock(*link, facility, callClass);
-    link->ShowError(MessageText(26));
     context.Err() << LockFacilityCode(facility) << ": " << (now ? "zapnuto" : "vypnuto") << '\n';
-    return kExitFailed;
+    if (wrong)
+      return context.Fail("wrong_code", "Chybné heslo" + Cp1250ToUtf8(LockPasswordHint(facility)));
+    return context.Fail("refused", Cp1250ToUtf8(MessageText(26)));
   }
   JsonWriter json(context.Out());
   if (context.Options().json) json.BeginArray();

@@ -120,6 +120,42 @@ bool EnterPin(PhoneLink& link, std::string_view pin, std::string_view newPin) {
   return AnswerHasOk(link);
 }
 
+bool IsPinLength(std::string_view code) {
+  return IsDigitCode(code) && code.size() >= 4 && code.size() <= 8;
+}
+
+bool IsPukLength(std::string_view code) {
+  return IsDigitCode(code) && code.size() == 8;
+}
+
+std::optional<int> QueryCodeTries(PhoneLink& link, int pinState) {
+  // The code names of TS 27.007 +CPIN, by PIN state 1..6.
+  static constexpr std::string_view kCodes[] = {"SIM PIN",    "SIM PUK",  "PH-SIM PIN",
+                                                "PH-SIM PUK", "SIM PIN2", "SIM PUK2"};
+  if (pinState < kSimPin || pinState > kSimPuk2) return std::nullopt;
+  const std::string_view code = kCodes[pinState - 1];
+  Text line;
+  {
+    QuietScope quiet(link);
+    // AT+CPINR="<code>" -> +CPINR: "<code>",<retries>,<default retries>
+    line = link.QueryLine("AT+CPINR=" + Quoted(code));
+  }
+  if (link.Outcome() != ReadOutcome::Done) return std::nullopt;
+  // The prefix is longer than the ones QueryLine takes off.
+  if (line.starts_with("+CPINR:")) line = Trim(line.substr(7));
+  int position = 1;
+  if (NextField(line, position) != code) return std::nullopt;
+  const Text retries = NextField(line, position);
+  const std::optional<int32_t> tries = TextToInt(retries);
+  if (!tries || *tries < 0 || *tries > 99) return std::nullopt;
+  return *tries;
+}
+
+bool WrongPassword(const PhoneLink& link) {
+  const Text error = UpperCaseAscii(Trim(link.ErrorText));
+  return error.find("INCORRECT PASSWORD") != Text::npos || error == "+CME ERROR: 16";
+}
+
 bool QueryLock(PhoneLink& link, int facility, int callClass) {
   const std::string_view code = LockFacilityCode(facility);
   if (code.empty()) return false;

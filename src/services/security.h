@@ -2,6 +2,7 @@
 // Access codes and network services: which code the phone waits for, the
 // phone and SIM locks and call barrings (AT+CLCK), call forwarding
 // (AT+CCFC), dialling and hanging up (3GPP TS 27.007).
+#include <optional>
 #include <string_view>
 
 #include "encoding/text.h"
@@ -50,6 +51,19 @@ int QueryPinState(PhoneLink& link);
 // AT+CPIN="<pin>", or AT+CPIN="<puk>","<new pin>" when newPin is given. Codes
 // must be digits; others are refused without sending anything.
 bool EnterPin(PhoneLink& link, std::string_view pin, std::string_view newPin = {});
+
+// The lengths the GSM standard gives its codes (3GPP TS 31.101 9.3: a PIN
+// of 4 to 8 digits, a PUK of 8): a code of another length is refused before
+// it costs a try.
+bool IsPinLength(std::string_view code);
+bool IsPukLength(std::string_view code);
+// The tries left for the code of a PIN state, where the phone tells them:
+// AT+CPINR="<code>" -> +CPINR: <code>,<retries>,<default retries> (TS 27.007
+// 8.65). nullopt when the phone does not tell (an older phone).
+std::optional<int> QueryCodeTries(PhoneLink& link, int pinState);
+// The answer to the command just sent said the code or password was wrong
+// (+CME ERROR: 16, "incorrect password").
+bool WrongPassword(const PhoneLink& link);
 
 bool QueryLock(PhoneLink& link, int facility, int callClass);
 // An empty password sends the form without one.

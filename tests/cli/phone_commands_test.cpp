@@ -269,6 +269,43 @@ TEST_F(PhoneCommandsTest, APinLockedSimIsAskedForItsPinAndTheWriteRetried) {
   EXPECT_NE(Run(sim, {"pin"}).out.find("nečeká"), std::string::npos);
 }
 
+// Before a PIN goes: its length checked, the tries left shown, a second
+// question with one try left; a wrong PIN is called a wrong PIN.
+TEST_F(PhoneCommandsTest, APinCostsATryOnlyWhenItCouldBeRight) {
+  Phonesim sim({"--state", LockedState(home_, "pin")});
+  const std::string trace = Path("pin.trace");
+  Outcome o = Run(sim, {"--trace", trace, "pin", "--enter"}, "12\n");
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_NE(o.err.find("SIM PIN má 4 až 8 číslic; nic nebylo odesláno"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(Read(trace).find("AT+CPIN="), std::string::npos) << "a short PIN was sent";
+  o = Run(sim, {"pin", "--enter"}, "\n");
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_NE(o.err.find("Kód nebyl zadán (SIM PIN)"), std::string::npos) << o.err;
+
+  for (const char* left : {"3", "2"}) {
+    o = Run(sim, {"pin", "--enter"}, "1111\n");
+    EXPECT_EQ(o.exit, 1);
+    EXPECT_NE(o.err.find(std::string("Zbývající pokusy (SIM PIN): ") + left), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("Chybný PIN"), std::string::npos) << o.err;
+  }
+  // The last try: not sent without a yes.
+  o = Run(sim, {"pin", "--enter"}, "8642\n");
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_NE(o.err.find("Zbývá poslední pokus"), std::string::npos) << o.err;
+  EXPECT_NE(Run(sim, {"pin"}).out.find("Telefon čeká na: SIM PIN"), std::string::npos);
+  o = Run(sim, {"pin", "--enter"}, "8642\na\n");
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_NE(o.out.find("Telefon nečeká na žádný kód."), std::string::npos) << o.out;
+
+  // A lock refused for a wrong PIN says so.
+  o = Run(sim, {"lock", "SC", "off"}, "1111\n");
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_NE(o.err.find("Chybné heslo (SIM PIN)"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("Požadavek nelze nastavit"), std::string::npos) << o.err;
+}
+
 TEST_F(PhoneCommandsTest, APukAndANewPinUnblockTheSim) {
   Phonesim sim({"--state", LockedState(home_, "puk")});
   Outcome o = Run(sim, {"pin"});
