@@ -68,6 +68,21 @@ int HexValue(char c) {
   return -1;
 }
 
+std::optional<std::u32string> Ucs2HexToUnicode(std::string_view hex) {
+  if (hex.size() % 4 != 0) return std::nullopt;
+  std::u32string text;
+  for (size_t i = 0; i < hex.size(); i += 4) {
+    char32_t unit = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const int digit = HexValue(hex[i + k]);
+      if (digit < 0) return std::nullopt;
+      unit = unit * 16 + static_cast<char32_t>(digit);
+    }
+    text += unit;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<Charset> CharsetNamed(std::string_view name) {
@@ -178,20 +193,32 @@ std::string GsmToTe(std::string_view gsm, Charset charset, Profile profile) {
   return bytes;
 }
 
+std::string PlainToTe(std::string_view text, Charset charset) {
+  if (charset != Charset::kUcs2) return std::string(text);
+  std::u32string wide;
+  for (char c : text) wide += static_cast<unsigned char>(c);
+  return UnicodeToUcs2Hex(wide);
+}
+
+std::optional<std::string> TeToPlain(std::string_view te, Charset charset) {
+  if (charset != Charset::kUcs2) return std::string(te);
+  const std::optional<std::u32string> wide = Ucs2HexToUnicode(te);
+  if (!wide) return std::nullopt;
+  std::string text;
+  for (char32_t c : *wide) {
+    if (c > 0x7F) return std::nullopt;
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
 std::optional<std::string> TeToGsm(std::string_view te, Charset charset, Profile profile) {
   if (charset == Charset::kGsm) return std::string(te);
   std::u32string text;
   if (charset == Charset::kUcs2) {
-    if (te.size() % 4 != 0) return std::nullopt;
-    for (size_t i = 0; i < te.size(); i += 4) {
-      char32_t unit = 0;
-      for (size_t k = 0; k < 4; ++k) {
-        const int digit = HexValue(te[i + k]);
-        if (digit < 0) return std::nullopt;
-        unit = unit * 16 + static_cast<char32_t>(digit);
-      }
-      text += unit;
-    }
+    std::optional<std::u32string> wide = Ucs2HexToUnicode(te);
+    if (!wide) return std::nullopt;
+    text = std::move(*wide);
   } else {
     const unsigned last = charset == Charset::kIra ? 0x7F : 0xFF;
     for (char c : te) {

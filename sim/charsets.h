@@ -32,6 +32,10 @@ std::string GsmToTe(std::string_view gsm, Charset charset, Profile profile);
 // A string parameter in the TE character set to GSM codes; nullopt when it
 // is malformed or holds a character the alphabet lacks.
 std::optional<std::string> TeToGsm(std::string_view te, Charset charset, Profile profile);
+// A text the phone keeps in plain ASCII (operator names, numbers) in the TE
+// character set and back: only UCS2 changes it.
+std::string PlainToTe(std::string_view text, Charset charset);
+std::optional<std::string> TeToPlain(std::string_view te, Charset charset);
 // Unicode as UCS2 hexadecimal (characters beyond the BMP become '?').
 std::string UnicodeToUcs2Hex(std::u32string_view text);
 

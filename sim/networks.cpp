@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "sim/charsets.h"
 #include "sim/phone.h"
 
 namespace phonesim {
@@ -34,8 +35,9 @@ void NetworksArea::Register(CommandTable& commands) {
   commands.Add("+COPS", CommandForm::kTest, [this](Exchange& x) {
     std::string line = "+COPS: ";
     for (const SimNetwork& n : Available)
-      line += "(" + std::to_string(n.Status) + "," + Quoted(n.LongName) + "," +
-              Quoted(n.ShortName) + ",\"" + std::to_string(n.Code) + "\"),";
+      line += "(" + std::to_string(n.Status) + "," + Quoted(PlainToTe(n.LongName, x.TeCharset())) +
+              "," + Quoted(PlainToTe(n.ShortName, x.TeCharset())) + ",\"" + std::to_string(n.Code) +
+              "\"),";
     x.Line(line + ",(0,1,3,4),(0,1,2)");
     return Final::Ok();
   });
@@ -46,8 +48,8 @@ void NetworksArea::Register(CommandTable& commands) {
       return Final::Ok();
     }
     std::string name = Format == 2   ? "\"" + std::to_string(current->Code) + "\""
-                       : Format == 1 ? Quoted(current->ShortName)
-                                     : Quoted(current->LongName);
+                       : Format == 1 ? Quoted(PlainToTe(current->ShortName, x.TeCharset()))
+                                     : Quoted(PlainToTe(current->LongName, x.TeCharset()));
     x.Line("+COPS: " + std::to_string(Mode) + "," + std::to_string(Format) + "," + name);
     return Final::Ok();
   });
@@ -59,7 +61,7 @@ void NetworksArea::Register(CommandTable& commands) {
         *format > 2)
       return Final::Cme(kCmeOperationNotAllowed);
     if (*mode == 1 || *mode == 4) {
-      std::string wanted = p.Text(2);
+      std::string wanted = TeToPlain(p.Text(2), x.TeCharset()).value_or("");
       SimNetwork* chosen = nullptr;
       for (SimNetwork& n : Available)
         if (wanted == n.LongName || wanted == n.ShortName || wanted == std::to_string(n.Code))
@@ -125,7 +127,7 @@ void NetworksArea::Register(CommandTable& commands) {
   // TS 27.007 7.21: the operator names the phone knows.
   commands.Add("+COPN", CommandForm::kAction, [this](Exchange& x) {
     for (const auto& [code, name] : Known)
-      x.Line("+COPN: \"" + std::to_string(code) + "\"," + Quoted(name));
+      x.Line("+COPN: \"" + std::to_string(code) + "\"," + Quoted(PlainToTe(name, x.TeCharset())));
     return Final::Ok();
   });
   commands.Add("+COPN", CommandForm::kTest, [](Exchange&) { return Final::Ok(); });

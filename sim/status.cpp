@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "sim/charsets.h"
 #include "sim/phone.h"
 #include "sim/security.h"
 
@@ -76,12 +77,13 @@ void StatusArea::Register(CommandTable& commands) {
         return Final::Ok();
       case CommandForm::kQuery: {
         const std::string& number = state_.ServiceCentre;
-        x.Line("+CSCA: " + Quoted(number) + "," + (number.starts_with("+") ? "145" : "129"));
+        x.Line("+CSCA: " + Quoted(PlainToTe(number, x.TeCharset())) + "," +
+               (number.starts_with("+") ? "145" : "129"));
         return Final::Ok();
       }
       case CommandForm::kSet: {
         Params params = x.Parameters();
-        const std::string number = params.Text(0);
+        const std::string number = TeToPlain(params.Text(0), x.TeCharset()).value_or("");
         if (!params.Valid() || params.Count() > 2 || number.empty() || number.size() > 20)
           return Final::Cms(kCmsOperationNotAllowed);
         for (char c : number.substr(number.starts_with("+") ? 1 : 0))
