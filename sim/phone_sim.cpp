@@ -289,7 +289,11 @@ void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
     lastRead_ = now;
     return;
   } else {
-    inAllowance_ += std::chrono::duration<double>(now - lastRead_).count() * switches.Baud / 10.0;
+    // As on the way out: at most 10 ms of the line's bytes at once.
+    const double rate = switches.Baud / 10.0;
+    inAllowance_ =
+        std::min(inAllowance_ + std::chrono::duration<double>(now - lastRead_).count() * rate,
+                 std::max(1.0, rate / 100));
     lastRead_ = now;
     limit = std::min(limit, static_cast<size_t>(inAllowance_));
     if (limit == 0) return;
@@ -356,7 +360,8 @@ int PtyPhone::PollTimeoutMs(Clock::time_point now) const {
     timeout = std::min(timeout, untilMs(nextCellChange_));
   if (receiving_) {
     double rate = switches.Baud / 10.0;
-    timeout = std::min(timeout, static_cast<int>((1 - inAllowance_) / rate * 1000) + 1);
+    int next = inAllowance_ >= 1 ? 0 : static_cast<int>((1 - inAllowance_) / rate * 1000) + 1;
+    timeout = std::min(timeout, next);
   }
   return timeout;
 }
