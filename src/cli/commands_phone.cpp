@@ -215,7 +215,7 @@ int Ussd(Context& context, std::vector<std::string>& args) {
       return context.Fail("unsupported_scheme", "Odpověď je v kódování " +
                                                     std::to_string(reply.Scheme) +
                                                     ", které program neumí přečíst: " + reply.Utf8);
-    case UssdOutcome::Text:
+    case UssdOutcome::Answered:
     case UssdOutcome::Data:
       break;
   }

@@ -68,7 +68,7 @@ void Decode(UssdReply& reply, std::string_view str) {
       // 0x10: the language comes first, two letters and a CR (TS 23.038 5).
       if (reply.Scheme == 0x10 && text.size() >= 3) text.erase(0, 3);
       reply.Utf8 = Cp1250ToUtf8(text);
-      reply.Outcome = UssdOutcome::Text;
+      reply.Outcome = UssdOutcome::Answered;
       return;
     }
     case UssdScheme::Ucs2: {
@@ -77,7 +77,7 @@ void Decode(UssdReply& reply, std::string_view str) {
       // 0x11: two 7-bit letters of the language in the first two octets.
       if (reply.Scheme == 0x11) octets->erase(0, std::min<size_t>(2, octets->size()));
       reply.Utf8 = Ucs2ToUtf8(*octets);
-      reply.Outcome = UssdOutcome::Text;
+      reply.Outcome = UssdOutcome::Answered;
       return;
     }
     case UssdScheme::Eight:

@@ -5,7 +5,7 @@
 // text, 8-bit data as hexadecimal, any other scheme reported unsupported.
 //
 //   UssdReply reply = SendUssd(link, "*100#");
-//   if (reply.Outcome == UssdOutcome::Text) show(reply.Utf8);
+//   if (reply.Outcome == UssdOutcome::Answered) show(reply.Utf8);
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ namespace kavlor {
 class PhoneLink;
 
 enum class UssdOutcome {
-  Text,         // Utf8 holds the answer
+  Answered,     // Utf8 holds the answer as text
   Data,         // 8-bit data: Utf8 holds its hexadecimal digits
   Unsupported,  // a scheme this program does not decode; Scheme says which
   Ended,        // the network ended the session, or does not offer the service

@@ -23,6 +23,15 @@ Outcome Kavlor(std::vector<std::string> args, const std::string& home) {
   return RunProgram(args, {.env = {{"KAVLOR_HOME", home}}});
 }
 
+// "clock-sync" names its test clock_sync.
+std::string CommandName(const ::testing::TestParamInfo<const char*>& row) {
+  std::string name = row.param;
+  for (char& c : name) {
+    if (c == '-') c = '_';
+  }
+  return name;
+}
+
 class HelpTest : public ::testing::TestWithParam<const char*> {
  protected:
   TempFolder home_;
@@ -51,13 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, HelpTest,
                                            "pin", "ports", "probe", "profile", "restore", "ring",
                                            "settings", "sms", "smsc", "switch-off", "ussd", "vcal",
                                            "vcard"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
-                         });
+                         CommandName);
 
 TEST(Help, TheProgramListsEveryCommandAndItsVersion) {
   const Outcome help = RunProgram({KavlorPath(), "--help"});

@@ -35,14 +35,14 @@ TEST_P(UssdAnswerTest, DecodesByTheDataCodingScheme) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UssdAnswerTest,
     ::testing::Values(AnswerCase{"GsmAfterOk", "\r\nOK\r\n\r\n+CUSD: 0,\"Kredit 250 Kc\",15\r\n",
-                                 true, UssdOutcome::Text, 0, 15, "Kredit 250 Kc"},
+                                 true, UssdOutcome::Answered, 0, 15, "Kredit 250 Kc"},
                       // '@' is GSM 0x00 only in the phone's table; '$' is 0x02.
                       AnswerCase{"GsmLetters", "+CUSD: 0,\"\x02 5\x05\",0\r\n", true,
-                                 UssdOutcome::Text, 0, 0, "$ 5é"},
+                                 UssdOutcome::Answered, 0, 0, "$ 5é"},
                       AnswerCase{"Ucs2", "+CUSD: 0,\"004B010D\",72\r\nOK\r\n", true,
-                                 UssdOutcome::Text, 0, 72, "Kč"},
+                                 UssdOutcome::Answered, 0, 72, "Kč"},
                       AnswerCase{"Ucs2OutsideTheCodePage", "+CUSD: 1,\"04140430D83DDE00\",72\r\n",
-                                 true, UssdOutcome::Text, 1, 72, "Да😀"},
+                                 true, UssdOutcome::Answered, 1, 72, "Да😀"},
                       AnswerCase{"EightBitAsHex", "+CUSD: 0,\"0102feff\",68\r\n", true,
                                  UssdOutcome::Data, 0, 68, "0102FEFF"},
                       AnswerCase{"Compressed", "+CUSD: 0,\"AB\",96\r\n", true,
