@@ -171,6 +171,27 @@ bool AsksForHelp(const std::vector<std::string>& args) {
   return false;
 }
 
+// Whether the text is whole JSON as far as its brackets and strings go: a
+// command that failed halfway may have left an array open.
+bool Balanced(std::string_view json) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (--depth < 0) return false;
+    }
+  }
+  return depth == 0 && !inString;
+}
+
 // With --json, what a failed command leaves: the error object, and the data
 // it printed before it failed under "data".
 void PrintJsonFailure(AppContext& context, int result) {
@@ -192,7 +213,7 @@ void PrintJsonFailure(AppContext& context, int result) {
   while (!data.empty() && (data.back() == '\n' || data.back() == ' ')) data.pop_back();
   std::cout << "{\"error\":{\"code\":" << JsonQuote(code) << ",\"message\":" << JsonQuote(message)
             << "}";
-  if (!data.empty()) std::cout << ",\"data\":" << data;
+  if (!data.empty() && Balanced(data)) std::cout << ",\"data\":" << data;
   std::cout << "}\n";
 }
 

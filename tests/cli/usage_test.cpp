@@ -183,6 +183,18 @@ TEST(JsonErrors, AFailureIsTheErrorObjectAndExitsOne) {
   ExpectJson(file.out, "d['error']['code'] == 'file' and 'none.vcf' in d['error']['message']");
 }
 
+TEST(JsonErrors, WhatWasReadBeforeTheFailureIsKeptUnderData) {
+  Phonesim sim({"--profile", "generic"});
+  TempFolder home;
+  const Outcome o = RunProgram(
+      {KavlorPath(), "--device", sim.Device(), "--json", "phonebook", "read", "--memory", "SM,DC"},
+      {.env = {{"KAVLOR_HOME", home.Path()}}});
+  EXPECT_EQ(o.exit, 1);
+  ExpectJson(o.out,
+             "d['error']['code'] == 'not_supported' and 'DC' in d['error']['message'] and "
+             "d['data'][0]['memory'] == 'SM'");
+}
+
 TEST(DeviceMessages, AFileThatIsNoSerialDeviceIsNamed) {
   TempFolder home;
   WriteFile(home / "notes.txt", "x");
