@@ -17,11 +17,6 @@ namespace {
 // for days must not eat the memory.
 constexpr size_t kMaxUnwrittenLines = 10000;
 
-Text Cut(Text text, size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
-}
-
 // The signal text before " (": "-79dB" of "-79dB (-113..-51dB)".
 Text SignalValue(const Text& signal) {
   const size_t bracket = signal.find('(');
@@ -76,12 +71,12 @@ CellLog::CellLog(std::string programDir)
 std::optional<CellReport> CellLog::Update(PhoneLink& link, const DateTime& now) {
   if (!link.EnsureConnected()) return std::nullopt;
   CellReport report;
-  const Text registration = Cut(ReadRegistration(link), kMaxInfoText);
-  const Text operatorLine = Cut(ReadOperatorLine(link), kMaxInfoText);
-  report.Operator = Cut(DescribeOperator(operatorLine).Operator, kCellTextLength);
-  report.Signal = Cut(ReadSignal(link), kCellTextLength);
+  const Text registration = ReadRegistration(link).substr(0, kMaxInfoText);
+  const Text operatorLine = ReadOperatorLine(link).substr(0, kMaxInfoText);
+  report.Operator = DescribeOperator(operatorLine).Operator.substr(0, kCellTextLength);
+  report.Signal = ReadSignal(link).substr(0, kCellTextLength);
   const RegistrationDescription cell = DescribeRegistration(registration);
-  report.Cell = Cut(cell.Network, kCellTextLength);
+  report.Cell = cell.Network.substr(0, kCellTextLength);
   report.State = cell.State;
   if (report.Cell == lastCell_ && report.Signal == lastSignal_) return std::nullopt;
 
@@ -103,11 +98,11 @@ Text CellLog::Description(const Text& cell) const {
   file.Open(settingsPath_);
   const SettingsFile::Entry* entry = FindEntry(file, kBtsSection, BtsKey(cell));
   if (!entry) entry = FindEntry(file, kBtsSection, ShortBtsKey(cell));
-  return entry ? Cut(entry->Value, kCellTextLength) : Text{};
+  return entry ? entry->Value.substr(0, kCellTextLength) : Text{};
 }
 
 bool CellLog::StoreDescription(const Text& description) {
-  Text kept = Cut(Trim(description), kCellTextLength);
+  Text kept = Trim(description).substr(0, kCellTextLength);
   std::erase(kept, ';');
   kept = Trim(kept);
   if (kept.empty() || lastCell_.empty()) return false;

@@ -23,12 +23,8 @@ namespace {
 using testing::ReadFile;
 using testing::WriteFile;
 
-class CellLogWindowTest : public FrameTest {
+class CellLogWindowTest : public PhoneFrameTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(phone.Start()) << phone.Error();
-    window->SetDeviceOverride(phone.DevicePath());
-  }
   std::string LogFile() { return ReadFile(ProgramFolder() + "Kavlor.log"); }
   // The line the demo phone gives in cell `cell`, with `tail` after it.
   std::string Line(const std::string& signal, const std::string& cell,
@@ -40,8 +36,6 @@ class CellLogWindowTest : public FrameTest {
     phone.WithPhone(
         [rssi](phonesim::Phone& p) { p.Get<phonesim::StatusArea>()->State().Signal = rssi; });
   }
-
-  phonesim::PtyPhone phone;
 };
 
 TEST_F(CellLogWindowTest, ALineForEachChangeOfCellOrSignalAndNoneOtherwise) {
@@ -72,8 +66,7 @@ TEST_F(CellLogWindowTest, ADescriptionGoesToTheBtsSectionAndIntoTheCellsLines) {
   }
   EXPECT_EQ(Utf8ToCp1250(Line("-79dB", "0D57") + Line("-79dB", "0D57", ",Nádraží sever")),
             LogFile());
-  EXPECT_NE(ReadFile(ProgramFolder() + "Kavlor.ini")
-                .find(Utf8ToCp1250("[BTS] \r\n2AF8/0D57=Nádraží sever \r\n")),
+  EXPECT_NE(IniText().find(Utf8ToCp1250("[BTS] \r\n2AF8/0D57=Nádraží sever \r\n")),
             std::string::npos);
 
   CellLogWindow later(*window);
@@ -92,8 +85,7 @@ TEST_F(CellLogWindowTest, ALongCellIdentityIsLoggedWholeAndFindsItsOldKey) {
   Find<QLineEdit>(log, "description")->clear();
   Type(Find<QLineEdit>(log, "description"), QString::fromLatin1("Nova"));
   Click(Find<QPushButton>(log, "storeDescription"));
-  EXPECT_NE(ReadFile(ProgramFolder() + "Kavlor.ini").find("2AF8/1A2B3C4=Nova \r\n"),
-            std::string::npos);
+  EXPECT_NE(IniText().find("2AF8/1A2B3C4=Nova \r\n"), std::string::npos);
 }
 
 TEST_F(CellLogWindowTest, ThePeriodIsTheSettingButAtLeastOneSecond) {

@@ -14,15 +14,7 @@
 namespace kavlor {
 namespace {
 
-class FrameConnectionTest : public FrameTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(phone.Start()) << phone.Error();
-    window->SetDeviceOverride(phone.DevicePath());
-  }
-
-  phonesim::PtyPhone phone;
-};
+using FrameConnectionTest = PhoneFrameTest;
 
 TEST_F(FrameConnectionTest, ThePlugButtonConnectsAndDisconnects) {
   window->resize(700, 400);

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "shell/gui_link_ui.h"
 #include "shell/main_window.h"
 #include "shell/user_dialogs.h"
+#include "sim/phone_sim.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"
 
@@ -56,6 +59,11 @@ class FrameTest : public testing::Test {
     window->SetUp();
   }
   std::string ProgramFolder() const { return folder.path().toStdString() + "/"; }
+  // The bytes of Kavlor.ini as they are now.
+  std::string IniText() const {
+    std::ifstream in(ProgramFolder() + kSettingsFileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
   QTemporaryDir folder;
   Settings settings;
@@ -65,6 +73,18 @@ class FrameTest : public testing::Test {
   FixedDateTime today{{2004, 3, 5, 9, 7, 42}};
   PhoneLink link;
   std::unique_ptr<MainWindow> window;
+};
+
+// The frame with the simulated phone (the maker's profile, demo state) as
+// its device.
+class PhoneFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(phone.Start()) << phone.Error();
+    window->SetDeviceOverride(phone.DevicePath());
+  }
+
+  phonesim::PtyPhone phone;
 };
 
 }  // namespace kavlor

@@ -8,17 +8,12 @@
 #include "controls/status_bar.h"
 #include "dialog_driver.h"
 #include "frame_fixture.h"
-#include "unit/storage/temp_folder.h"
 
 namespace kavlor {
 namespace {
 
-using testing::ReadFile;
-
 class ProfileDialogsTest : public FrameTest {
  protected:
-  std::string File() { return ReadFile(ProgramFolder() + "Kavlor.ini"); }
-
   void NewProfile(const QString& typed) {
     WhenOpen("ProfileNewDialog", [typed](QDialog& dialog) {
       Type(Find<QLineEdit>(dialog, "profileName"), typed);
@@ -48,14 +43,14 @@ TEST_F(ProfileDialogsTest, CreatedSwitchedAndDeleted) {
   NewProfile(QString::fromUtf8("Do[m\"o;v="));
   EXPECT_EQ(settings.CurrentProfile, "Domov");
   EXPECT_EQ(settings.LocalPhoneDir, ProgramFolder() + "DOMOV.CSV");
-  EXPECT_EQ(File(), "[User] \r\nProfile1=Domov \r\n");
+  EXPECT_EQ(IniText(), "[User] \r\nProfile1=Domov \r\n");
   EXPECT_EQ(window->Status()->PaneText(5), "Domov");
 
   settings.Port = 4;  // Domov's own port
   EXPECT_EQ(PickProfile(1148, "KavlorDesk"), (QStringList{"KavlorDesk", "Domov"}));
   EXPECT_EQ(settings.CurrentProfile, "KavlorDesk");
   EXPECT_EQ(window->Status()->PaneText(5), "KavlorDesk");
-  const std::string saved = File();
+  const std::string saved = IniText();
   const std::string switched =
       "[User] \r\nProfile1=Domov \r\nProfile=Domov \r\n[Domov] \r\nPort=4 \r\nSpeed=19200 \r\n";
   EXPECT_EQ(saved.substr(0, switched.size()), switched);
@@ -63,11 +58,11 @@ TEST_F(ProfileDialogsTest, CreatedSwitchedAndDeleted) {
 
   // The delete list offers the other user profiles only.
   EXPECT_EQ(PickProfile(1147, "Domov"), QStringList{"Domov"});
-  EXPECT_EQ(File(), "[User] \r\nProfile=Domov \r\n");
+  EXPECT_EQ(IniText(), "[User] \r\nProfile=Domov \r\n");
   EXPECT_EQ(settings.ProfileSlots[1], "");
 
   window.reset();
-  const std::string closed = File();
+  const std::string closed = IniText();
   // The default profile had no section yet, so it kept Domov's values.
   const std::string savedDefault = "[User] \r\nProfile=KavlorDesk \r\n[KavlorDesk] \r\nPort=4 \r\n";
   EXPECT_EQ(closed.substr(0, savedDefault.size()), savedDefault);

@@ -14,23 +14,16 @@
 #include "dialog_driver.h"
 #include "frame_fixture.h"
 #include "sim/phone_sim.h"
-#include "unit/storage/temp_folder.h"
 
 namespace kavlor {
 namespace {
-
-using testing::ReadFile;
-using testing::WriteFile;
 
 bool Received(const phonesim::PtyPhone& phone, const std::string& command) {
   auto commands = phone.Commands();
   return std::find(commands.begin(), commands.end(), command) != commands.end();
 }
 
-class SettingsDialogsTest : public FrameTest {
- protected:
-  std::string SettingsFileText() { return ReadFile(ProgramFolder() + "Kavlor.ini"); }
-};
+using SettingsDialogsTest = FrameTest;
 
 TEST_F(SettingsDialogsTest, PortAndSpeedPresetFromTheSettingsAndStoredOnOk) {
   settings.Port = 3;
@@ -58,11 +51,11 @@ TEST_F(SettingsDialogsTest, PortAndSpeedPresetFromTheSettingsAndStoredOnOk) {
   window->Dispatch(1120);
   EXPECT_EQ(settings.Port, 5);
   window.reset();
-  const std::string file = SettingsFileText();
+  const std::string file = IniText();
   EXPECT_NE(file.find("\r\nPort=5 \r\nSpeed=57600 \r\n"), std::string::npos) << file;
 }
 
-class PortProbeTest : public SettingsDialogsTest {
+class PortProbeTest : public FrameTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(demo.Start()) << demo.Error();
@@ -140,14 +133,7 @@ TEST_F(SettingsDialogsTest, PreferencesAreStoredAndSurviveARestart) {
   EXPECT_TRUE(later.MiniHelpOff);
 }
 
-class LanguageDialogTest : public SettingsDialogsTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(phone.Start()) << phone.Error();
-    window->SetDeviceOverride(phone.DevicePath());
-  }
-  phonesim::PtyPhone phone;
-};
+using LanguageDialogTest = PhoneFrameTest;
 
 TEST_F(LanguageDialogTest, ThePhonesLanguageIsPresetAndAnotherOneIsSent) {
   QString preset;
