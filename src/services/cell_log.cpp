@@ -65,7 +65,7 @@ Text CellLogLine(const DateTime& at, const Text& logText) {
          " \"" + logText + "\"";
 }
 
-CellLog::CellLog(std::string programDir)
+CellLog::CellLog(const std::string& programDir)
     : settingsPath_(programDir + kSettingsFileName), logPath_(programDir + kCellLogFileName) {}
 
 std::optional<CellReport> CellLog::Update(PhoneLink& link, const DateTime& now) {

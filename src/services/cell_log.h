@@ -45,7 +45,7 @@ Text CellLogLine(const DateTime& at, const Text& logText);
 
 class CellLog {
  public:
-  explicit CellLog(std::string programDir);
+  explicit CellLog(const std::string& programDir);
 
   // One poll. Nothing when the phone is not connected or neither the cell
   // nor the signal changed since the last line.

@@ -104,7 +104,10 @@ TEST_F(CellLogWindowTest, ATickWhileThePhoneAnswersIsSkipped) {
   phone.ClearCommands();
   phone.ChangeSwitches([](phonesim::Switches& s) { s.LatencyMs = 30; });
   phone.SetCell(0x2AF8, 0x0D60);
-  QTimer::singleShot(0, &log, [&log] { log.Tick(); });
+  QTimer meanwhile;
+  meanwhile.setSingleShot(true);
+  QObject::connect(&meanwhile, &QTimer::timeout, &log, [&log] { log.Tick(); });
+  meanwhile.start(0);
   log.Tick();
   QCoreApplication::processEvents();
   EXPECT_EQ(phone.Commands(), (std::vector<std::string>{"AT+CREG?", "AT+COPS?", "AT+CSQ"}));

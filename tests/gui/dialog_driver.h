@@ -15,7 +15,7 @@
 
 namespace kavlor {
 
-inline void WhenOpen(const char* objectName, std::function<void(QDialog&)> act) {
+inline void WhenOpen(const char* objectName, const std::function<void(QDialog&)>& act) {
   auto* poll = new QTimer;
   poll->setInterval(5);
   QObject::connect(poll, &QTimer::timeout, [poll, name = QString::fromLatin1(objectName), act] {
