@@ -68,13 +68,19 @@ Text CellLogLine(const DateTime& at, const Text& logText) {
 CellLog::CellLog(const std::string& programDir)
     : settingsPath_(programDir + kSettingsFileName), logPath_(programDir + kCellLogFileName) {}
 
-std::optional<CellReport> CellLog::Update(PhoneLink& link, const DateTime& now) {
+std::optional<CellReport> CellLog::Update(PhoneLink& link, const DateTime& now, DeviceInfo* shown) {
   if (!link.EnsureConnected()) return std::nullopt;
   CellReport report;
   const Text registration = ReadRegistration(link).substr(0, kMaxInfoText);
   const Text operatorLine = ReadOperatorLine(link).substr(0, kMaxInfoText);
   report.Operator = DescribeOperator(operatorLine).Operator.substr(0, kCellTextLength);
-  report.Signal = ReadSignal(link).substr(0, kCellTextLength);
+  const Text signal = ReadSignal(link).substr(0, kMaxInfoText);
+  report.Signal = signal.substr(0, kCellTextLength);
+  if (shown) {
+    shown->Registration = registration;
+    shown->Operator = operatorLine;
+    shown->Signal = signal;
+  }
   const RegistrationDescription cell = DescribeRegistration(registration);
   report.Cell = cell.Network.substr(0, kCellTextLength);
   report.State = cell.State;

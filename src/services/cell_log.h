@@ -20,6 +20,7 @@
 namespace kavlor {
 
 class PhoneLink;
+struct DeviceInfo;
 
 inline constexpr const char* kCellLogFileName = "Kavlor.log";
 // The texts of the window and of the description hold at most this many.
@@ -48,8 +49,11 @@ class CellLog {
   explicit CellLog(const std::string& programDir);
 
   // One poll. Nothing when the phone is not connected or neither the cell
-  // nor the signal changed since the last line.
-  std::optional<CellReport> Update(PhoneLink& link, const DateTime& now);
+  // nor the signal changed since the last line. The registration, operator
+  // and signal texts read go to `shown` too (the device information view's
+  // record) when given.
+  std::optional<CellReport> Update(PhoneLink& link, const DateTime& now,
+                                   DeviceInfo* shown = nullptr);
   // Names the cell of the last line (';' cannot be kept by the settings
   // file and is left out) and forgets that cell, so that the next update
   // writes its line again. False for an empty description or no cell yet.

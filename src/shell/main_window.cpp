@@ -498,11 +498,16 @@ void MainWindow::StorePlacement() {
   settings_.OrgY = isMaximized() || isMinimized() ? placed.y() : y();
   settings_.OrgWidth = placed.width();
   settings_.OrgHeight = placed.height();
+  if (contacts_) contacts_->StorePlacement();
 }
 
 void MainWindow::ApplyPlacement() {
   move(settings_.OrgX, settings_.OrgY);
   resize(settings_.OrgWidth, settings_.OrgHeight);
+  if (contacts_ && contacts_->isVisible()) {
+    contacts_->move(settings_.InfoOrgX, settings_.InfoOrgY);
+    contacts_->resize(settings_.InfoOrgWidth, settings_.InfoOrgHeight);
+  }
 }
 
 void MainWindow::LayoutChildren() {
@@ -544,7 +549,6 @@ void MainWindow::Shutdown() {
   if (help_) help_->close();
   link_.Disconnect();
   StorePlacement();
-  if (contacts_) contacts_->StorePlacement();
   ReleasePhoneData(state_, &linkUi_, &clock_);
   if (timerId_ != 0) killTimer(timerId_);
   timerId_ = 0;

@@ -70,9 +70,11 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   void ApplyLinkSettings();
   // What the window works with, for the commands that plug in.
   const FrameParts& Parts() const { return parts_; }
-  // The normal position and size into OrgX .. OrgHeight, as before a save.
+  // The normal position and size into OrgX .. OrgHeight (and the contact
+  // window's into InfoOrgX ..), as before a save.
   void StorePlacement();
-  // Moves the window to OrgX, OrgY, OrgWidth × OrgHeight.
+  // Moves the window to OrgX, OrgY, OrgWidth × OrgHeight, and an open
+  // contact window to its place.
   void ApplyPlacement();
 
   CommandTable& Commands() { return commands_; }

@@ -49,7 +49,7 @@ void CellLogWindow::Tick() {
   if (updating_ || window_.Parts().linkUi.Answering()) return;
   updating_ = true;
   std::optional<CellReport> changed =
-      log_.Update(window_.Parts().link, window_.Parts().clock.Now());
+      log_.Update(window_.Parts().link, window_.Parts().clock.Now(), &window_.State().Info);
   if (changed) Show(*changed);
   if (log_.TakeWriteFailure()) {
     window_.Parts().dialogs.MessageBox(

@@ -44,6 +44,9 @@ TEST_F(CellLogWindowTest, ALineForEachChangeOfCellOrSignalAndNoneOtherwise) {
   log.Tick();
   EXPECT_EQ(Find<QLabel>(log, "cellText")->text(), QString::fromLatin1("LAC=2AF8, CI=0D57"));
   EXPECT_EQ(Find<QLabel>(log, "signalText")->text(), QString::fromLatin1("-79dB (-113..-51dB)"));
+  // The information view shows what the log read.
+  EXPECT_EQ(window->State().Info.Signal, "-79dB (-113..-51dB)");
+  EXPECT_EQ(window->State().Info.Registration, "2,1,\"2AF8\",\"0D57\"");
   phone.SetCell(0x2AF8, 0x0D60);
   log.Tick();
   SetSignal(20);
