@@ -147,7 +147,10 @@ bool ReleasePhoneData(AppState& state, ErrorSink* ui, const DateTimeSource* toda
   state.Networks.Preferred.reset();
   bool saved = true;
   if (state.Local) saved = SaveLocalPhonebook(*state.Local, ui, today);
-  state.Local.reset();
+  // What could not be saved stays in memory (the user was told); only a
+  // list whose file could not be read, and that holds nothing, is let go so
+  // that the file is read again.
+  if (saved || (state.Local->LoadFailed && state.Local->Entries.empty())) state.Local.reset();
   state.Messages.reset();
   state.PhonePhonebook.reset();
   state.CallLists.reset();

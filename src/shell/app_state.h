@@ -132,7 +132,8 @@ void EnsureLocalPhonebook(AppState& state, const std::string& fileName,
 // networks, the local phonebook (saved to its file first), messages, the
 // phone phonebook, call lists, appointments, contact cards and records;
 // the references, the memory set and the bookkeeping are cleared first.
-// False when the local phonebook could not be saved (`ui` was told).
+// False when the local phonebook could not be saved (`ui` was told); it is
+// then kept, unless its file could not be read and it holds no entry.
 bool ReleasePhoneData(AppState& state, ErrorSink* ui, const DateTimeSource* today);
 
 // The local list's entries that the phone list lacks (same memory, index,

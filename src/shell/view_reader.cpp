@@ -120,11 +120,18 @@ void ViewReader::PreparePhonePhonebook() {
 
 void ViewReader::OfferPhoneCopy(const std::vector<int>& memories) {
   if (!state_.Local || state_.Local->LoadFailed) return;
+  bool whole = !link_.TimeoutSeen && state_.PhonePhonebook->size() < kMaxListItems;
   for (int memory : memories) {
     const MemoryStatus& status = state_.Memories.Status[static_cast<size_t>(memory)];
-    if (status.Read && status.SeenUpTo < status.Total && memory != kMemoryAD) return;
+    if (!MemoryInSet(state_.Memories.SupportedMemories, memory)) continue;
+    // Unread (the connection went) or not read to its end.
+    if (!status.Read || (memory != kMemoryAD && status.SeenUpTo < status.Total)) whole = false;
   }
-  if (link_.TimeoutSeen || state_.PhonePhonebook->size() >= kMaxListItems) return;
+  if (!whole) {
+    ui_.ShowNotice(
+        Utf8ToCp1250("Seznam z telefonu nebyl načten celý, lokální seznam zůstává beze změny."));
+    return;
+  }
   if (EntriesMissingFrom(state_.Local->Entries, *state_.PhonePhonebook) > 0) {
     const Text question = Utf8ToCp1250(
         "Lokální seznam obsahuje položky, které v telefonu nejsou (původní soubor zůstane "

@@ -182,6 +182,20 @@ TEST_F(ViewsTest, AReadCutShortReplacesNothing) {
   EXPECT_EQ(window->State().Local->Entries.size(), 1u);
   EXPECT_EQ(LocalFile(), kJana);
   EXPECT_EQ(LocalFile(".bak"), "(none)");
+  ASSERT_FALSE(dialogs.Boxes.empty());
+  EXPECT_EQ(
+      dialogs.Boxes.back().text,
+      QString::fromUtf8("Seznam z telefonu nebyl načten celý, lokální seznam zůstává beze změny."));
+}
+
+TEST_F(ViewsTest, AListThatCannotBeSavedIsKeptByTheReload) {
+  settings.LocalPhoneDir = folder.filePath(QStringLiteral("chybí/seznam.csv")).toStdString();
+  window->Reload();
+  window->State().Local->Entries.Insert(MakeEntry(kMemorySM, 1, "Nová", "+420777123456"));
+  window->Dispatch(1107);
+  ASSERT_EQ(dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(dialogs.Boxes[0].text, QString::fromUtf8("Soubor nelze vytvořit"));
+  EXPECT_TRUE(ShowsInOrder(Rows(), {"~Lokální seznam (1)", "1|tbDirSM|Nová|+420777123456| |(1)"}));
 }
 
 TEST_F(ViewsTest, ReloadSavesTheLocalListFirst) {
