@@ -142,6 +142,8 @@ bool ReleasePhoneData(AppState& state, ErrorSink* ui, const DateTimeSource* toda
   state.ClearSelectedItems();
   state.Memories.Clear();
   state.MemoriesQueried = false;
+  state.ViewReads.fill(ReadOutcome::Done);
+  state.MemoryReads.fill(ReadOutcome::Done);
   state.Networks.Available.reset();
   state.Networks.Known.reset();
   state.Networks.Preferred.reset();

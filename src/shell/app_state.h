@@ -16,6 +16,7 @@
 #include <string>
 
 #include "encoding/text.h"
+#include "link/read_result.h"
 #include "services/networks.h"
 #include "services/sms.h"
 #include "services/status.h"
@@ -102,6 +103,13 @@ struct AppState {
   // --- per-memory bookkeeping ---
   PhoneMemories Memories;
   bool MemoriesQueried = false;  // the phone's memory set, since the reload
+
+  // How the last read of each view's lists (indexed by ViewKind) and of each
+  // phonebook memory ended. A failed read shows what came, says so in the
+  // view's first row, never counts as the phone's whole list, and is read
+  // again when the view is next shown.
+  std::array<ReadOutcome, 7> ViewReads{};
+  std::array<ReadOutcome, kMemoryCount> MemoryReads{};
 
   // The references' items, or nullptr when none (or when the reference no
   // longer fits its list).

@@ -40,6 +40,9 @@ void ViewReader::ReadBusy(Read read) {
 }
 
 void ViewReader::Prepare(ViewKind view) {
+  ReadOutcome& read = state_.ViewReads[static_cast<size_t>(view)];
+  // A list whose last read failed is read again.
+  const bool again = !ReadSucceeded(read);
   switch (view) {
     case ViewKind::LocalPhonebook:
       LoadLocal();
@@ -51,30 +54,37 @@ void ViewReader::Prepare(ViewKind view) {
       PrepareCallLists();
       break;
     case ViewKind::Messages:
-      if (state_.Messages || !link_.EnsureConnected()) break;
-      ReadBusy([&] { ReadAllSms(link_, state_.Messages.emplace()); });
+      if ((state_.Messages && !again) || !link_.EnsureConnected()) break;
+      ReadBusy([&] { read = ReadAllSms(link_, state_.Messages.emplace()); });
       break;
     case ViewKind::DeviceInfo:
-      if (state_.Info.DeviceInfoRead || !link_.EnsureConnected()) break;
-      ReadBusy([&] { ReadDeviceInfo(link_, state_.Info); });
+      if (state_.Info.DeviceInfoRead && !again) break;
+      if (!link_.EnsureConnected()) break;
+      ReadBusy([&] { read = ReadDeviceInfo(link_, state_.Info); });
       break;
-    case ViewKind::Networks:
-      if (!state_.Networks.Available) {
+    case ViewKind::Networks: {
+      NetworkLists& lists = state_.Networks;
+      if (again) {
         if (!link_.EnsureConnected()) break;
-        ReadBusy(
-            [&] { ReadAvailableNetworks(link_, state_.Networks, settings_.AvailNetsTimeOut); });
+        lists = NetworkLists();
       }
-      if (!state_.Networks.Known) {
+      if (!lists.Available) {
+        if (!link_.EnsureConnected()) break;
+        ReadBusy([&] { read = ReadAvailableNetworks(link_, lists, settings_.AvailNetsTimeOut); });
+      }
+      if (!lists.Known) {
         if (!link_.EnsureConnected()) break;
         ReadBusy([&] {
-          ReadKnownNetworks(link_, state_.Networks);
-          ReadPreferredOperators(link_, state_.Networks);
+          read = Combine(read, ReadKnownNetworks(link_, lists));
+          read = Combine(read, ReadPreferredOperators(link_, lists));
         });
       }
       break;
+    }
     case ViewKind::Appointments:
-      if (state_.Appointments || !link_.EnsureConnected()) break;
-      ReadBusy([&] { ReadAllCalendar(objects_, state_.Appointments); });
+      if ((state_.Appointments && !again) || !link_.EnsureConnected()) break;
+      state_.Appointments.reset();
+      ReadBusy([&] { read = ReadAllCalendar(objects_, state_.Appointments); });
       break;
   }
 }
@@ -93,14 +103,20 @@ bool ViewReader::ReadMemories(const std::vector<int>& memories, EntryList& list)
   bool readOne = false;
   for (int memory : memories) {
     MemoryStatus& status = state_.Memories.Status[static_cast<size_t>(memory)];
-    if (!MemoryInSet(state_.Memories.SupportedMemories, memory) || status.Read) continue;
+    ReadOutcome& read = state_.MemoryReads[static_cast<size_t>(memory)];
+    if (!MemoryInSet(state_.Memories.SupportedMemories, memory)) continue;
+    if (status.Read && ReadSucceeded(read)) continue;
     if (!link_.EnsureConnected()) break;
+    // What a failed read left is read anew.
+    for (size_t i = list.size(); i-- > 0;) {
+      if (list[i].Memory == memory) list.Remove(i);
+    }
     ReadBusy([&] {
       link_.Pause(kMemoryPause);
       if (memory == kMemoryAD) {
-        ReadCardsMemory(objects_, state_.PhoneCards.emplace(), list, state_.Memories);
+        read = ReadCardsMemory(objects_, state_.PhoneCards.emplace(), list, state_.Memories);
       } else {
-        ReadPhonebookMemory(link_, list, memory, state_.Memories);
+        read = ReadPhonebookMemory(link_, list, memory, state_.Memories);
       }
       frame_.RefreshStatusBar();
     });
@@ -114,18 +130,19 @@ void ViewReader::PreparePhonePhonebook() {
   if (!state_.PhonePhonebook) state_.PhonePhonebook.emplace(EntryOrder::ByMemory);
   std::vector<int> memories = PhonebookViewMemories(settings_.NoLoadON, settings_.NoLoadFD);
   memories.push_back(kMemoryAD);
-  link_.TimeoutSeen = false;
   if (ReadMemories(memories, *state_.PhonePhonebook)) OfferPhoneCopy(memories);
 }
 
 void ViewReader::OfferPhoneCopy(const std::vector<int>& memories) {
   if (!state_.Local || state_.Local->LoadFailed) return;
-  bool whole = !link_.TimeoutSeen && state_.PhonePhonebook->size() < kMaxListItems;
+  bool whole = state_.PhonePhonebook->size() < kMaxListItems;
   for (int memory : memories) {
     const MemoryStatus& status = state_.Memories.Status[static_cast<size_t>(memory)];
     if (!MemoryInSet(state_.Memories.SupportedMemories, memory)) continue;
-    // Unread (the connection went) or not read to its end.
-    if (!status.Read || (memory != kMemoryAD && status.SeenUpTo < status.Total)) whole = false;
+    // Unread (the connection went), refused, stopped or not answered.
+    if (!status.Read || !ReadSucceeded(state_.MemoryReads[static_cast<size_t>(memory)])) {
+      whole = false;
+    }
   }
   if (!whole) {
     ui_.ShowNotice(

@@ -1,6 +1,7 @@
 #include "views/view_rows.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 
 #include "encoding/code_page_1250.h"
@@ -180,6 +181,44 @@ void AddAppointmentRows(std::vector<ViewRow>& rows, const AppState& state,
   }
 }
 
+// The worst way the reads of these memories ended.
+ReadOutcome MemoriesRead(const AppState& state, std::initializer_list<int> memories) {
+  ReadOutcome outcome = ReadOutcome::Done;
+  for (int memory : memories) {
+    if (state.Memories.Status[static_cast<size_t>(memory)].Read) {
+      outcome = Combine(outcome, state.MemoryReads[static_cast<size_t>(memory)]);
+    }
+  }
+  return outcome;
+}
+
+ReadOutcome ViewRead(ViewKind view, const AppState& state) {
+  switch (view) {
+    case ViewKind::LocalPhonebook:
+      return ReadOutcome::Done;
+    case ViewKind::PhonePhonebook:
+      return MemoriesRead(state, {kMemoryON, kMemoryME, kMemoryFD, kMemorySM, kMemoryAD});
+    case ViewKind::CallLists:
+      return MemoriesRead(state, {kMemoryMC, kMemoryRC, kMemoryDC, kMemoryLD});
+    default:
+      return state.ViewReads[static_cast<size_t>(view)];
+  }
+}
+
+// A failed read is never shown as if it were the phone's whole list.
+const char* FailedReadText(ReadOutcome outcome) {
+  switch (outcome) {
+    case ReadOutcome::Refused:
+      return "Telefon čtení odmítl, seznam není úplný.";
+    case ReadOutcome::Stopped:
+      return "Čtení bylo přerušeno, seznam není úplný.";
+    case ReadOutcome::NotAnswered:
+      return "Telefon neodpověděl, seznam není úplný.";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 std::vector<Text> WrapText(std::string_view text, int width, const TextWidth& measure) {
@@ -243,6 +282,9 @@ void AddPhonebookRows(std::vector<ViewRow>& rows, const EntryList& list, ItemLis
 
 std::vector<ViewRow> BuildViewRows(ViewKind view, const AppState& state, const RowLayout& layout) {
   std::vector<ViewRow> rows;
+  if (const char* failed = FailedReadText(ViewRead(view, state))) {
+    AddWrappedRows(rows, Utf8ToCp1250(failed), layout);
+  }
   switch (view) {
     case ViewKind::LocalPhonebook:
       if (!state.Local) break;

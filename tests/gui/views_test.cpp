@@ -188,6 +188,34 @@ TEST_F(ViewsTest, AReadCutShortReplacesNothing) {
       QString::fromUtf8("Seznam z telefonu nebyl načten celý, lokální seznam zůstává beze změny."));
 }
 
+TEST_F(ViewsTest, ARefusedListingIsNoEmptyListAndIsReadAgain) {
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SMGL=4"; });
+  window->Dispatch(1102);
+  ASSERT_FALSE(Rows().empty());
+  EXPECT_EQ(Rows().front(), "~Telefon čtení odmítl, seznam není úplný.");
+  const size_t listings = Sent("AT^SMGL=4").size();
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
+  window->Dispatch(1103);
+  window->Dispatch(1102);
+  EXPECT_GT(Sent("AT^SMGL=4").size(), listings);
+  EXPECT_TRUE(ShowsInOrder(Rows(), {"~Volej mi prosim, je to dulezite."}));
+  EXPECT_NE(Rows().front(), "~Telefon čtení odmítl, seznam není úplný.");
+}
+
+TEST_F(ViewsTest, ARefusedMemoryKeepsTheLocalListUntilItIsRead) {
+  WriteLocalFile(kJana);
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CPBS=\"SM\""; });
+  window->Dispatch(1104);
+  EXPECT_EQ(Rows().front(), "~Telefon čtení odmítl, seznam není úplný.");
+  EXPECT_EQ(LocalFile(), kJana);
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
+  window->Dispatch(1104);  // only the refused memory is read again
+  EXPECT_EQ(Sent("AT+CPBS=\"ME\"").size(), 1u);
+  EXPECT_EQ(Sent("AT+CPBS=\"SM\"").size(), 2u);
+  EXPECT_EQ(Rows().front(), "~Seznam z telefonu (29)");
+  EXPECT_EQ(window->State().Local->Entries.size(), 29u);
+}
+
 TEST_F(ViewsTest, AListThatCannotBeSavedIsKeptByTheReload) {
   settings.LocalPhoneDir = folder.filePath(QStringLiteral("chybí/seznam.csv")).toStdString();
   window->Reload();
