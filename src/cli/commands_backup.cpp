@@ -338,8 +338,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
     return kExitOk;
   }
   if (!yes && !Confirm(context, "Zapsat změny do telefonu?")) {
-    context.Out() << "Nic nebylo zapsáno.\n";
-    return kExitFailed;
+    return context.Fail("not_confirmed", "Nic nebylo zapsáno.");
   }
   const DateTime now = SystemDateTime().Now();
   const BackupPlace undo = FolderPlace(context.Settings(), UndoFolder(place, now));

@@ -98,7 +98,12 @@ CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
     context.Fail("not_confirmed", "Kód nebyl odeslán");
     return CodeEntry::NoInput;
   }
-  if (EnterPin(link, *code, newPin ? *newPin : std::string())) return CodeEntry::Accepted;
+  // The refusal is told below in its own words, not as a failed command.
+  const bool quiet = link.QuietErrors;
+  link.QuietErrors = true;
+  const bool entered = EnterPin(link, *code, newPin ? *newPin : std::string());
+  link.QuietErrors = quiet;
+  if (entered) return CodeEntry::Accepted;
   // "Chybný PIN" / "Chybný PUK" for a code the phone called wrong.
   const Text wrong = MessageText(puk ? 32 : 31);
   context.Fail(WrongPassword(link) ? "wrong_code" : "refused",

@@ -171,9 +171,11 @@ bool AsksForHelp(const std::vector<std::string>& args) {
   return false;
 }
 
-// Whether the text is whole JSON as far as its brackets and strings go: a
-// command that failed halfway may have left an array open.
+// Whether the text is one whole JSON array or object as far as its
+// brackets and strings go: a command that failed halfway may have left an
+// array open, or printed a sentence.
 bool Balanced(std::string_view json) {
+  if (json.empty() || (json.front() != '[' && json.front() != '{')) return false;
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < json.size(); ++i) {
