@@ -49,6 +49,10 @@ class Context {
   virtual GlobalOptions& Options() = 0;
   virtual std::istream& In() = 0;
   virtual std::ostream& Out() = 0;
+  // Standard output as it goes, also with --json (where Out() is held until
+  // the end): for a command that reports while it runs, one JSON object a
+  // line.
+  virtual std::ostream& LiveOut() { return Out(); }
   virtual std::ostream& Err() = 0;
   // The link, connected on first use; nullptr when no phone answered (the
   // reason has been printed).

@@ -29,12 +29,13 @@ bool WaitUnlessInterrupted(int ms) {
   return !TakeInterrupt();
 }
 
+// Each change as it comes: a line, or with --json a JSON object a line.
 void Print(Context& context, const CellReport& report) {
   if (!context.Options().json) {
-    context.Out() << Cp1250ToUtf8(report.Line) << std::endl;
+    context.LiveOut() << Cp1250ToUtf8(report.Line) << std::endl;
     return;
   }
-  JsonWriter json(context.Out());
+  JsonWriter json(context.LiveOut());
   json.BeginObject()
       .Key("operator")
       .Value(Cp1250ToUtf8(report.Operator))
@@ -48,23 +49,23 @@ void Print(Context& context, const CellReport& report) {
       .Value(Cp1250ToUtf8(report.Description))
       .EndObject()
       .Finish();
-  context.Out().flush();
+  context.LiveOut().flush();
 }
 
 int Cells(Context& context, std::vector<std::string>& args) {
   const std::string intervalText = TakeValue(args, "--interval");
   const std::string countText = TakeValue(args, "--count");
-  if (!args.empty()) return kExitUsage;
+  if (const int usage = Leftovers(context, args)) return usage;
   int32_t interval = context.Settings().LogBtsUpdate;
   if (!intervalText.empty()) {
     const auto given = TextToInt(intervalText);
-    if (!given) return kExitUsage;
+    if (!given) return context.Usage("--interval má být počet sekund, ne " + intervalText);
     interval = *given;
   }
   std::optional<int32_t> count;
   if (!countText.empty()) {
     count = TextToInt(countText);
-    if (!count || *count < 1) return kExitUsage;
+    if (!count || *count < 1) return context.Usage("--count má být číslo od 1, ne " + countText);
   }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
@@ -84,7 +85,11 @@ int Cells(Context& context, std::vector<std::string>& args) {
 }
 
 const Registration cells{{"cells", "cells [--interval S] [--count N]",
-                          "sleduje buňku sítě, řádek při každé změně (Ctrl-C skončí)", Cells}};
+                          "sleduje buňku sítě, řádek při každé změně (Ctrl-C skončí)", Cells,
+                          "--interval S  sekundy mezi dotazy (jinak podle nastavení LogBtsUpdate)\n"
+                          "--count N     skončí po N dotazech\n"
+                          "--json        při každé změně jeden řádek {operator, signal, state, "
+                          "cell, description}"}};
 
 }  // namespace
 }  // namespace kavlor::cli

@@ -51,6 +51,7 @@ class AppContext final : public Context, private ConnectionObserver {
     if (options_.json) return json_;
     return std::cout;
   }
+  std::ostream& LiveOut() override { return std::cout; }
   std::string JsonOutput() const { return json_.str(); }
   const TerminalUi& Ui() const { return ui_; }
   std::ostream& Err() override { return std::cerr; }

@@ -53,13 +53,13 @@ TEST_P(HelpTest, EveryFormOfHelpPrintsTheCommandOnStandardOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, HelpTest,
-                         ::testing::Values("at", "backup", "bmp", "calendar", "cards", "clock",
-                                           "clock-sync", "delete-dialled", "dial", "forward",
-                                           "hangup", "info", "language", "local", "lock", "midi",
-                                           "networks", "object", "operators", "pdu", "phonebook",
-                                           "pin", "ports", "probe", "profile", "restore", "ring",
-                                           "settings", "sms", "smsc", "switch-off", "ussd", "vcal",
-                                           "vcard"),
+                         ::testing::Values("at", "backup", "bmp", "calendar", "cards", "cells",
+                                           "clock", "clock-sync", "delete-dialled", "dial",
+                                           "forward", "hangup", "info", "language", "local", "lock",
+                                           "midi", "networks", "object", "operators", "pdu",
+                                           "phonebook", "pin", "ports", "probe", "profile",
+                                           "restore", "ring", "settings", "sms", "smsc",
+                                           "switch-off", "ussd", "vcal", "vcard"),
                          CommandName);
 
 TEST(Help, TheProgramListsEveryCommandAndItsVersion) {
