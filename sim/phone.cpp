@@ -244,10 +244,7 @@ void Phone::RegisterCore(CommandTable& table) {
     if (rst == 1) ResetSettings(true);
     if (*fun != core_.Functionality) {
       core_.Functionality = static_cast<int>(*fun);
-      if (*fun == 1)
-        SetRegistration(1);
-      else
-        SetRegistration(0);
+      SetRegistration(*fun == 1 ? 1 : 0);  // home network again, or none without radio
     }
     return Final::Ok();
   });
