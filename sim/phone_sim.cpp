@@ -358,7 +358,7 @@ int PtyPhone::PollTimeoutMs(Clock::time_point now) const {
   }
   if (nextCellChange_ != Clock::time_point::max())
     timeout = std::min(timeout, untilMs(nextCellChange_));
-  if (receiving_) {
+  if (receiving_ && switches.Baud > 0) {
     double rate = switches.Baud / 10.0;
     int next = inAllowance_ >= 1 ? 0 : static_cast<int>((1 - inAllowance_) / rate * 1000) + 1;
     timeout = std::min(timeout, next);
