@@ -220,6 +220,18 @@ TEST_F(PhoneCommandsTest, PhonebookThroughVcards) {
   EXPECT_EQ(entries("ME"), sm);
 }
 
+TEST_F(PhoneCommandsTest, TheServiceCentreIsSetOnlyToANumber) {
+  Phonesim sim;
+  Outcome o = Run(sim, {"smsc", "+420 603 052 999"});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_EQ(o.out, "+420603052999\n");
+  const std::string trace = Path("smsc.trace");
+  o = Run(sim, {"--trace", trace, "smsc", "+420\";AT+CFUN=0"});
+  EXPECT_EQ(o.exit, 1);
+  EXPECT_EQ(Read(trace).find("AT+CSCA="), std::string::npos) << Read(trace);
+  EXPECT_EQ(Run(sim, {"smsc"}).out, "+420603052999\n");
+}
+
 TEST_F(PhoneCommandsTest, TheDefaultReadHonoursTheSkipSettings) {
   Phonesim sim;
   Outcome o = Run(sim, {"phonebook", "read"});
