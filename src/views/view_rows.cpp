@@ -227,7 +227,17 @@ std::vector<Text> WrapText(std::string_view text, int width, const TextWidth& me
   do {
     std::string_view piece = text.substr(start, kMaxPiece);
     const size_t whole = piece.size();
-    while (piece.size() > kShortestPiece && measure(piece) > width) piece.remove_suffix(1);
+    // The longest piece that fits, not under 10 characters; widths grow
+    // with the length, so halving finds what dropping one by one would.
+    if (piece.size() > kShortestPiece && measure(piece) > width) {
+      size_t fits = kShortestPiece;
+      size_t wider = piece.size();
+      while (wider - fits > 1) {
+        const size_t middle = fits + (wider - fits) / 2;
+        (measure(piece.substr(0, middle)) > width ? wider : fits) = middle;
+      }
+      piece = piece.substr(0, fits);
+    }
     if (piece.size() < whole) {
       // Back to a blank or a mark, keeping it, at most 19 characters more.
       for (size_t length = piece.size();
