@@ -60,6 +60,7 @@ bool Measure(int entries, int paints, Figures& figures) {
   list.ScrollTo(0, static_cast<int>(list.Rows().size()) / 2);
 
   QImage screen(list.viewport()->size(), QImage::Format_RGB32);
+  list.viewport()->render(&screen);  // pictures and glyphs cached first
   const Clock::time_point start = Clock::now();
   for (int i = 0; i < paints; ++i) list.viewport()->render(&screen);
   figures.paintUs = Microseconds(Clock::now() - start) / paints;
