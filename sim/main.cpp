@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "kavlor_version.h"
 #include "sim/area.h"
 #include "sim/phone_sim.h"
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     std::string_view option = argv[i];
     if (option == "--help" || option == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (option == "--version") {
+      std::cout << "kavlor-phonesim " << kavlor::kVersion << "\n";
       return 0;
     }
     phonesim::Switches& switches = options.InitialSwitches;

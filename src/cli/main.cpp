@@ -10,6 +10,7 @@
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "encoding/text.h"
+#include "kavlor_version.h"
 #include "link/phone_link.h"
 #include "link/trace.h"
 #include "storage/settings.h"
@@ -257,7 +258,7 @@ int Main(int argc, char** argv) {
       PrintUsage(std::cout);
       return kExitOk;
     } else if (option == "--version") {
-      std::cout << "kavlor " << KAVLOR_VERSION << '\n';
+      std::cout << "kavlor " << kVersion << '\n';
       return kExitOk;
     } else {
       return GlobalUsage("neznámý přepínač " + option);

@@ -1,7 +1,10 @@
 #include "shell/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -9,6 +12,7 @@
 #include "backup/backup.h"
 #include "controls/pictures.h"
 #include "controls/qt_text.h"
+#include "kavlor_version.h"
 #include "link/clock.h"
 #include "link/phone_link.h"
 #include "link/serial_port.h"
@@ -22,7 +26,45 @@
 
 namespace kavlor {
 
+namespace {
+
+constexpr const char* kUsage = "Použití: kavlordesk [--demo]\n";
+constexpr const char* kHelp =
+    "Správce mobilního telefonu GSM: telefonní seznamy, zprávy SMS, kalendář,\n"
+    "loga a melodie.\n"
+    "\n"
+    "  --demo      simulovaný telefon v programu místo nastaveného zařízení\n"
+    "  --help, -h  vypíše tuto nápovědu\n"
+    "  --version   vypíše verzi programu\n"
+    "\n"
+    "Přijímá i přepínače Qt (-platform, -style, ...). Nastavení a data jsou\n"
+    "v $KAVLOR_HOME, jinak v ~/.local/share/kavlordesk.\n";
+
+}  // namespace
+
+bool LoadQtTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
+}
+
 int RunDesktop(int argc, char** argv) {
+  // Answered before Qt starts, so that they work without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "kavlordesk " << kVersion << '\n';
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage << kHelp;
+      return 0;
+    }
+  }
   // Qt takes its own options (-platform, -style, ...) out of argv first.
   QApplication application(argc, argv);
   bool demo = false;
@@ -30,11 +72,14 @@ int RunDesktop(int argc, char** argv) {
     if (std::strcmp(argv[i], "--demo") == 0) {
       demo = true;
     } else {
-      std::cerr << "Použití: kavlordesk [--demo]\n";
+      std::cerr << kUsage;
       return 2;
     }
   }
   QApplication::setApplicationName(QStringLiteral("KavlorDesk"));
+  // Ties the windows to kavlordesk.desktop (the Wayland app id).
+  QGuiApplication::setDesktopFileName(QStringLiteral("kavlordesk"));
+  LoadQtTranslations();
   QApplication::setWindowIcon(ProgramIcon("KavlorDesk"));
 
   std::unique_ptr<DesktopDemoPhone> demoPhone;

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
 
 #include "controls/column_bar.h"
 #include "controls/command_event.h"
@@ -15,6 +17,7 @@
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
 #include "dialogs/settings_dialogs.h"
+#include "kavlor_version.h"
 #include "link/phone_link.h"
 #include "shell/gui_link_ui.h"
 #include "shell/help_window.h"
@@ -33,7 +36,6 @@
 namespace kavlor {
 namespace {
 
-constexpr const char* kVersion = "1.56";
 constexpr int kColumnResizeCommand = 1003;
 constexpr int kSortCommand = 1124;
 constexpr int kMinimumColumnWidth = 6;
@@ -72,6 +74,16 @@ QDialog* OpenWaitWindow(QWidget* parent) {
   window->show();
   window->repaint();
   return window;
+}
+
+// `wanted` (the outer frame) moved and, where it is larger, shrunk into
+// `screen`.
+QRect FitInto(QRect wanted, const QRect& screen) {
+  wanted.setWidth(std::min(wanted.width(), screen.width()));
+  wanted.setHeight(std::min(wanted.height(), screen.height()));
+  wanted.moveLeft(std::clamp(wanted.left(), screen.left(), screen.right() - wanted.width() + 1));
+  wanted.moveTop(std::clamp(wanted.top(), screen.top(), screen.bottom() - wanted.height() + 1));
+  return wanted;
 }
 
 }  // namespace
@@ -177,6 +189,29 @@ void MainWindow::SetUp() {
   RefreshStatusBar();
   RepaintChildren();
   if (timerId_ == 0) timerId_ = startTimer(1000);
+}
+
+// At `OrgX`, `OrgY` with `OrgWidth` x `OrgHeight`, as far as the screen
+// allows: sizes stored on a larger screen, or at a smaller scale, would put
+// the status bar off-screen.
+void MainWindow::ApplyPlacement() {
+  QScreen* screen = QGuiApplication::screenAt(QPoint(settings_.OrgX, settings_.OrgY));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  // The frame around the window, where the platform knows it before the
+  // window is shown; else room for a title bar and borders.
+  winId();
+  QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) frame = QMargins(4, 2 * fontMetrics().height(), 4, 4);
+  QRect outer =
+      QRect(settings_.OrgX, settings_.OrgY, settings_.OrgWidth, settings_.OrgHeight) + frame;
+  if (screen != nullptr) outer = FitInto(outer, screen->availableGeometry());
+  QRect inner = outer - frame;
+  move(outer.topLeft());
+  resize(inner.size());
+  if (contacts_ && contacts_->isVisible()) {
+    contacts_->move(settings_.InfoOrgX, settings_.InfoOrgY);
+    contacts_->resize(settings_.InfoOrgWidth, settings_.InfoOrgHeight);
+  }
 }
 
 void MainWindow::SetDeviceOverride(const std::string& device) {
@@ -499,15 +534,6 @@ void MainWindow::StorePlacement() {
   settings_.OrgWidth = placed.width();
   settings_.OrgHeight = placed.height();
   if (contacts_) contacts_->StorePlacement();
-}
-
-void MainWindow::ApplyPlacement() {
-  move(settings_.OrgX, settings_.OrgY);
-  resize(settings_.OrgWidth, settings_.OrgHeight);
-  if (contacts_ && contacts_->isVisible()) {
-    contacts_->move(settings_.InfoOrgX, settings_.InfoOrgY);
-    contacts_->resize(settings_.InfoOrgWidth, settings_.InfoOrgHeight);
-  }
 }
 
 void MainWindow::LayoutChildren() {

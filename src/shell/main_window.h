@@ -60,8 +60,8 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   MainWindow(FrameParts parts, const std::string& programDir);
   ~MainWindow() override;
 
-  // Placement at OrgX, OrgY, OrgWidth × OrgHeight, the start date, the
-  // first paint and the timer.
+  // Placement at OrgX, OrgY, OrgWidth × OrgHeight (within the screen), the
+  // start date, the first paint and the timer.
   void SetUp();
   // The device opened instead of the configured one (the demo phone).
   void SetDeviceOverride(const std::string& device);
@@ -73,8 +73,8 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   // The normal position and size into OrgX .. OrgHeight (and the contact
   // window's into InfoOrgX ..), as before a save.
   void StorePlacement();
-  // Moves the window to OrgX, OrgY, OrgWidth × OrgHeight, and an open
-  // contact window to its place.
+  // Moves the window to OrgX, OrgY, OrgWidth × OrgHeight, as far as the
+  // screen allows, and an open contact window to its place.
   void ApplyPlacement();
 
   CommandTable& Commands() { return commands_; }
