@@ -52,9 +52,13 @@ TEST_F(CellLogWindowTest, ALineForEachChangeOfCellOrSignalAndNoneOtherwise) {
   SetSignal(20);
   log.Tick();
   log.Tick();
-  EXPECT_EQ(Utf8ToCp1250(Line("-79dB", "0D57") + Line("-79dB", "0D60") + Line("-73dB", "0D60")),
+  // Out of the network: no cell to report, which is a change too.
+  phone.SetRegistration(0);
+  log.Tick();
+  EXPECT_EQ(Utf8ToCp1250(Line("-79dB", "0D57") + Line("-79dB", "0D60") + Line("-73dB", "0D60") +
+                         "  5.3.2004  9:07:42 \"T-Mobile CZ,-73dB,Neregistrován ,LAC=, CI=\"\r\n"),
             LogFile());
-  EXPECT_EQ(Find<QListWidget>(log, "logLines")->count(), 3);
+  EXPECT_EQ(Find<QListWidget>(log, "logLines")->count(), 4);
   EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
