@@ -1,6 +1,7 @@
 #pragma once
 // Qt names its standard buttons in English unless a translation is loaded;
 // the program's dialogs speak Czech.
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 
@@ -17,6 +18,13 @@ inline void CzechButtons(QDialogButtonBox* buttons) {
   for (const auto& [which, text] : texts) {
     if (QPushButton* button = buttons->button(which)) button->setText(Utf8ToQString(text));
   }
+}
+
+// Builds a dialog from its template, with the Czech button names.
+template <class Form>
+void BuildDialog(QDialog& dialog, Form& form) {
+  form.setupUi(&dialog);
+  CzechButtons(form.buttons);
 }
 
 }  // namespace kavlor

@@ -44,8 +44,7 @@ QString ProbeReport(const DeviceProbe& probe) {
 class PortDialog final : public QDialog {
  public:
   explicit PortDialog(MainWindow& window) : QDialog(&window), window_(window) {
-    form_.setupUi(this);
-    CzechButtons(form_.buttons);
+    BuildDialog(*this, form_);
     ports_ = {form_.com1, form_.com2, form_.com3, form_.com4,
               form_.com5, form_.com6, form_.com7, form_.com8};
     speeds_ = {form_.speed9600, form_.speed19200, form_.speed38400, form_.speed57600,

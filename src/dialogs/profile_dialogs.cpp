@@ -6,12 +6,12 @@
 #include "dialogs/dialog_buttons.h"
 #include "dialogs/field_rules.h"
 #include "dialogs/settings_dialogs.h"
-#include "views/list_window.h"
 #include "shell/main_window.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
 #include "ui_dl_profilelist.h"
 #include "ui_dl_profilenew.h"
+#include "views/list_window.h"
 
 namespace kavlor {
 namespace {
@@ -34,8 +34,7 @@ std::optional<Text> ChooseProfile(MainWindow& window, const std::vector<Text>& n
                                   const Text& selected, bool chooseSelected) {
   QDialog dialog(&window);
   Ui::ProfileListDialog form;
-  form.setupUi(&dialog);
-  CzechButtons(form.buttons);
+  BuildDialog(dialog, form);
   for (const Text& name : names) {
     form.profileChoice->addItem(ToQString(name));
     if (name == selected) form.profileChoice->setCurrentIndex(form.profileChoice->count() - 1);
@@ -62,8 +61,7 @@ void RunNewProfile(MainWindow& window) {
   Settings& settings = window.Parts().settings;
   QDialog dialog(&window);
   Ui::ProfileNewDialog form;
-  form.setupUi(&dialog);
-  CzechButtons(form.buttons);
+  BuildDialog(dialog, form);
   form.promptText->setText(ToQString(MessageText(130)));
   // These would break the settings file's section and key lines.
   RefuseCharacters(form.profileName, QStringLiteral("\"';=[]"));

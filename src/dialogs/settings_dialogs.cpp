@@ -36,8 +36,7 @@ void RunPreferenceDialog(MainWindow& window) {
   Settings& settings = window.Parts().settings;
   QDialog dialog(&window);
   Ui::PreferenceDialog form;
-  form.setupUi(&dialog);
-  CzechButtons(form.buttons);
+  BuildDialog(dialog, form);
   AcceptTelephoneNumber(form.countryCode);
   form.countryCode->setText(ToQString(settings.CountryCode));
   form.noLoadOwnNumbers->setChecked(settings.NoLoadON);
@@ -60,8 +59,7 @@ void RunLanguageDialog(MainWindow& window) {
 
   QDialog dialog(&window);
   Ui::LanguageDialog form;
-  form.setupUi(&dialog);
-  CzechButtons(form.buttons);
+  BuildDialog(dialog, form);
   for (int code = 0; code <= 255; ++code) {
     const Text name = LanguageName(code);
     if (name.empty()) continue;

@@ -27,8 +27,7 @@ CellLogWindow::CellLogWindow(MainWindow& window)
       window_(window),
       form_(std::make_unique<Ui::LogStartDialog>()),
       log_(window.Parts().settings.ProgramDir) {
-  form_->setupUi(this);
-  CzechButtons(form_->buttons);
+  BuildDialog(*this, *form_);
   // The settings file would end the description at a ';'.
   RefuseCharacters(form_->description, QStringLiteral(";"));
   form_->storeDescription->setDefault(true);
