@@ -331,10 +331,8 @@ int Write(Context& context, std::vector<std::string>& args) {
   const bool dryRun = TakeFlag(args, "--dry-run");
   const std::string range = TakeValue(args, "--range");
   const std::string memoryCode = TakeValue(args, "--memory");
-  if (args.empty()) return context.Usage("chybí SOUBOR");
+  if (const int usage = ExpectArguments(context, args, {"SOUBOR"})) return usage;
   const std::string path = args[0];
-  args.erase(args.begin());
-  if (const int usage = Leftovers(context, args)) return usage;
   const int memory = MemoryFromCode(context, memoryCode);
   if (memory < 0) return kExitUsage;
   if (!range.empty()) {

@@ -186,6 +186,11 @@ bool TakeCompose(Context& context, std::vector<std::string>& args, Compose& c) {
     context.Usage("chybí TEXT (nebo - pro standardní vstup)");
     return false;
   }
+  // An option the command does not know is a typing slip, never the text.
+  if (args[0].size() > 1 && args[0][0] == '-') {
+    Leftovers(context, args);
+    return false;
+  }
   const std::string utf8Argument = args[0];
   args.erase(args.begin());
   if (Leftovers(context, args) != kExitOk) return false;
@@ -508,7 +513,7 @@ constexpr const char* kComposeOptions =
     "--unicode          vždy UCS2 (70 znaků na zprávu)\n"
     "--gsm              vždy abeceda GSM (160 znaků); řekne, co příjemce dostane\n"
     "--no-diacritics    odstraní háčky a čárky (pak stačí abeceda GSM)\n"
-    "TEXT|-             text zprávy, - čte standardní vstup\n"
+    "TEXT|-             text zprávy; - ho čte ze standardního vstupu (i text, který začíná -)\n"
     "Bez --unicode a --gsm zvolí abecedu text: GSM, když ji stačí, jinak UCS2.\n";
 
 const Registration sms{

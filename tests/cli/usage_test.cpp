@@ -133,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "neznámá akce forward (list, send, store, "
                   "delete)"},
         UsageCase{"MissingRecipient", {"sms", "send", "Ahoj"}, "chybí --to ČÍSLO"},
+        UsageCase{"MisspeltOptionIsNoText",
+                  {"sms", "send", "--to", "+420601234567", "--unicde"},
+                  "neznámý přepínač --unicde"},
+        UsageCase{"MisspeltOptionIsNoFile",
+                  {"phonebook", "write", "--mirorr", "--memory", "SM"},
+                  "neznámý přepínač --mirorr"},
         UsageCase{"RingValue", {"ring", "--alert", "3"}, "--alert má být číslo 0..2"},
         UsageCase{"LockName",
                   {"lock", "XX", "on"},
