@@ -95,6 +95,10 @@ class MainWindow::Frame final : public FrameUi {
   void ShowBusy() override { window_.ShowBusy(); }
   void HideBusy() override { window_.HideBusy(); }
   void RefreshStatusBar() override { window_.RefreshStatusBar(); }
+  void ShowRows() override {
+    window_.List()->Refresh();
+    window_.List()->viewport()->repaint();
+  }
   int AskUser(const Text& caption, const Text& text) override {
     return window_.AskUser(caption, text);
   }

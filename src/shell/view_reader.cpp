@@ -150,6 +150,7 @@ void ViewReader::OfferPhoneCopy(const std::vector<int>& memories) {
     return;
   }
   if (EntriesMissingFrom(state_.Local->Entries, *state_.PhonePhonebook) > 0) {
+    frame_.ShowRows();  // the phone's list behind the question
     const Text question = Utf8ToCp1250(
         "Lokální seznam obsahuje položky, které v telefonu nejsou (původní soubor zůstane "
         "uložen jako .bak). Nahradit lokální seznam seznamem z telefonu?");

@@ -19,6 +19,8 @@ class FrameUi {
   virtual void ShowBusy() = 0;
   virtual void HideBusy() = 0;
   virtual void RefreshStatusBar() = 0;
+  // Shows the rows of the current view as the lists hold them now.
+  virtual void ShowRows() = 0;
   // 1 for OK (see MainWindow::AskUser).
   virtual int AskUser(const Text& caption, const Text& text) = 0;
 };
