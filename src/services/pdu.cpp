@@ -509,7 +509,9 @@ int EncodeSubmit(SubmitMessage& m, std::span<uint8_t> buffer) {
 Text GsmAlphabetText(const Text& text) {
   Text received;
   for (unsigned char c : text) {
-    if (ExtensionCode(c) >= 0) {
+    if (ExtensionCode(c) >= 0 || c == '\n' || c == '\r') {
+      // Line feed and carriage return are characters of the alphabet; only
+      // the table that shows received texts on one line turns them to blanks.
       received += static_cast<char>(c);
     } else if (c == '`') {
       // The alphabet has no grave accent: its code 0x60 is the inverted

@@ -17,6 +17,7 @@
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
 #include "dialogs/settings_dialogs.h"
+#include "dialogs/sms_dialog.h"
 #include "kavlor_version.h"
 #include "link/phone_link.h"
 #include "shell/gui_link_ui.h"
@@ -161,6 +162,7 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   RegisterFrameCommands();
   RegisterViewCommands();
   RegisterSettingsCommands(*this);
+  RegisterComposeCommands(*this);
   RegisterCellLogCommand(*this);
   RefreshMenu();
   linkUi_.Attach(this, status_);
