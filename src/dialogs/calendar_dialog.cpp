@@ -83,18 +83,14 @@ class CalendarDialog final : public QDialog {
     month_ = new MonthWindow(this, date_, window_.Parts().settings, window_.Parts().clock);
   }
 
-  // The month window stands beside the dialog, without taking the focus;
-  // where the user last put it, or at the dialog's right.
-  void OpenMonthWindow() {
-    const Settings& settings = window_.Parts().settings;
-    const bool neverPlaced = settings.OrgCX == 0 && settings.OrgCY == 0;
-    month_->show();
-    if (neverPlaced) month_->move(frameGeometry().right() + 8, frameGeometry().top());
-  }
-
   MonthWindow* Month() const { return month_; }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (!month_->isVisible()) OpenMonthWindow();
+  }
+
   bool event(QEvent* event) override {
     if (event->type() == CommandEvent::EventType() &&
         static_cast<CommandEvent*>(event)->Command() == kDayChosenCommand) {
@@ -107,6 +103,15 @@ class CalendarDialog final : public QDialog {
   }
 
  private:
+  // The month window stands beside the dialog, without taking the focus;
+  // where the user last put it, or at the dialog's right.
+  void OpenMonthWindow() {
+    const Settings& settings = window_.Parts().settings;
+    const bool neverPlaced = settings.OrgCX == 0 && settings.OrgCY == 0;
+    month_->show();
+    if (neverPlaced) month_->move(frameGeometry().right() + 8, frameGeometry().top());
+  }
+
   void ShowNewEntry() {
     entry_.Category = kValueMiscellaneous;
     entry_.Kind = kValueVevent;
@@ -285,8 +290,6 @@ bool RunCalendarDialog(MainWindow& window, std::optional<size_t> position) {
   std::optional<CalendarList>& list = window.State().Appointments;
   if (!list || (position && *position >= list->size())) return false;
   CalendarDialog dialog(window, *list, position);
-  dialog.show();
-  dialog.OpenMonthWindow();
   const bool saved = dialog.exec() == QDialog::Accepted;
   if (saved) window.List()->Refresh();
   return saved;
