@@ -185,6 +185,10 @@ class Exchange {
   DataHandler next_;
 };
 
+// A handler that answers one information line and OK: the ranges of a test
+// form, the value of a read form.
+Handler Answering(std::function<std::string()> line);
+
 // Handlers by command name; areas add theirs in Register.
 class CommandTable {
  public:

@@ -130,22 +130,13 @@ void MessagesArea::ResetMemories() {
 void MessagesArea::Register(CommandTable& commands) {
   // AT+CSMS=0 (TS 27.005 3.2.1): phase 2 messaging, the only service;
   // <mt>,<mo>,<bm> are all supported.
-  commands.Add("+CSMS", [](Exchange& x) {
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest:
-        x.Line("+CSMS: (0)");
-        return Final::Ok();
-      case CommandForm::kQuery:
-        x.Line("+CSMS: 0,1,1,1");
-        return Final::Ok();
-      case CommandForm::kSet:
-        if (x.Parameters().NumberOr(0, -1) != 0 || x.Parameters().Count() != 1)
-          return Final::Cms(kCmsOperationNotSupported);
-        x.Line("+CSMS: 1,1,1");
-        return Final::Ok();
-      default:
-        return Final::Error();
-    }
+  commands.Add("+CSMS", CommandForm::kTest, Answering([] { return "+CSMS: (0)"; }));
+  commands.Add("+CSMS", CommandForm::kQuery, Answering([] { return "+CSMS: 0,1,1,1"; }));
+  commands.Add("+CSMS", CommandForm::kSet, [](Exchange& x) {
+    if (x.Parameters().NumberOr(0, -1) != 0 || x.Parameters().Count() != 1)
+      return Final::Cms(kCmsOperationNotSupported);
+    x.Line("+CSMS: 1,1,1");
+    return Final::Ok();
   });
 
   // AT+CPMS=<mem1>[,<mem2>[,<mem3>]] (TS 27.005 3.2.2); the quotes may be

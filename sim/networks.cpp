@@ -77,53 +77,42 @@ void NetworksArea::Register(CommandTable& commands) {
   });
   // AT+CGREG=<n> and AT+CGATT=<state> (TS 27.007 10.1.20, 10.1.9): the
   // packet domain of a current modem; the maker's phone has none.
-  commands.Add("+CGREG", [this](Exchange& x) {
-    if (x.GetProfile() != Profile::kGeneric) return Final::Error();
-    const CoreState& core = x.GetPhone().Core();
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest:
-        x.Line("+CGREG: (0-2)");
-        return Final::Ok();
-      case CommandForm::kQuery: {
-        const int stat = Attached && core.Functionality == 1 ? core.Registration : 0;
-        std::string line = "+CGREG: " + std::to_string(CgregMode) + "," + std::to_string(stat);
-        if (CgregMode == 2 && (stat == 1 || stat == 5)) line += "," + x.GetPhone().LocationText();
-        x.Line(line);
-        return Final::Ok();
-      }
-      case CommandForm::kSet: {
-        const Params p = x.Parameters();
-        const int64_t n = p.NumberOr(0, -1);
-        if (!p.Valid() || p.Count() != 1 || n < 0 || n > 2)
-          return Final::Cme(kCmeOperationNotSupported);
-        CgregMode = static_cast<int>(n);
-        return Final::Ok();
-      }
-      default:
-        return Final::Error();
-    }
-  });
-  commands.Add("+CGATT", [this](Exchange& x) {
-    if (x.GetProfile() != Profile::kGeneric) return Final::Error();
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest:
-        x.Line("+CGATT: (0,1)");
-        return Final::Ok();
-      case CommandForm::kQuery:
-        x.Line(std::string("+CGATT: ") + (Attached ? "1" : "0"));
-        return Final::Ok();
-      case CommandForm::kSet: {
-        const Params p = x.Parameters();
-        const int64_t state = p.NumberOr(0, -1);
-        if (!p.Valid() || p.Count() != 1 || (state != 0 && state != 1))
-          return Final::Cme(kCmeOperationNotSupported);
-        Attached = state == 1;
-        return Final::Ok();
-      }
-      default:
-        return Final::Error();
-    }
-  });
+  auto generic = [](Handler handler) {
+    return [handler = std::move(handler)](Exchange& x) {
+      return x.GetProfile() == Profile::kGeneric ? handler(x) : Final::Error();
+    };
+  };
+  commands.Add("+CGREG", CommandForm::kTest, generic(Answering([] { return "+CGREG: (0-2)"; })));
+  commands.Add("+CGREG", CommandForm::kQuery, generic([this](Exchange& x) {
+                 const CoreState& core = x.GetPhone().Core();
+                 const int stat = Attached && core.Functionality == 1 ? core.Registration : 0;
+                 std::string line =
+                     "+CGREG: " + std::to_string(CgregMode) + "," + std::to_string(stat);
+                 if (CgregMode == 2 && (stat == 1 || stat == 5))
+                   line += "," + x.GetPhone().LocationText();
+                 x.Line(line);
+                 return Final::Ok();
+               }));
+  commands.Add("+CGREG", CommandForm::kSet, generic([this](Exchange& x) {
+                 const Params p = x.Parameters();
+                 const int64_t n = p.NumberOr(0, -1);
+                 if (!p.Valid() || p.Count() != 1 || n < 0 || n > 2)
+                   return Final::Cme(kCmeOperationNotSupported);
+                 CgregMode = static_cast<int>(n);
+                 return Final::Ok();
+               }));
+  commands.Add("+CGATT", CommandForm::kTest, generic(Answering([] { return "+CGATT: (0,1)"; })));
+  commands.Add(
+      "+CGATT", CommandForm::kQuery,
+      generic(Answering([this] { return std::string("+CGATT: ") + (Attached ? "1" : "0"); })));
+  commands.Add("+CGATT", CommandForm::kSet, generic([this](Exchange& x) {
+                 const Params p = x.Parameters();
+                 const int64_t state = p.NumberOr(0, -1);
+                 if (!p.Valid() || p.Count() != 1 || (state != 0 && state != 1))
+                   return Final::Cme(kCmeOperationNotSupported);
+                 Attached = state == 1;
+                 return Final::Ok();
+               }));
   // TS 27.007 7.21: the operator names the phone knows.
   commands.Add("+COPN", CommandForm::kAction, [this](Exchange& x) {
     for (const auto& [code, name] : Known)

@@ -194,24 +194,16 @@ void Phone::RegisterCore(CommandTable& table) {
 
   // AT+CSCS="<chset>" (TS 27.007 5.5): the character set of texts in
   // commands and answers; the profile's sets are listed by AT+CSCS=?.
-  table.Add("+CSCS", [this](Exchange& x) {
+  table.Add("+CSCS", CommandForm::kTest, Answering([this] {
+              std::string list;
+              for (Charset charset : CharsetsOf(profile_))
+                list += (list.empty() ? "" : ",") + Quoted(CharsetName(charset));
+              return "+CSCS: (" + list + ")";
+            }));
+  table.Add("+CSCS", CommandForm::kQuery,
+            Answering([this] { return "+CSCS: " + Quoted(CharsetName(core_.TeCharset)); }));
+  table.Add("+CSCS", CommandForm::kSet, [this](Exchange& x) {
     const std::vector<Charset> offered = CharsetsOf(profile_);
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest: {
-        std::string list;
-        for (Charset charset : offered)
-          list += (list.empty() ? "" : ",") + Quoted(CharsetName(charset));
-        x.Line("+CSCS: (" + list + ")");
-        return Final::Ok();
-      }
-      case CommandForm::kQuery:
-        x.Line("+CSCS: " + Quoted(CharsetName(core_.TeCharset)));
-        return Final::Ok();
-      case CommandForm::kSet:
-        break;
-      default:
-        return Final::Error();
-    }
     Params params(x.Cmd().Args);
     std::optional<Charset> charset = CharsetNamed(params.Text(0));
     if (!params.Valid() || params.Count() != 1 || !charset ||
@@ -222,19 +214,10 @@ void Phone::RegisterCore(CommandTable& table) {
   });
   // AT+CFUN=<fun>[,<rst>] (TS 27.007 8.2): full (1), minimum (0) or radio
   // off (4); the phone is off the network but for full functionality.
-  table.Add("+CFUN", [this](Exchange& x) {
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest:
-        x.Line("+CFUN: (0,1,4),(0-1)");
-        return Final::Ok();
-      case CommandForm::kQuery:
-        x.Line("+CFUN: " + std::to_string(core_.Functionality));
-        return Final::Ok();
-      case CommandForm::kSet:
-        break;
-      default:
-        return Final::Error();
-    }
+  table.Add("+CFUN", CommandForm::kTest, Answering([] { return "+CFUN: (0,1,4),(0-1)"; }));
+  table.Add("+CFUN", CommandForm::kQuery,
+            Answering([this] { return "+CFUN: " + std::to_string(core_.Functionality); }));
+  table.Add("+CFUN", CommandForm::kSet, [this](Exchange& x) {
     Params params(x.Cmd().Args);
     const std::optional<int64_t> fun = params.Number(0);
     const int64_t rst = params.NumberOr(1, 0);

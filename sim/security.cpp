@@ -110,25 +110,16 @@ void SecurityArea::Register(CommandTable& commands) {
   commands.Add("+CPWD", [this](Exchange& x) { return ChangePassword(x); });
   // AT+CLIP=<n> (TS 27.007 7.6): the caller's number shown with RING; the
   // service is provisioned (<m> 1).
-  commands.Add("+CLIP", [this](Exchange& x) {
-    CoreState& core = phone_.Core();
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest:
-        x.Line("+CLIP: (0,1)");
-        return Final::Ok();
-      case CommandForm::kQuery:
-        x.Line(std::string("+CLIP: ") + (core.ClipReports ? "1" : "0") + ",1");
-        return Final::Ok();
-      case CommandForm::kSet: {
-        const Params params = x.Parameters();
-        const int64_t n = params.NumberOr(0, -1);
-        if (!params.Valid() || params.Count() != 1 || (n != 0 && n != 1)) return Final::Error();
-        core.ClipReports = n == 1;
-        return Final::Ok();
-      }
-      default:
-        return Final::Error();
-    }
+  commands.Add("+CLIP", CommandForm::kTest, Answering([] { return "+CLIP: (0,1)"; }));
+  commands.Add("+CLIP", CommandForm::kQuery, Answering([this] {
+                 return std::string("+CLIP: ") + (phone_.Core().ClipReports ? "1" : "0") + ",1";
+               }));
+  commands.Add("+CLIP", CommandForm::kSet, [this](Exchange& x) {
+    const Params params = x.Parameters();
+    const int64_t n = params.NumberOr(0, -1);
+    if (!params.Valid() || params.Count() != 1 || (n != 0 && n != 1)) return Final::Error();
+    phone_.Core().ClipReports = n == 1;
+    return Final::Ok();
   });
   commands.Add("D", [this](Exchange& x) { return DialNumber(x); });
   // AT+CHUP ends the call in progress (TS 27.007 6.5).

@@ -280,6 +280,13 @@ std::string_view CmsErrorText(int code) {
   return {};
 }
 
+Handler Answering(std::function<std::string()> line) {
+  return [line = std::move(line)](Exchange& x) {
+    x.Line(line());
+    return Final::Ok();
+  };
+}
+
 // Form -1 stands for "every form".
 void CommandTable::Add(std::string_view name, Handler handler) {
   handlers_[{UpperAscii(name), -1}] = std::move(handler);

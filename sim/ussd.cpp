@@ -17,19 +17,10 @@ constexpr int kDcsData = 68;
 }  // namespace
 
 void UssdArea::Register(CommandTable& commands) {
-  commands.Add("+CUSD", [this](Exchange& x) {
-    switch (x.Cmd().Form) {
-      case CommandForm::kTest:
-        x.Line("+CUSD: (0-2)");
-        return Final::Ok();
-      case CommandForm::kQuery:
-        x.Line(std::string("+CUSD: ") + (presentation_ ? "1" : "0"));
-        return Final::Ok();
-      case CommandForm::kSet:
-        break;
-      default:
-        return Final::Error();
-    }
+  commands.Add("+CUSD", CommandForm::kTest, Answering([] { return "+CUSD: (0-2)"; }));
+  commands.Add("+CUSD", CommandForm::kQuery,
+               Answering([this] { return std::string("+CUSD: ") + (presentation_ ? "1" : "0"); }));
+  commands.Add("+CUSD", CommandForm::kSet, [this](Exchange& x) {
     const Params params = x.Parameters();
     const int64_t n = params.Has(0) ? params.NumberOr(0, -1) : 0;
     const int64_t dcs = params.NumberOr(2, kDcsGsm);
