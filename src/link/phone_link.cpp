@@ -1,6 +1,7 @@
 #include "link/phone_link.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "encoding/code_page_1250.h"
 #include "link/trace.h"
@@ -10,6 +11,14 @@ namespace kavlor {
 namespace {
 
 constexpr size_t kTailLength = 30;
+// Connecting: this many AT probes, each answered by OK and then this long a
+// quiet, in hundredths of a second. A dead port is given up after the
+// probes' time-outs, well within 30 s.
+constexpr int kSyncAttempts = 3;
+constexpr int kSyncQuietCentis = 20;
+// Some modems answer AT+CPIN? without a final result: the state line is
+// taken after this quiet.
+constexpr int kPinQuietCentis = 50;
 constexpr size_t kMaxQueryLine = 255;
 // Room kept free in the answer buffer; a read that would eat into it ends the
 // wait as an overflow.
@@ -114,6 +123,76 @@ std::string RemoveUnsolicited(std::string_view answer, std::string_view command)
     i = next;
   }
   return out;
+}
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && UpperCaseAscii(a) == UpperCaseAscii(b);
+}
+
+// The command line without the line ends it was sent with.
+std::string_view CommandLine(std::string_view command) {
+  while (!command.empty() && IsLineBreak(command.back())) command.remove_suffix(1);
+  return command;
+}
+
+// Calls `visit(line, end)` for each whole line, `end` just past its line
+// breaks, until it returns true.
+template <class Visit>
+void ForEachWholeLine(std::string_view answer, Visit visit) {
+  size_t i = 0;
+  while (i < answer.size()) {
+    size_t lineEnd = i;
+    while (lineEnd < answer.size() && !IsLineBreak(answer[lineEnd])) ++lineEnd;
+    if (lineEnd == answer.size()) return;
+    size_t next = lineEnd;
+    while (next < answer.size() && IsLineBreak(answer[next])) ++next;
+    if (lineEnd > i && visit(answer.substr(i, lineEnd - i), next)) return;
+    i = next;
+  }
+}
+
+// The state line of AT+CPIN? has arrived.
+bool IsBarePinState(std::string_view answer, std::string_view command) {
+  if (!EqualNoCase(CommandLine(command), "AT+CPIN?")) return false;
+  bool found = false;
+  ForEachWholeLine(answer, [&](std::string_view line, size_t) {
+    found = StartsWith(line, "+CPIN:");
+    return found;
+  });
+  return found;
+}
+
+}  // namespace
+
+bool IsCommandEcho(std::string_view line) {
+  if (!StartsWithNoCase(line, "AT")) return false;
+  std::string_view rest = line.substr(2);
+  if (rest.empty() || rest[0] == '+' || rest[0] == '^' || rest[0] == '&') return true;
+  const char letter = static_cast<char>(rest[0] & ~0x20);
+  if (letter < 'A' || letter > 'Z') return false;
+  rest.remove_prefix(1);
+  for (char c : rest) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+size_t ForeignAnswerEnd(std::string_view answer, std::string_view command) {
+  const std::string_view own = CommandLine(command);
+  bool foreign = false;
+  size_t end = 0;
+  ForEachWholeLine(answer, [&](std::string_view line, size_t next) {
+    if (!foreign) {
+      foreign = IsCommandEcho(line) && !EqualNoCase(line, own);
+      return false;
+    }
+    if (FinalResult(line) == AnswerEnd::Incomplete) return false;
+    end = next;
+    return true;
+  });
+  return end;
 }
 
 bool IsEmptyLocationError(std::string_view line) {
@@ -237,6 +316,7 @@ void PhoneLink::SendCommand(std::string_view command) {
   TimedOut = false;
   ErrorText.clear();
   outcome_ = ReadOutcome::NotAnswered;
+  if (!PortOpen) return;  // the phone went silent in the re-initialisation
   DrainInput();
   lastCommand_ = std::string(command);
   TxBuffer = lastCommand_ + '\r';
@@ -258,6 +338,7 @@ void PhoneLink::WriteTxBuffer(size_t count) {
   TimedOut = false;
   ErrorText.clear();
   outcome_ = ReadOutcome::NotAnswered;
+  if (!PortOpen) return;
   DrainInput();
   lastCommand_ = pending.substr(0, pending.find('\r'));
   WriteBytes(pending);
@@ -265,6 +346,15 @@ void PhoneLink::WriteTxBuffer(size_t count) {
 
 void PhoneLink::AwaitResponse() {
   if (inExchange_) return;
+  if (!PortOpen) {
+    // Nothing was sent: the phone was given up.
+    rx_.clear();
+    Tail.clear();
+    TimedOut = true;
+    LastOk = false;
+    outcome_ = ReadOutcome::NotAnswered;
+    return;
+  }
   inExchange_ = true;
   TimedOut = false;
   Overflow = false;
@@ -294,6 +384,8 @@ void PhoneLink::AwaitResponse() {
       } else {
         rx_.append(bytes);
         start = clock_.NowCentis();
+        // An answer that began before this command is not its answer.
+        while (const size_t foreign = ForeignAnswerEnd(rx_, lastCommand_)) rx_.erase(0, foreign);
       }
     } else {
       clock_.Idle();
@@ -323,6 +415,11 @@ void PhoneLink::AwaitResponse() {
         break;
       }
       ReinitPending = true;
+      break;
+    }
+    if (n == 0 && clock_.NowCentis() - start >= kPinQuietCentis &&
+        IsBarePinState(rx_, lastCommand_)) {
+      LastOk = true;
       break;
     }
     if (TimedOut || Overflow) break;
@@ -468,24 +565,84 @@ void PhoneLink::Initialise(bool withReset) {
   ResponseTimeout = kDefaultResponseTimeout;
   Terminator.clear();
   Reinitialising = true;
-  if (withReset) {
-    SendCommand("ATZ");
-    AwaitResponse();
-  }
+  bool silent = false;
+  std::vector<const char*> commands = {"ATE0",      "ATV1",      "ATQ0",
+                                       "AT+CREG=2", "AT+CMEE=2", "AT^SMGL=?"};
+  if (withReset) commands.insert(commands.begin(), "ATZ");
   SetupRefused = false;
-  for (const char* command : {"ATE0", "ATV1", "ATQ0", "AT+CREG=2", "AT+CMEE=2"}) {
+  for (const char* command : commands) {
     SendCommand(command);
     AwaitResponse();
-    if (!LastOk) SetupRefused = true;
+    const std::string_view sent = command;
+    if (!LastOk && sent != "ATZ" && sent != "AT^SMGL=?") SetupRefused = true;
+    // A re-initialisation follows a failure: a phone that does not answer
+    // it now has gone, and every further command would wait in vain.
+    if (withReset && TimedOut) {
+      silent = true;
+      break;
+    }
   }
-  SendCommand("AT^SMGL=?");
-  AwaitResponse();
-  ExtensionsAvailable = LastOk;
+  // Learnt once per connection from an answer: one lost answer must not
+  // switch the maker's commands off for the rest of it.
+  if (!silent && !extensionsKnown_ && outcome_ != ReadOutcome::NotAnswered) {
+    ExtensionsAvailable = outcome_ == ReadOutcome::Done;
+    extensionsKnown_ = true;
+  }
   ReinitPending = false;
   ErrorText.clear();
   Reinitialising = savedReinitialising;
   ResponseTimeout = savedTimeout;
   Terminator = savedTerminator;
+  if (silent) LosePhone();
+}
+
+void PhoneLink::LosePhone() {
+  ClosePort();
+  PhoneReady = false;
+  Connected = false;
+  // Not tried again until the user asks.
+  ConnectFailed = true;
+  TimeoutSeen = true;
+  if (observer_) observer_->StateChanged();
+}
+
+bool PhoneLink::Synchronise() {
+  for (int attempt = 1; attempt <= kSyncAttempts && !cancelConnect_; ++attempt) {
+    // Whatever still comes of an earlier answer is dropped first.
+    const int64_t start = clock_.NowCentis();
+    while (!QuietFor(kSyncQuietCentis) && !cancelConnect_ &&
+           clock_.NowCentis() - start <= kDefaultResponseTimeout) {
+    }
+    if (cancelConnect_) break;
+    // A failure here is the phone's state before we came, not ours to mend.
+    ReinitPending = false;
+    SendCommand("AT");
+    AwaitResponse();
+    if (LastOk && QuietFor(kSyncQuietCentis)) return true;
+  }
+  ReinitPending = false;
+  return false;
+}
+
+bool PhoneLink::QuietFor(int centis) {
+  const int64_t start = clock_.NowCentis();
+  uint8_t chunk[kReadChunkBytes];
+  while (clock_.NowCentis() - start <= centis) {
+    const int n = port_->Read(chunk, sizeof chunk, clock_.PollMs());
+    if (n < 0) return false;
+    if (n > 0) {
+      // More of an earlier answer: dropped, and the quiet starts again.
+      if (trace_) trace_->Received(std::string_view(reinterpret_cast<char*>(chunk), n));
+      return false;
+    }
+    clock_.Idle();
+    ui_.Yield();
+    if (connecting_ && ui_.EscapePressed()) {
+      cancelConnect_ = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 void PhoneLink::Connect(int32_t rate, int port, const std::string& device) {
@@ -493,10 +650,13 @@ void PhoneLink::Connect(int32_t rate, int port, const std::string& device) {
   if (CommId < 0) return;
   connecting_ = true;
   cancelConnect_ = false;
-  for (int attempt = 1; attempt <= 10 && !PhoneReady && !cancelConnect_; ++attempt) {
-    Pause(250);
-    PortOpen = true;
-    ShowErrors = false;
+  extensionsKnown_ = false;
+  ExtensionsAvailable = false;
+  PortOpen = true;
+  ShowErrors = false;
+  // What the phone still sends for a command of an earlier program would be
+  // taken for the answers to ours: first an AT answered by OK and then quiet.
+  if (Synchronise()) {
     SendCommand("ATZ");
     AwaitResponse();
     PhoneReady = LastOk && !cancelConnect_;

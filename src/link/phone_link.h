@@ -129,6 +129,9 @@ class PhoneLink {
  private:
   void ReinitGuard(bool clearErrorText, bool restoreShowErrors);
   void Exchange(std::string_view command, bool location);
+  bool Synchronise();
+  bool QuietFor(int centis);
+  void LosePhone();
   Text AnsweredLine() const;
   void DrainInput();
   void RebuildTail();
@@ -148,6 +151,7 @@ class PhoneLink {
   bool locationRead_ = false;  // the exchange reads one location
   bool connecting_ = false;
   bool cancelConnect_ = false;
+  bool extensionsKnown_ = false;  // ExtensionsAvailable came from an answer
 };
 
 // Sets the link's response time-out for one operation and puts the old value
@@ -174,6 +178,16 @@ Text NextGroup(const PhoneLink& link, int& position);
 // What the user is told about an open result of the serial-port layer;
 // empty for kOpenOk.
 Text PortErrorText(int code);
+
+// The echo of a command line: "AT", "AT" and an extended command ("AT+CGMI",
+// "AT^SMGL=4", "AT&F"), or a basic command with its digits ("ATZ", "ATE0").
+bool IsCommandEcho(std::string_view line);
+
+// When the answer holds the echo of a command other than `command`, the
+// answer of that command belongs to whoever sent it: the length of the part
+// up to and including its final result (0 when there is no such part, or it
+// has not ended yet).
+size_t ForeignAnswerEnd(std::string_view answer, std::string_view command);
 
 // An error result line that says a location is empty: "not found" of
 // 3GPP TS 27.007 9.2, verbose or numeric.

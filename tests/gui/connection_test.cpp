@@ -33,7 +33,7 @@ TEST_F(FrameConnectionTest, ThePlugButtonConnectsAndDisconnects) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window->ConnectWindow(), nullptr);
   ASSERT_FALSE(phone.Commands().empty());
-  EXPECT_EQ(phone.Commands().front(), "ATZ");
+  EXPECT_EQ(phone.Commands().front(), "AT");
 
   window->Dispatch(1106);
   EXPECT_FALSE(link.Connected);

@@ -13,7 +13,8 @@
 namespace kavlor::testing {
 namespace {
 
-const std::vector<std::string> kProbe = {"ATZ"};
+// An AT answered by OK and quiet, then the reset.
+const std::vector<std::string> kProbe = {"AT", "ATZ"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -26,7 +27,7 @@ class LinkTest : public SimLinkTest {
   // `steps` ("> " lines sent, "< " lines received, escaped as in --trace).
   bool StartRecordedPhone(const std::string& steps) {
     const std::string path = folder_ / "recorded.trace";
-    std::string trace = "> ATZ\\r\n< \\r\\nOK\\r\\n\n";
+    std::string trace = "> AT\\r\n< \\r\\nOK\\r\\n\n> ATZ\\r\n< \\r\\nOK\\r\\n\n";
     for (const auto& command : InitialisationCommands())
       trace += "> " + command + "\\r\n< \\r\\nOK\\r\\n\n";
     WriteFile(path, trace + steps);
@@ -105,8 +106,63 @@ TEST_F(LinkTest, SilenceTimesOutAndTheNextCommandReinitialises) {
   link().RunCommand("AT");
   EXPECT_TRUE(link().LastOk);
   EXPECT_FALSE(link().ReinitPending);
-  EXPECT_EQ(phone().Commands(), Concat(Concat(kProbe, InitialisationCommands()), {"AT"}));
+  EXPECT_EQ(phone().Commands(), Concat(Concat({"ATZ"}, InitialisationCommands()), {"AT"}));
   EXPECT_TRUE(ui.Errors.empty()) << "the re-initialisation is silent";
+}
+
+TEST_F(LinkTest, APhoneSilentInTheReinitialisationIsGivenUpAtOnce) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });
+  phone().ClearCommands();
+  const int64_t before = clock.NowCentis();
+  link().RunCommand("AT+CGMI");
+  // The re-initialisation stops at its unanswered ATZ; nothing more is sent.
+  for (const char* command : {"AT+CGMR", "AT+CGSN", "AT+CBC"}) {
+    EXPECT_TRUE(link().QueryLine(command).empty());
+    EXPECT_EQ(link().Outcome(), ReadOutcome::NotAnswered);
+  }
+  EXPECT_LT(clock.NowCentis() - before, 3000);
+  ASSERT_TRUE(phone().WaitForCommands(2));
+  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CGMI", "ATZ"}));
+  EXPECT_FALSE(link().Connected);
+  EXPECT_TRUE(link().TimeoutSeen);
+  EXPECT_EQ(ui.Errors, (std::vector<std::string>{"Timeout"}));
+}
+
+TEST_F(LinkTest, OutputLeftOverFromAnInterruptedCommandIsNoAnswer) {
+  phonesim::Options options;
+  // An earlier program was killed while the phone listed its messages; the
+  // rest of the list still comes down a 9600 baud line.
+  options.InitialSwitches.Leftover =
+      "\r\n^SMGL: 1,1,,23\r\n07912470338016000404A1000000000000\r\n\r\nOK\r\n";
+  options.InitialSwitches.Baud = 9600;
+  ASSERT_TRUE(StartPhone(std::move(options)));
+  ASSERT_TRUE(Connect());
+  EXPECT_TRUE(link().ExtensionsAvailable);
+  EXPECT_EQ(link().QueryLine("AT+CGMI"), "MOBILIX");
+  EXPECT_EQ(link().QueryLine("AT+CGSN").size(), 15u);
+}
+
+TEST_F(LinkTest, TheExtensionsAreLearntOnceAndKeptThroughReinitialisations) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  ASSERT_TRUE(link().ExtensionsAvailable);
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SMGL=?"; });
+  link().ReinitPending = true;
+  link().RunCommand("AT");
+  EXPECT_EQ(phone().Commands().back(), "AT");
+  EXPECT_TRUE(link().ExtensionsAvailable);
+}
+
+TEST_F(LinkTest, AModemThatEndsItsPinStateWithoutOkIsHeardOut) {
+  ASSERT_TRUE(StartRecordedPhone("> AT+CPIN?\\r\n< \\r\\n+CPIN: READY\\r\\n\n"));
+  ASSERT_TRUE(Connect());
+  const int64_t before = clock.NowCentis();
+  EXPECT_EQ(link().QueryLine("AT+CPIN?"), "READY");
+  EXPECT_EQ(link().Outcome(), ReadOutcome::Done);
+  EXPECT_LT(clock.NowCentis() - before, kDefaultResponseTimeout / 2);
+  EXPECT_TRUE(ui.Errors.empty());
 }
 
 TEST_F(LinkTest, EndlessStreamOverflows) {
@@ -175,7 +231,7 @@ TEST_F(LinkTest, EchoingPhoneIsStillUnderstood) {
   EXPECT_NE(link().Answer().find("AT+CREG?"), std::string_view::npos);
 }
 
-TEST_F(LinkTest, NoPhoneTakesTenProbesAndSeventyThreeTimeouts) {
+TEST_F(LinkTest, ADeadPortIsGivenUpWithinThirtySeconds) {
   phonesim::Options options;
   options.InitialSwitches.NoAnswer = true;
   ASSERT_TRUE(StartPhone(std::move(options)));
@@ -184,21 +240,16 @@ TEST_F(LinkTest, NoPhoneTakesTenProbesAndSeventyThreeTimeouts) {
   PhoneLink silent(MakeSystemSerialPort(), ui, fast);
   silent.Device = phone().DevicePath();
   EXPECT_FALSE(silent.EnsureConnected());
+  EXPECT_LT(fast.NowCentis(), 3000);
   EXPECT_TRUE(silent.ConnectFailed);
   EXPECT_FALSE(silent.PortOpen);
-  // From the second attempt on, each probe follows a re-initialisation.
-  std::vector<std::string> expected = kProbe;
-  for (int attempt = 2; attempt <= 10; ++attempt) {
-    expected = Concat(Concat(expected, {"ATZ"}), InitialisationCommands());
-    expected.push_back("ATZ");
-  }
-  ASSERT_EQ(expected.size(), 73u);
-  ASSERT_TRUE(phone().WaitForCommands(expected.size()));
-  EXPECT_EQ(phone().Commands(), expected);
+  // Probes only: no re-initialisation is sent into the silence.
+  ASSERT_TRUE(phone().WaitForCommands(3));
+  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT", "AT", "AT"}));
   EXPECT_EQ(ui.Errors, std::vector<std::string>{"Modem nebyl nalezen"});
   // A failed attempt is not repeated until the user asks.
   EXPECT_FALSE(silent.EnsureConnected());
-  EXPECT_EQ(phone().Commands().size(), 73u);
+  EXPECT_EQ(phone().Commands().size(), 3u);
 }
 
 TEST_F(LinkTest, EscapeCancelsTheSearchForAPhone) {

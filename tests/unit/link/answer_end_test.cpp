@@ -84,6 +84,34 @@ TEST(Unsolicited, RemovedFromTheAnswerBeforeItIsParsed) {
   EXPECT_EQ(RemoveUnsolicited("\r\nRING\r\n\r\n> ", "AT+CMGS=20"), "\r\n> ");
 }
 
+struct ForeignCase {
+  const char* name;
+  const char* command;
+  const char* answer;
+  size_t foreignEnd;  // the length of another command's answer in front, line ends included
+};
+
+class ForeignAnswerTest : public testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignAnswerTest, FindsAnotherCommandsAnswer) {
+  EXPECT_EQ(ForeignAnswerEnd(GetParam().answer, GetParam().command), GetParam().foreignEnd);
+}
+
+const ForeignCase kForeignCases[] = {
+    {"OwnEcho", "ATE0", "ATE0\r\r\nOK\r\n", 0},
+    {"OwnEchoInOtherCase", "AT+CGMI", "at+cgmi\r\r\nMOBILIX\r\n\r\nOK\r\n", 0},
+    {"OwnEchoOfADataCommand", "AT+CMGS=20\r", "AT+CMGS=20\r\r\n> ", 0},
+    {"EchoOfTheResetBeforeIt", "ATE0", "ATZ\r\r\nOK\r\nATE0\r\r\nOK\r\n", 10},
+    {"EchoOfAListingBeforeIt", "AT+CGMI",
+     "\r\nAT^SMGL=4\r\r\n^SMGL: (0-4)\r\n\r\nOK\r\n\r\nMOBILIX\r\n\r\nOK\r\n", 36},
+    {"AnotherAnswerNotEndedYet", "AT+CGMI", "AT+CPBR=1\r\r\n+CPBR: 1,", 0},
+    // Values that only look like commands.
+    {"ManufacturerNamedAtSomething", "AT+CGMI", "\r\nATMEL\r\n\r\nOK\r\n", 0},
+    {"NoEchoAtAll", "AT+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, ForeignAnswerTest, testing::ValuesIn(kForeignCases), CaseName());
+
 struct FirstLineCase {
   const char* name;
   const char* answer;
