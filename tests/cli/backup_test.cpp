@@ -499,6 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedBackup, ::testing::ValuesIn(Damages()), D
 // Each kind of command a backup of the demo phone sends, as the simulator
 // recorded a clean run (positions and slots stand for their kind).
 constexpr const char* kBackupCommands[] = {
+    "AT",
     "ATZ",
     "ATE0",
     "ATV1",
