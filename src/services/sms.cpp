@@ -8,6 +8,7 @@
 #include "encoding/answer_parser.h"
 #include "encoding/conversion.h"
 #include "link/phone_link.h"
+#include "services/command_values.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 
@@ -37,6 +38,11 @@ auto SortKey(const ReceivedMessage& m) {
 bool SameMessage(const ReceivedMessage& a, const ReceivedMessage& b) {
   return a.Reference == b.Reference && a.TotalParts == b.TotalParts && a.Address == b.Address &&
          a.MessageType == b.MessageType;
+}
+
+// "\"SM\"": memory names go quoted, as 3GPP TS 27.005 3.2.2 writes them.
+std::string QuotedMemory(int memory) {
+  return "\"" + std::string(SmsMemoryCode(memory)) + "\"";
 }
 
 SmsAlphabet AlphabetOf(const SmsOptions& options) {
@@ -132,9 +138,9 @@ ReadOutcome ReadAllSmsParts(PhoneLink& link, SmsList& list) {
 }
 
 ReadOutcome ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
-  // AT+CPMS=SM; a memory the phone refuses is not read, or the messages of
+  // AT+CPMS="SM"; a memory the phone refuses is not read, or the messages of
   // the memory still selected would be listed (and deleted) under its name.
-  link.QueryLine("AT+CPMS=" + std::string(SmsMemoryCode(memory)));
+  link.QueryLine("AT+CPMS=" + QuotedMemory(memory));
   if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   // AT^SMGL=4 / AT+CMGL=4 -> +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>
   link.RunCommand(link.ExtensionsAvailable ? "AT^SMGL=4" : "AT+CMGL=4");
@@ -206,12 +212,13 @@ void JoinConcatenated(SmsList& list) {
 }
 
 bool DeleteSms(PhoneLink& link, int memory, int index) {
-  // AT+CPMS=ME, AT+CMGD=<index>; nothing is deleted in a memory that could
-  // not be selected, which would hit a message of another memory.
-  link.QueryLine("AT+CPMS=" + std::string(SmsMemoryCode(memory)));
-  if (!link.LastOk) return false;
+  // AT+CPMS="ME", AT+CMGD=<index>; nothing is deleted in a memory that could
+  // not be selected, which would hit a message of another memory. Judged on
+  // the answer of each command, never on an earlier one.
+  link.QueryLine("AT+CPMS=" + QuotedMemory(memory));
+  if (link.Outcome() != ReadOutcome::Done) return false;
   link.QueryLine("AT+CMGD=" + IntToText(index));
-  return link.LastOk;
+  return link.Outcome() == ReadOutcome::Done;
 }
 
 bool DeleteMessage(PhoneLink& link, SmsList& list, size_t position) {
@@ -272,8 +279,16 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
                     const Text& centre, const SmsOptions& options, std::vector<int>* answers) {
   if (!link.PhoneReady) return false;
+  // The numbers pass the check of every number that goes to the phone:
+  // separators are dropped, anything else refuses the message unsent.
+  const auto destination = CommandNumber(number, NumberUse::Stored);
+  const auto serviceCentre = CommandNumber(centre, NumberUse::Stored);
+  if (!destination || !serviceCentre) {
+    link.ShowError(BadNumberText(destination ? centre : number));
+    return false;
+  }
   const std::vector<EncodedPart> parts =
-      EncodeSmsParts(text, number, centre, options, RandomSmsReference());
+      EncodeSmsParts(text, *destination, *serviceCentre, options, RandomSmsReference());
   if (parts.empty()) return false;
   for (const EncodedPart& part : parts) {
     if (!WritePdu(link, (send ? "AT+CMGS=" : "AT+CMGW=") + IntToText(part.TpduLength), part.Hex)) {
@@ -296,9 +311,9 @@ bool StoreSmsPdu(PhoneLink& link, int memory, int status, std::string_view hex) 
   // The TPDU follows the service-centre address and its length octet.
   const int tpduLength = static_cast<int>(hex.size() / 2) - 1 - HexTextToByte(hex.substr(0, 2));
   if (tpduLength < 1) return false;
-  // AT+CPMS=ME,ME: AT+CMGW stores into the second memory.
-  link.QueryLine("AT+CPMS=" + std::string(code) + "," + std::string(code));
-  if (!link.LastOk) return false;
+  // AT+CPMS="ME","ME": AT+CMGW stores into the second memory.
+  link.QueryLine("AT+CPMS=" + QuotedMemory(memory) + "," + QuotedMemory(memory));
+  if (link.Outcome() != ReadOutcome::Done) return false;
   return WritePdu(link, "AT+CMGW=" + IntToText(tpduLength) + "," + IntToText(status), hex);
 }
 

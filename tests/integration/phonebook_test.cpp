@@ -304,5 +304,45 @@ TEST_F(PhonebookTest, AGenericModemHasFewerMemories) {
   EXPECT_TRUE(ui.Errors.empty());
 }
 
+// A refusal re-initialises the phone, and its reset selects the SIM again:
+// the phone memory is selected anew before the next position.
+TEST_F(PhonebookTest, AReadGoesOnInItsOwnMemoryAfterAReinitialisation) {
+  ASSERT_TRUE(Ready());
+  phone().ChangeSwitches([](phonesim::Switches& s) {
+    s.AtzResetsMemories = true;
+    s.ErrorFor = "AT+CPBR=2";
+  });
+  Read(kMemoryME);
+  EXPECT_EQ(outcome, ReadOutcome::Refused);
+  EXPECT_EQ(book.Status[kMemoryME].SeenUpTo, 1);
+  EXPECT_GE(Sent("AT+CPBS=\"ME\"").size(), 2u);
+  for (const auto& [index, slot] : Slots("ME")) {
+    if (index == 2 || index >= 20) continue;  // refused: 2, 20..29, ...
+    EXPECT_EQ(At(kMemoryME, index).Number, slot.Number) << index;
+  }
+  EXPECT_EQ(list.FindEntry(kMemorySM, 3), -1);
+}
+
+// "+CME ERROR: not found" for an empty position is an empty position.
+TEST_F(PhonebookTest, NotFoundIsAnEmptyPositionNotAFailure) {
+  ASSERT_TRUE(Ready());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.NotFoundForEmpty = true; });
+  EXPECT_EQ(Read(kMemorySM), 16);
+  EXPECT_EQ(outcome, ReadOutcome::Done);
+  EXPECT_EQ(book.Status[kMemorySM].SeenUpTo, 250);
+  EXPECT_TRUE(Sent("ATZ").empty());
+  EXPECT_EQ(phone().Commands().size(), Sent("AT+CPBR=").size() + 2);
+  EXPECT_TRUE(ui.Errors.empty());
+}
+
+// A SIM that waits for its PIN refuses its memory: never an empty one.
+TEST_F(PhonebookTest, ASimWaitingForItsPinIsRefusedNotEmpty) {
+  ASSERT_TRUE(Ready());
+  SetSim(phonesim::SimState::kPin);
+  Read(kMemorySM);
+  EXPECT_EQ(outcome, ReadOutcome::Refused);
+  EXPECT_TRUE(list.empty());
+}
+
 }  // namespace
 }  // namespace kavlor::testing

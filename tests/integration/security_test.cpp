@@ -128,6 +128,14 @@ TEST_F(SecurityTest, ForwardingPerReasonAndClass) {
   EXPECT_EQ(link().ResponseTimeout, kDefaultResponseTimeout);
 }
 
+TEST_F(SecurityTest, AChangeThePhoneNeverAnsweredIsNoSuccess) {
+  ASSERT_TRUE(Ready());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });
+  EXPECT_FALSE(SetLock(link(), 4, 0, false, ""));
+  link().ReinitPending = false;
+  EXPECT_FALSE(SetForward(link(), 0, 0, 3, "+420603123456", 0));
+}
+
 TEST_F(SecurityTest, ServiceTimeoutsHoldForOneExchangeOnly) {
   ASSERT_TRUE(Ready());
   phone().ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = true; });

@@ -52,8 +52,9 @@ class SmsTest : public PhoneTest {
 TEST_F(SmsTest, ReadsBothMemoriesAndJoinsTheThreePartMessage) {
   ASSERT_TRUE(Ready());
   ReadAllSms(link(), list);
-  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=ME", "AT^SMGL=4",
-                                                          "AT+CPMS=SM", "AT^SMGL=4"}));
+  EXPECT_EQ(phone().Commands(),
+            (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=\"ME\"", "AT^SMGL=4", "AT+CPMS=\"SM\"",
+                                      "AT^SMGL=4"}));
   EXPECT_TRUE(ui.Errors.empty());
   ASSERT_EQ(list.Size(), 9u);  // 8 in SM less the 2 joined continuations, 3 in ME
 
@@ -82,8 +83,9 @@ TEST_F(SmsTest, ReadsBothMemoriesAndJoinsTheThreePartMessage) {
 TEST_F(SmsTest, WithoutTheExtensionsTheStandardListingIsUsed) {
   ASSERT_TRUE(Ready(phonesim::Profile::kGeneric));
   ReadAllSms(link(), list);
-  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=ME", "AT+CMGL=4",
-                                                          "AT+CPMS=SM", "AT+CMGL=4"}));
+  EXPECT_EQ(phone().Commands(),
+            (std::vector<std::string>{"AT+CPMS=?", "AT+CPMS=\"ME\"", "AT+CMGL=4", "AT+CPMS=\"SM\"",
+                                      "AT+CMGL=4"}));
   EXPECT_EQ(list.Size(), 9u);
   EXPECT_TRUE(ui.Errors.empty());
 }
@@ -94,8 +96,9 @@ TEST_F(SmsTest, DeletingAJoinedMessageDeletesEachPartOnce) {
   phone().ClearCommands();
   const size_t position = static_cast<size_t>(Find(list, kSmsMemorySM, 4) - &list[0]);
   EXPECT_TRUE(DeleteMessage(link(), list, position));
-  EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+CPMS=SM", "AT+CMGD=4", "AT+CPMS=SM",
-                                                          "AT+CMGD=3", "AT+CPMS=SM", "AT+CMGD=5"}));
+  EXPECT_EQ(phone().Commands(),
+            (std::vector<std::string>{"AT+CPMS=\"SM\"", "AT+CMGD=4", "AT+CPMS=\"SM\"", "AT+CMGD=3",
+                                      "AT+CPMS=\"SM\"", "AT+CMGD=5"}));
   EXPECT_EQ(list.Size(), 8u);
   EXPECT_EQ(Find(list, kSmsMemorySM, 4), nullptr);
   EXPECT_EQ(Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.size(); }), 5u);
@@ -140,6 +143,22 @@ TEST_F(SmsTest, StoringWritesTheCommandWithTwoCarriageReturnsThenTheHex) {
   EXPECT_EQ(m.Address, "+420000000001");
   EXPECT_EQ(m.Body, "Ahoj");
   EXPECT_EQ(m.ValidityDays, 3);
+}
+
+TEST_F(SmsTest, NumbersThatAreNotNumbersAreRefusedUnsent) {
+  ASSERT_TRUE(Ready());
+  for (const char* number : {"+420601;AT+CPBW=1,\"666\"", "ABCDEF"}) {
+    EXPECT_FALSE(SendOrStoreSms(link(), true, "Ahoj", number, "", {}));
+    EXPECT_FALSE(SendOrStoreSms(link(), true, "Ahoj", "+420601234567", number, {}));
+  }
+  EXPECT_TRUE(phone().Commands().empty());
+  ASSERT_EQ(ui.Errors.size(), 4u);
+  EXPECT_EQ(ui.Errors[1], "Číslo obsahuje nepovolený znak: +420601;AT+CPBW=1,\"666\"");
+  // Blanks and separators are no digits.
+  ASSERT_TRUE(SendOrStoreSms(link(), false, "Ahoj", "+420 601-234/567", "", {}));
+  const std::string stored =
+      Area([](phonesim::MessagesArea& a) { return a.Sm.Messages.at(9).Pdu; });
+  EXPECT_EQ(Decode(stored).Address, "+420601234567");
 }
 
 TEST_F(SmsTest, LongMessageIsSentInNumberedPartsWrittenInPieces) {
