@@ -165,6 +165,28 @@ TEST_F(SmsDialogTest, EnterInTheTextIsSentAsALineFeedInTheGsmAlphabet) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, SmsPartsTest, testing::ValuesIn(kPartsCases), CaseName());
 
+// Ten parts are the most a message record holds: 660 characters in UCS2,
+// 760 in the GSM alphabet. A longer text is kept as typed but not sent.
+TEST_F(SmsDialogTest, TheLimitFollowsTheEncoding) {
+  std::vector<std::string> shown;
+  WhenOpen("SmsDialog", [&](QDialog& dialog) {
+    Type(Find<QComboBox>(dialog, "recipient")->lineEdit(), "602123456");
+    Type(Find<QPlainTextEdit>(dialog, "messageText"), Q("ř" + std::string(660, 'a')));
+    auto* send = Find<QPushButton>(dialog, "sendButton");
+    auto state = [&] {
+      shown.push_back(Find<QLabel>(dialog, "counter")->text().toStdString() +
+                      (send->isEnabled() ? " enabled" : " disabled"));
+    };
+    state();
+    Toggle(Find<QCheckBox>(dialog, "removeDiacritics"));
+    state();
+    dialog.reject();
+  });
+  window->Dispatch(1139);
+  EXPECT_EQ(shown, (std::vector<std::string>{"661/660/11 disabled", "661/760/5 enabled"}));
+  EXPECT_TRUE(Outbox().empty());
+}
+
 TEST_F(SmsDialogTest, CzechTextIsStoredWholeAndReadsBackFromThePhone) {
   const std::string text = "Příliš žluťoučký kůň úpěl ďábelské ódy.";
   Compose("+420602123456", text, "storeButton");
