@@ -23,7 +23,6 @@ namespace {
 constexpr int kComposeCommand = 1139;
 constexpr int kNewItemCommand = 1131;
 constexpr int kEditItemCommand = 1132;
-constexpr size_t kRecipientLength = 50;
 constexpr size_t kCentreLength = 50;
 constexpr int kMinimumNumber = 4;
 
@@ -57,7 +56,6 @@ class SmsDialog final : public QDialog {
   SmsDialog(MainWindow& window, const SmsDraft& draft) : QDialog(&window), window_(window) {
     form_.setupUi(this);
     AcceptTelephoneNumber(form_.serviceCentre);
-    form_.recipient->lineEdit()->setMaxLength(40);
     form_.validityCount->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]*")), form_.validityCount));
     FillRecipients();
@@ -139,7 +137,7 @@ class SmsDialog final : public QDialog {
     const QString shown = form_.recipient->currentText();
     const int picked = form_.recipient->findText(shown, Qt::MatchExactly);
     if (picked >= 0) return NumberCharacters(ToText(form_.recipient->itemData(picked).toString()));
-    return RecipientNumber(ToText(shown).substr(0, kRecipientLength));
+    return RecipientNumber(ToText(shown));
   }
 
   void StoreOrSend(bool send) {

@@ -294,10 +294,11 @@ TEST_P(RecipientTest, NumberReadFromTheTypedText) {
 INSTANTIATE_TEST_SUITE_P(Typed, RecipientTest, testing::ValuesIn(kRecipientCases), CaseName());
 
 // The list offers "name  number"; a picked line sends to its entry's
-// number, whatever the name holds.
+// number, whatever the name holds and however long the line is.
 TEST_F(SmsDialogTest, PickedRecipientIsTheEntrysNumber) {
   EntryList& entries = window->State().PhonePhonebook.emplace();
-  entries.Insert(MakeEntry(kMemorySM, 1, "Jana 2. linka", "+420 602 111 222"));
+  entries.Insert(
+      MakeEntry(kMemorySM, 1, "Jana Nováková, 2. linka v kanceláři", "+420 602 111 222"));
   entries.Insert(MakeEntry(kMemorySM, 2, "Bez čísla", ""));
   std::vector<std::string> offered;
   WhenOpen("SmsDialog", [&](QDialog& dialog) {
@@ -309,7 +310,8 @@ TEST_F(SmsDialogTest, PickedRecipientIsTheEntrysNumber) {
     dialog.reject();
   });
   window->Dispatch(1139);
-  EXPECT_EQ(offered, std::vector<std::string>{"Jana 2. linka  +420 602 111 222"});
+  EXPECT_EQ(offered,
+            std::vector<std::string>{"Jana Nováková, 2. linka v kanceláři  +420 602 111 222"});
   const std::vector<ReceivedMessage> sent = Outbox();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].Address, "+420602111222");
