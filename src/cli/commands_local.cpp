@@ -10,6 +10,7 @@
 #include "encoding/code_page_1250.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
+#include "storage/settings_file.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
 
@@ -153,6 +154,12 @@ int SettingsCommand(Context& context, std::vector<std::string>& args) {
     return kExitOk;
   }
   const std::string value = found->IsPath ? args[1] : Utf8ToCp1250(args[1]);
+  if (!SettingsFileHolds(value)) {
+    return context.Usage(
+        "soubor nastavení neuloží hodnotu se středníkem, koncem řádku ani mezerou na začátku či "
+        "na konci: " +
+        args[1]);
+  }
   if (!SetSettingText(settings, found->Key, value)) {
     return context.Usage("chybná hodnota pro " + found->Key + ": " + args[1]);
   }
@@ -211,10 +218,29 @@ int Profile(Context& context, std::vector<std::string>& args) {
   }
   const Text name = Utf8ToCp1250(args[1]);
   if (verb == "new") {
-    if (Trim(name).empty()) return context.Usage("prázdné JMÉNO");
-    if (!AddProfile(settings, name)) {
-      context.Err() << "Všech " << kProfileSlotCount << " profilů je obsazeno\n";
-      return kExitFailed;
+    Text owner;
+    switch (AddProfile(settings, name, &owner)) {
+      case ProfileAdd::Added:
+      case ProfileAdd::Switched:
+        break;
+      case ProfileAdd::EmptyName:
+        return context.Usage("prázdné JMÉNO");
+      case ProfileAdd::SlotsFull:
+        context.Err() << "Všech " << kProfileSlotCount << " profilů je obsazeno\n";
+        return kExitFailed;
+      case ProfileAdd::ReservedCharacter:
+        context.Err() << "Jméno profilu nesmí obsahovat ; [ ] = ani řídicí znaky: " << args[1]
+                      << '\n';
+        return kExitFailed;
+      case ProfileAdd::NoFileBase:
+        context.Err() << "Jméno profilu musí obsahovat písmeno bez diakritiky nebo číslici: "
+                      << args[1] << '\n';
+        return kExitFailed;
+      case ProfileAdd::SharedFileBase:
+        context.Err() << "Profil " << Utf8(owner) << " už má soubory "
+                      << Utf8(MakeProfileFileBase(Trim(name)))
+                      << ".CSV a .DBF; zvolte jiné jméno\n";
+        return kExitFailed;
     }
     // As at the end of a session: the profile is current at the next start.
     return Save(context, settings) ? kExitOk : kExitFailed;

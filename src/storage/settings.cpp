@@ -238,7 +238,9 @@ bool SetSettingText(Settings& settings, std::string_view name, std::string_view 
       if (word < 0) return false;
       settings.*(*flag) = word == 1;
     } else {
-      settings.*std::get<TextField>(key.Field) = Cut(Text(value), key.MaxLength);
+      const Text text = Cut(Text(value), key.MaxLength);
+      if (!SettingsFileHolds(text)) return false;
+      settings.*std::get<TextField>(key.Field) = text;
     }
     AfterChange(settings, key);
     return true;
@@ -269,20 +271,37 @@ std::string ChangeExtension(const std::string& path, const std::string& extensio
   return result + "." + extension.substr(0, 3);
 }
 
-bool AddProfile(Settings& settings, const Text& name) {
+ProfileAdd AddProfile(Settings& settings, const Text& name, Text* owner) {
   const Text wanted = Cut(Trim(name), kProfileNameLength);
-  if (wanted.empty()) return false;
+  if (wanted.empty()) return ProfileAdd::EmptyName;
   // The default profile has no slot but is taken all the same: a slot of that
   // name would share, and on deletion erase, the default profile's section.
   if (SameAsciiUpper(wanted, kDefaultProfile)) {
     SwitchProfile(settings, kDefaultProfile);
-    return true;
+    return ProfileAdd::Switched;
   }
   for (int slot = 1; slot <= kProfileSlotCount; ++slot) {
     const Text& held = settings.ProfileSlots[static_cast<size_t>(slot)];
     if (!Trim(held).empty() && SameAsciiUpper(held, wanted)) {
       SwitchProfile(settings, held);
-      return true;
+      return ProfileAdd::Switched;
+    }
+  }
+  // The name is a section header and a value: these would cut it or break the header.
+  for (const char c : wanted) {
+    if (c == ';' || c == '[' || c == ']' || c == '=' || static_cast<unsigned char>(c) < 0x20) {
+      return ProfileAdd::ReservedCharacter;
+    }
+  }
+  const Text base = MakeProfileFileBase(wanted);
+  if (base.empty()) return ProfileAdd::NoFileBase;
+  // Two profiles on one base would share one phonebook and one contacts table.
+  Text other = kDefaultProfile;
+  for (int slot = 0; slot <= kProfileSlotCount; ++slot) {
+    if (slot > 0) other = settings.ProfileSlots[static_cast<size_t>(slot)];
+    if (!Trim(other).empty() && MakeProfileFileBase(other) == base) {
+      if (owner != nullptr) *owner = other;
+      return ProfileAdd::SharedFileBase;
     }
   }
   for (int slot = 1; slot <= kProfileSlotCount; ++slot) {
@@ -294,12 +313,12 @@ bool AddProfile(Settings& settings, const Text& name) {
     file.Open(SettingsPath(settings));
     file.WriteString(kUserSection, SlotKey(slot), wanted);
     file.Close();
-    settings.ProfileFileBase = MakeProfileFileBase(wanted);
+    settings.ProfileFileBase = base;
     settings.LocalPhoneDir = DefaultLocalPhoneFile(settings, ".CSV");
     settings.DbfPath = ChangeExtension(settings.LocalPhoneDir, "DBF");
-    return true;
+    return ProfileAdd::Added;
   }
-  return false;
+  return ProfileAdd::SlotsFull;
 }
 
 bool SwitchProfile(Settings& settings, const Text& name) {

@@ -106,10 +106,19 @@ Text MakeProfileFileBase(const Text& profileName);
 // three characters of `extension`.
 std::string ChangeExtension(const std::string& path, const std::string& extension);
 
-// The profile commands' effect on the store. AddProfile: false when the name
-// is empty or all slots are taken (nothing changed); a name already in a slot
-// (ASCII case ignored) switches to that profile instead.
-bool AddProfile(Settings& settings, const Text& name);
+// The profile commands' effect on the store.
+enum class ProfileAdd {
+  Added,
+  Switched,   // a slot (or the default profile) held the name, ASCII case ignored
+  EmptyName,  // nothing changed from here on
+  SlotsFull,
+  ReservedCharacter,  // ; [ ] = or a control character would break the settings file
+  NoFileBase,         // no ASCII letter or digit for the phonebook file's name
+  SharedFileBase,     // another profile's phonebook files have that name
+};
+// A name already in a slot switches to that profile; a new name takes the
+// first free slot. For SharedFileBase `owner` receives the other profile.
+ProfileAdd AddProfile(Settings& settings, const Text& name, Text* owner = nullptr);
 // Saves the current profile, then loads `name`; false when nothing happens
 // (empty name or already current) or the save failed.
 bool SwitchProfile(Settings& settings, const Text& name);
@@ -127,7 +136,8 @@ struct SettingText {
 std::vector<SettingText> SettingsTexts(const Settings& settings);
 // Sets one key of the profile section from a value text, with the reading
 // rules of the file (integers cut to their width, texts to their length).
-// False for an unknown key or a value that does not convert.
+// False for an unknown key, a value that does not convert or a text the
+// settings file cannot hold (SettingsFileHolds).
 bool SetSettingText(Settings& settings, std::string_view name, std::string_view value);
 
 // The [BTS] key of a cell report "LAC=<lac>, CI=<ci>": the whole location

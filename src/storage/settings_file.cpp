@@ -76,6 +76,11 @@ int SettingsTextToBool(std::string_view text) {
   return -1;
 }
 
+bool SettingsFileHolds(std::string_view value) {
+  if (value.find_first_of(std::string_view(";\r\n\x1a", 4)) != std::string_view::npos) return false;
+  return Trim(Text(value)) == value;
+}
+
 SettingsFile::SettingsFile() {
   sections_.push_back(Section{kSystemSection, {}, {}});
 }

@@ -86,5 +86,8 @@ std::string_view NextTextLine(std::string_view content, size_t& position);
 bool SettingsTextToInteger(std::string_view text, int32_t& value);
 // 1 true, 0 false, -1 neither.
 int SettingsTextToBool(std::string_view text);
+// Whether a value reads back as written: a ';' starts a comment, line ends
+// and Ctrl-Z end the line or the file, and outer blanks are trimmed.
+bool SettingsFileHolds(std::string_view value);
 
 }  // namespace kavlor

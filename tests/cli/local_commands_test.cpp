@@ -78,6 +78,27 @@ TEST_F(LocalCommands, ProfilesNewSwitchDelete) {
   EXPECT_EQ(Kavlor({"profile", "rename", "x"}).exit, 2);
 }
 
+// Names the settings file or the phonebook files cannot hold are refused
+// before anything is written.
+TEST_F(LocalCommands, ProfileNamesThatWouldLoseDataAreRefused) {
+  ASSERT_EQ(Kavlor({"profile", "new", "Můj profil 1"}).exit, 0);
+  const std::string ini = testing::ReadFile(Home("Kavlor.ini"));
+  for (const char* name : {"Práce;2", "Práce]2", "=", "ěščř"}) {
+    const Outcome refused = Kavlor({"profile", "new", name});
+    EXPECT_EQ(refused.exit, 1) << name;
+    EXPECT_NE(refused.err.find("Jméno profilu"), std::string::npos) << refused.err;
+  }
+  const Outcome shared = Kavlor({"profile", "new", "Můj profil 2"});
+  EXPECT_EQ(shared.exit, 1);
+  EXPECT_EQ(shared.err,
+            "Profil Můj profil 1 už má soubory MJ_PROFI.CSV a .DBF; zvolte jiné jméno\n");
+  const Outcome path = Kavlor({"settings", "LocalPhoneDir", "/data/x;y.csv"});
+  EXPECT_EQ(path.exit, 2);
+  EXPECT_NE(path.err.find("středníkem"), std::string::npos) << path.err;
+  EXPECT_EQ(testing::ReadFile(Home("Kavlor.ini")), ini);
+  EXPECT_EQ(Kavlor({"profile"}).out, "  KavlorDesk\n* Můj profil 1\n");
+}
+
 TEST_F(LocalCommands, SeventeenthProfileIsRefused) {
   for (int n = 1; n <= 16; ++n)
     ASSERT_EQ(Kavlor({"profile", "new", "P" + std::to_string(n)}).exit, 0);

@@ -135,20 +135,20 @@ TEST_F(SettingsStore, AddProfileTakesFirstFreeSlotOrSwitchesToExisting) {
   WriteIni("[User]\r\nProfile1=Work\r\nProfile2=  \r\n");
   Settings settings = Loaded();
   const Text name = Utf8ToCp1250("Můj profil 2");
-  ASSERT_TRUE(AddProfile(settings, "  " + name + " "));
+  ASSERT_EQ(AddProfile(settings, "  " + name + " "), ProfileAdd::Added);
   EXPECT_EQ(settings.CurrentProfile, name);
   EXPECT_EQ(settings.ProfileSlots[2], name);
   EXPECT_EQ(settings.LocalPhoneDir, folder_.Path() + "MJ_PROFI.CSV");
   EXPECT_EQ(settings.DbfPath, folder_.Path() + "MJ_PROFI.DBF");
   EXPECT_EQ(Ini(), "[User] \r\nProfile1=Work \r\nProfile2=" + name + " \r\n");
 
-  ASSERT_TRUE(AddProfile(settings, "WORK"));  // a switch, not a new slot
+  ASSERT_EQ(AddProfile(settings, "WORK"), ProfileAdd::Switched);
   EXPECT_EQ(settings.CurrentProfile, "Work");
   EXPECT_EQ(settings.ProfileSlots[3], "");
-  ASSERT_TRUE(AddProfile(settings, "kavlordesk"));  // the default profile is taken too
+  ASSERT_EQ(AddProfile(settings, "kavlordesk"), ProfileAdd::Switched);  // the default one too
   EXPECT_EQ(settings.CurrentProfile, "KavlorDesk");
   EXPECT_EQ(settings.ProfileSlots[3], "");
-  EXPECT_FALSE(AddProfile(settings, "   "));
+  EXPECT_EQ(AddProfile(settings, "   "), ProfileAdd::EmptyName);
 }
 
 TEST_F(SettingsStore, SeventeenthProfileIsNotAdded) {
@@ -158,10 +158,48 @@ TEST_F(SettingsStore, SeventeenthProfileIsNotAdded) {
   WriteIni(ini);
   Settings settings = Loaded();
   const std::string before = Ini();
-  EXPECT_FALSE(AddProfile(settings, "Another"));
+  EXPECT_EQ(AddProfile(settings, "Another"), ProfileAdd::SlotsFull);
   EXPECT_EQ(settings.CurrentProfile, "KavlorDesk");
   EXPECT_EQ(Ini(), before);
 }
+
+struct RefusedProfileCase {
+  const char* name;
+  const char* profile;
+  ProfileAdd result;
+  const char* owner;
+};
+
+class RefusedProfile : public SettingsStore,
+                       public ::testing::WithParamInterface<RefusedProfileCase> {};
+
+// A refused name leaves the file and the current profile as they were.
+TEST_P(RefusedProfile, ChangesNothing) {
+  const std::string ini = Utf8ToCp1250("[User] \r\nProfile1=Můj profil 1 \r\n");
+  WriteIni(ini);
+  Settings settings = Loaded();
+  Text owner;
+  EXPECT_EQ(AddProfile(settings, Utf8ToCp1250(GetParam().profile), &owner), GetParam().result);
+  EXPECT_EQ(Cp1250ToUtf8(owner), GetParam().owner);
+  EXPECT_EQ(settings.CurrentProfile, kDefaultProfile);
+  EXPECT_EQ(settings.ProfileSlots[2], "");
+  EXPECT_EQ(Ini(), ini);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedProfile,
+    ::testing::Values(RefusedProfileCase{"Semicolon", "Práce;2", ProfileAdd::ReservedCharacter, ""},
+                      RefusedProfileCase{"ClosingBracket", "a]b", ProfileAdd::ReservedCharacter,
+                                         ""},
+                      RefusedProfileCase{"OpeningBracket", "[a", ProfileAdd::ReservedCharacter, ""},
+                      RefusedProfileCase{"Equals", "a=b", ProfileAdd::ReservedCharacter, ""},
+                      RefusedProfileCase{"LineBreak", "a\nb", ProfileAdd::ReservedCharacter, ""},
+                      RefusedProfileCase{"OnlyAccents", "ěščř", ProfileAdd::NoFileBase, ""},
+                      RefusedProfileCase{"BaseOfASlot", "Můj profil 2", ProfileAdd::SharedFileBase,
+                                         "Můj profil 1"},
+                      RefusedProfileCase{"BaseOfTheDefault", "Kavlordesk 2",
+                                         ProfileAdd::SharedFileBase, "KavlorDesk"}),
+    CaseName());
 
 TEST_F(SettingsStore, DeleteProfileRemovesSlotKeyAndSection) {
   WriteIni(
@@ -194,6 +232,11 @@ TEST_F(SettingsStore, SettingTextsFollowTheReadingRules) {
   EXPECT_FALSE(SetSettingText(settings, "Speed", "fast"));
   EXPECT_FALSE(SetSettingText(settings, "InfoVisible", "2"));
   EXPECT_FALSE(SetSettingText(settings, "NoSuchKey", "1"));
+  // Values the file would cut or trim when read back.
+  EXPECT_FALSE(SetSettingText(settings, "LocalPhoneDir", "/x;y.csv"));
+  EXPECT_FALSE(SetSettingText(settings, "BmpDir", " /pictures"));
+  EXPECT_FALSE(SetSettingText(settings, "CountryCode", "+42\r0"));
+  EXPECT_EQ(settings.LocalPhoneDir, "/x/y.z/list");
   const auto texts = SettingsTexts(settings);
   ASSERT_EQ(texts.front().Key, "Port");
   EXPECT_EQ(texts.back().Key, "Device");
