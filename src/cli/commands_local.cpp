@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
+#include "cli/file_rows.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "storage/local_phonebook.h"
@@ -67,16 +68,21 @@ int ListLocal(Context& context, const Settings& settings) {
   return kExitOk;
 }
 
-// The import: the file's entries join the list, which is saved and read again.
+// The import: the file's entries join the list, which is saved and read
+// again; every row left out is named with its line.
 int ImportLocal(Context& context, const Settings& settings, const std::string& file) {
   LocalPhonebook book = LoadLocalPhonebook(settings.LocalPhoneDir);
   WarnAboutContacts(context, book);
-  const size_t before = book.Entries.size();
-  if (!ReadLocalPhonebookFile(book, file)) {
+  const LocalImport import = ImportLocalPhonebookFile(book, file);
+  if (!import.Read) {
     context.Err() << "Soubor nelze číst: " << file << '\n';
     return kExitFailed;
   }
-  const size_t added = book.Entries.size() - before;
+  const int refused = ReportRefusedRows(context, import.File);
+  if (import.KeptOut > 0) {
+    context.Err() << "Seznam pojme nejvýše " << kMaxListItems
+                  << " položek; nepřidáno: " << import.KeptOut << '\n';
+  }
   TerminalUi ui(context.Err());
   if (!SaveLocalPhonebook(book, &ui)) return kExitFailed;
   const LocalPhonebook reloaded = LoadLocalPhonebook(settings.LocalPhoneDir);
@@ -84,15 +90,20 @@ int ImportLocal(Context& context, const Settings& settings, const std::string& f
     JsonWriter json(context.Out());
     json.BeginObject()
         .Key("added")
-        .Value(static_cast<int64_t>(added))
+        .Value(static_cast<int64_t>(import.Added))
         .Key("entries")
         .Value(static_cast<int64_t>(reloaded.Entries.size()))
+        .Key("refused")
+        .Value(refused)
+        .Key("kept_out")
+        .Value(static_cast<int64_t>(import.KeptOut))
         .EndObject()
         .Finish();
   } else {
-    context.Out() << "Přidáno položek: " << added << ", celkem " << reloaded.Entries.size() << '\n';
+    context.Out() << "Přidáno položek: " << import.Added << ", celkem " << reloaded.Entries.size()
+                  << '\n';
   }
-  return kExitOk;
+  return refused == 0 && import.KeptOut == 0 ? kExitOk : kExitFailed;
 }
 
 int Local(Context& context, std::vector<std::string>& args) {

@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/commands_phone.h"
+#include "cli/file_rows.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
@@ -294,6 +295,17 @@ void PrintPlan(Context& context, int memory, const WritePlan& plan) {
   context.Out() << "Nic nebylo zapsáno.\n";
 }
 
+// The line of the file's row that gave the entry.
+int LineOf(const OutsidePhonebook& file, const PhonebookEntry& entry) {
+  for (const LocalPhonebookRow& row : file.Rows) {
+    if (row.Problem.empty() && row.Entry.Memory == entry.Memory && row.Entry.Index == entry.Index &&
+        row.Entry.Name == entry.Name && row.Entry.Number == entry.Number) {
+      return row.Line;
+    }
+  }
+  return 0;
+}
+
 // "5-10"
 bool ParseRange(const std::string& text, int32_t& low, int32_t& high) {
   const size_t dash = text.find('-');
@@ -345,11 +357,23 @@ int Write(Context& context, std::vector<std::string>& args) {
   if (ReadWholeFile(path, content) != 0)
     return context.Fail("file", "Soubor nelze přečíst: " + path);
   EntryList entries(EntryOrder::ByMemory);
+  OutsidePhonebook file;
+  int refused = 0;
   if (IsVcardFile(path, content)) {
     EntriesFromVcards(content, memory, entries);
   } else {
-    std::array<int, kMemoryCount> counts{};
-    ParseLocalPhonebook(content, entries, counts);
+    file = ParseOutsidePhonebook(content);
+    refused = ReportRefusedRows(context, file);
+    int otherMemories = 0;
+    for (const LocalPhonebookRow& row : file.Rows) {
+      if (!row.Problem.empty()) continue;
+      if (row.Entry.Memory != memory) ++otherMemories;
+      entries.Insert(row.Entry);
+    }
+    if (otherMemories > 0) {
+      context.Err() << "Položek jiných pamětí než " << MemoryText(memory)
+                    << " (nezapisují se): " << otherMemories << '\n';
+    }
   }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
@@ -379,12 +403,16 @@ int Write(Context& context, std::vector<std::string>& args) {
     PhoneMemories memories;
     report = WritePhonebookMemory(*link, entries, memory, options, memories);
     total.Written += report.Written;
-    if (report.Ok) break;
+    if (report.Ok || !report.Refused.empty()) break;
     link->ReinitPending = false;
     const int state = QueryPinState(*link);
     if (state == kPinNone) break;
     if (AskAndEnterCode(context, *link, state) == CodeEntry::NoInput) break;
   }
+  for (const PhonebookEntry& entry : report.Refused) {
+    context.Err() << "Řádek " << LineOf(file, entry) << ": telefon položku nepřijal\n";
+  }
+  refused += static_cast<int>(report.Refused.size());
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()
@@ -398,6 +426,8 @@ int Write(Context& context, std::vector<std::string>& args) {
         .Value(plan.deleted)
         .Key("not_written")
         .Value(report.NotWritten)
+        .Key("refused_rows")
+        .Value(refused)
         .Key("kept")
         .Value(report.Unseen)
         .EndObject()
@@ -414,6 +444,7 @@ int Write(Context& context, std::vector<std::string>& args) {
     }
   }
   if (!report.Ok) return context.Fail("refused", "Telefon zápis celý nepřijal");
+  if (refused > 0) return context.Fail("rows", "Řádky souboru uvedené výše nebyly zapsány");
   return kExitOk;
 }
 

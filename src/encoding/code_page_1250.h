@@ -17,6 +17,8 @@ char UnicodeToCp1250(char32_t codePoint);
 std::string Cp1250ToUtf8(std::string_view text);
 // Malformed UTF-8 sequences and characters outside the code page become '?'.
 Text Utf8ToCp1250(std::string_view utf8);
+// Well-formed UTF-8 (RFC 3629: shortest forms, no surrogates, at most U+10FFFF).
+bool IsUtf8(std::string_view text);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

@@ -36,6 +36,24 @@ void ShowNotWritten(PhoneLink& link, const PhonebookEntry& entry) {
   link.ShowError(MessageText(5) + " " + entry.Name + "/" + std::to_string(entry.Index));
 }
 
+// The phone refused this entry for what it holds (TS 27.007 errors 21
+// invalid index, 24..27 text or dial string too long or with invalid
+// characters), not for its state (a code wanted, a busy SIM).
+bool EntryRefused(const PhoneLink& link) {
+  if (link.TimeoutSeen) return false;
+  const std::string_view answer = link.Answer();
+  const size_t at = answer.find("+CME ERROR:");
+  if (at == std::string_view::npos) return false;
+  const std::string_view reason = answer.substr(at + 11);
+  for (const std::string_view known :
+       {"21", "24", "25", "26", "27", "invalid index", "text string too long",
+        "invalid characters in text string", "dial string too long",
+        "invalid characters in dial string"}) {
+    if (Trim(reason).starts_with(known)) return true;
+  }
+  return false;
+}
+
 bool InRange(const PhonebookWriteOptions& options, int index) {
   return !options.RangeOn || (options.IndexMin <= index && index <= options.IndexMax);
 }
@@ -240,12 +258,18 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
         } else {
           ++written;
           link.ShowProgress(WriteProgress(memory, index, report.Total, written));
-          if (!WriteEntry(link, entry)) {
+          if (WriteEntry(link, entry)) {
+            ++result.Written;
+            entry.Changed = false;
+          } else if (EntryRefused(link)) {
+            // One name too long or one bad character: the rest still goes.
+            ++result.NotWritten;
+            result.Refused.push_back(entry);
+            result.Ok = false;
+          } else {
             result.Ok = false;
             break;
           }
-          ++result.Written;
-          entry.Changed = false;
         }
       }
     } else if ((!options.OnlyChanged || index <= report.Used) && InRange(options, index)) {

@@ -1,8 +1,10 @@
 #include "storage/local_phonebook.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "encoding/answer_parser.h"
+#include "encoding/code_page_1250.h"
 #include "storage/atomic_file.h"
 #include "storage/error_sink.h"
 #include "storage/settings.h"
@@ -38,6 +40,90 @@ Text Quoted(std::string_view text) {
   return out + "\"";
 }
 
+int QuotesIn(std::string_view line) {
+  return static_cast<int>(std::count(line.begin(), line.end(), '"'));
+}
+
+// A quoted field longer than this cannot be a name or a number, in either
+// code page 1250 or UTF-8.
+constexpr size_t kLongestQuotedRun = 4 * kMaxEntryText + 16;
+
+// The next row of the file from `position`, and the line after it. A line
+// break inside quotes belongs to the field when the quotes close at the end
+// of a later line soon after; a quote that never closes (a lone quote in a
+// name, which earlier files did not double) ends its row at the line's end.
+std::string_view NextRowText(std::string_view content, size_t& position, int& line) {
+  const size_t start = position;
+  const std::string_view first = NextTextLine(content, position);
+  ++line;
+  if (QuotesIn(first) % 2 == 0) return first;
+  size_t ahead = position;
+  int quotes = QuotesIn(first);
+  int lines = 0;
+  while (ahead < content.size() && ahead - start <= kLongestQuotedRun) {
+    const std::string_view next = NextTextLine(content, ahead);
+    ++lines;
+    quotes += QuotesIn(next);
+    if (quotes % 2 == 0) {
+      const size_t end = static_cast<size_t>(next.data() - content.data()) + next.size();
+      if (end - start > kLongestQuotedRun) break;
+      position = ahead;
+      line += lines;
+      return content.substr(start, end - start);
+    }
+  }
+  return first;
+}
+
+// Reads the next row into `row`; false for a blank line. `utf8`: the texts
+// are converted from UTF-8.
+bool NextRow(std::string_view content, size_t& position, int& line, LocalPhonebookRow& row,
+             bool utf8) {
+  row.Line = line;
+  const std::string_view text = NextRowText(content, position, line);
+  if (Trim(text).empty()) return false;
+  constexpr FieldMode kMode = FieldMode::Semicolons;
+  int field = 1;
+  const Text code = UpperCaseAscii(Cut(NextField(text, field, kMode), 4));
+  const int32_t index = NextNumber(text, field, kMode);
+  Text name = Unquote(NextField(text, field, kMode));
+  Text number = Unquote(NextField(text, field, kMode));
+  const Text flags = Cut(NextField(text, field, kMode), 4);
+  const int32_t type = NextNumber(text, field, kMode);
+  if (!number.empty() && number[0] == '\'') number.erase(0, 1);
+  if (utf8) {
+    const Text inName = Utf8ToCp1250(name);
+    const Text inNumber = Utf8ToCp1250(number);
+    if (Cp1250ToUtf8(inName) != name || Cp1250ToUtf8(inNumber) != number) {
+      row.Problem = Utf8ToCp1250("znak, který kódová stránka 1250 nemá");
+    }
+    name = inName;
+    number = inNumber;
+  }
+  const int memory = MemoryOfCode(code);
+  PhonebookEntry& entry = row.Entry;
+  entry.Memory = static_cast<uint8_t>(memory < 0 ? kMemoryFD : memory);
+  entry.Index = static_cast<int16_t>(std::clamp<int32_t>(index, 0, INT16_MAX));
+  entry.Vip = flags.find('!') != Text::npos;
+  entry.NumberType = static_cast<int16_t>(type);
+  // An entry without a name is kept: it has a number.
+  if (number.empty()) {
+    row.Problem = Utf8ToCp1250("chybí číslo");
+  } else if (index < 0 || index > INT16_MAX) {
+    row.Problem = Utf8ToCp1250("chybná pozice ") + IntToText(index);
+  } else if (entry.Memory == kMemoryAD) {
+    row.Problem = Utf8ToCp1250("kontakty (paměť AD) jsou v tabulce kontaktů, ne v tomto souboru");
+  } else if (name.size() > kMaxEntryText || number.size() > kMaxEntryText) {
+    row.Problem = Utf8ToCp1250(name.size() > kMaxEntryText ? "jméno" : "číslo") +
+                  Utf8ToCp1250(" je delší než ") + IntToText(kMaxEntryText) +
+                  Utf8ToCp1250(" znaků");
+    row.Cut = true;
+  }
+  entry.Name = Cut(std::move(name), kMaxEntryText);
+  entry.Number = Cut(std::move(number), kMaxEntryText);
+  return true;
+}
+
 void LoadContactEntries(LocalPhonebook& book, const DateTimeSource* today) {
   book.Contacts = OpenContactList(ChangeExtension(book.FileName, "DBF"), false, today);
   if (book.Contacts.Error() == 0) LoadContacts(book.Contacts);
@@ -51,40 +137,49 @@ void LoadContactEntries(LocalPhonebook& book, const DateTimeSource* today) {
 void ParseLocalPhonebook(std::string_view content, EntryList& entries,
                          std::array<int, kMemoryCount>& counts) {
   counts.fill(0);
-  constexpr FieldMode kMode = FieldMode::Semicolons;
   size_t position = 0;
+  int line = 1;
   while (position < content.size()) {
-    // Whole lines: a long name and number together must not be cut.
-    const std::string_view line = NextTextLine(content, position);
-    if (line.empty()) continue;
-    int field = 1;
-    const Text code = UpperCaseAscii(Cut(NextField(line, field, kMode), 4));
-    const int32_t index = NextNumber(line, field, kMode);
-    const Text name = Cut(Unquote(NextField(line, field, kMode)), kMaxEntryText);
-    Text number = Unquote(NextField(line, field, kMode));
-    if (!number.empty() && number[0] == '\'') number.erase(0, 1);
-    number = Cut(number, kMaxEntryText);
-    const Text flags = Cut(NextField(line, field, kMode), 4);
-    const int32_t type = NextNumber(line, field, kMode);
-    const int memory = MemoryOfCode(code);
-    PhonebookEntry entry;
-    entry.Memory = static_cast<uint8_t>(memory < 0 ? kMemoryFD : memory);
-    // An entry without a name is kept: it has a number.
-    if (index < 0 || index > INT16_MAX || number.empty() || entry.Memory == kMemoryAD) continue;
-    entry.Index = static_cast<int16_t>(index);
-    entry.Name = name;
-    entry.Number = number;
-    entry.Vip = flags.find('!') != Text::npos;
-    entry.NumberType = static_cast<int16_t>(type);
-    if (entries.Insert(entry) >= 0) ++counts[entry.Memory];
+    LocalPhonebookRow row;
+    if (!NextRow(content, position, line, row, false)) continue;
+    // The program's own file: long texts are cut, as it always read them.
+    if (!row.Problem.empty() && !row.Cut) continue;
+    const uint8_t memory = row.Entry.Memory;
+    if (entries.Insert(std::move(row.Entry)) >= 0) ++counts[memory];
   }
 }
 
-bool ReadLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName) {
+OutsidePhonebook ParseOutsidePhonebook(std::string_view content) {
+  OutsidePhonebook file;
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (content.starts_with(kBom)) content.remove_prefix(kBom.size());
+  file.Utf8 = IsUtf8(content) && std::any_of(content.begin(), content.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80;
+              });
+  size_t position = 0;
+  int line = 1;
+  while (position < content.size()) {
+    LocalPhonebookRow row;
+    if (NextRow(content, position, line, row, file.Utf8)) file.Rows.push_back(std::move(row));
+  }
+  return file;
+}
+
+LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName) {
+  LocalImport import;
   std::string content;
-  if (ReadWholeFile(fileName, content) != 0) return false;
-  ParseLocalPhonebook(content, book.Entries, book.Counts);
-  return true;
+  if (ReadWholeFile(fileName, content) != 0) return import;
+  import.Read = true;
+  import.File = ParseOutsidePhonebook(content);
+  std::vector<PhonebookEntry> taken;
+  for (const LocalPhonebookRow& row : import.File.Rows) {
+    if (row.Problem.empty()) taken.push_back(row.Entry);
+  }
+  import.KeptOut = book.Entries.InsertAll(taken);
+  import.Added = taken.size() - import.KeptOut;
+  book.Counts.fill(0);
+  for (size_t i = 0; i < import.Added; ++i) ++book.Counts[taken[i].Memory];
+  return import;
 }
 
 LocalPhonebook LoadLocalPhonebook(const std::string& fileName, const DateTimeSource* today) {

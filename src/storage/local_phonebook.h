@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/contacts_db.h"
 #include "storage/phonebook_entry.h"
@@ -29,12 +30,34 @@ struct LocalPhonebook {
 // file gives an empty list.
 LocalPhonebook LoadLocalPhonebook(const std::string& fileName,
                                   const DateTimeSource* today = nullptr);
-// Adds the entries of a local phonebook file to the list (the import);
-// false when the file could not be read.
-bool ReadLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName);
-// The reading rules on the text of a file.
+// The reading rules on the text of the program's own file.
 void ParseLocalPhonebook(std::string_view content, EntryList& entries,
                          std::array<int, kMemoryCount>& counts);
+
+// One row of a file in the local phonebook's format from another program,
+// for the import and the send, which say what they leave out.
+struct LocalPhonebookRow {
+  int Line = 0;  // the row's first line, from 1
+  PhonebookEntry Entry;
+  Text Problem;      // why the row is left out (code page 1250); empty when taken
+  bool Cut = false;  // the Problem is a name or number too long, cut in Entry
+};
+struct OutsidePhonebook {
+  std::vector<LocalPhonebookRow> Rows;  // blank lines are none
+  bool Utf8 = false;                    // the file was read as UTF-8
+};
+// Quoted fields may hold line breaks. A file that is well-formed UTF-8 and
+// holds non-ASCII characters is read as UTF-8, any other as code page 1250.
+OutsidePhonebook ParseOutsidePhonebook(std::string_view content);
+
+// The import: the taken rows of a file join the list, sorted once.
+struct LocalImport {
+  bool Read = false;  // the file could be read
+  OutsidePhonebook File;
+  size_t Added = 0;
+  size_t KeptOut = 0;  // taken rows the list's limit had no room for
+};
+LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName);
 
 // The file text of every entry except memory AD, in list order.
 std::string RenderLocalPhonebook(const EntryList& entries);

@@ -123,6 +123,15 @@ int EntryList::Insert(PhonebookEntry entry) {
   return static_cast<int>(inserted - entries_.begin());
 }
 
+size_t EntryList::InsertAll(std::vector<PhonebookEntry> entries) {
+  const size_t room = kMaxListItems - std::min(entries_.size(), kMaxListItems);
+  const size_t taken = std::min(room, entries.size());
+  entries_.insert(entries_.end(), std::make_move_iterator(entries.begin()),
+                  std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(taken)));
+  Resort();  // stable: a new entry stays after the entries equal to it
+  return entries.size() - taken;
+}
+
 void EntryList::Remove(size_t position) {
   if (position < entries_.size()) entries_.erase(entries_.begin() + static_cast<long>(position));
 }

@@ -94,6 +94,9 @@ class EntryList {
 
   // Position of the inserted entry, or -1 when the list is full.
   int Insert(PhonebookEntry entry);
+  // Inserts many at once (sorting once) as Insert would one by one: the first
+  // ones up to the list's limit are kept. Returns how many were kept out.
+  size_t InsertAll(std::vector<PhonebookEntry> entries);
   void Remove(size_t position);
   void Clear() { entries_.clear(); }
   // Restores the order after sort keys were changed in place.

@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a local phonebook file. Whatever was read must
-// survive a save and a load unchanged.
+// Reads arbitrary bytes as a local phonebook file, the program's own and
+// one from another program. Whatever was read must survive a save and a
+// load unchanged.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,5 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(again[i] == entries[i])) __builtin_trap();
   }
   if (kavlor::RenderLocalPhonebook(again) != written) __builtin_trap();
+  for (const kavlor::LocalPhonebookRow& row : kavlor::ParseOutsidePhonebook(content).Rows) {
+    if (row.Line < 1 || row.Entry.Name.size() > kavlor::kMaxEntryText) __builtin_trap();
+  }
   return 0;
 }

@@ -121,6 +121,14 @@ const FileCase kFileCases[] = {
      {"SM|1|A|1||0", "SM|2|B|2||0", "SM|3|C|3||0"},
      "\"SM\",1,\"A\",\"'1\",\" \",0\r\n\"SM\",2,\"B\",\"'2\",\" \",0\r\n\"SM\",3,\"C\",\"'3\",\" "
      "\",0\r\n"},
+    {"LineBreakInQuotedName",
+     "\"SM\",1,\"A\r\nB\",\"'1\",\" \",0\r\n\"SM\",2,\"C\",\"'2\",\" \",0\r\n",
+     {"SM|1|A\r\nB|1||0", "SM|2|C|2||0"},
+     "\"SM\",1,\"A\r\nB\",\"'1\",\" \",0\r\n\"SM\",2,\"C\",\"'2\",\" \",0\r\n"},
+    {"LoneQuoteEndsItsRow",
+     "\"SM\",1,\"5\" disk\",\"'1\"\r\n\"SM\",2,\"C\",\"'2\",\" \",0\r\n",
+     {"SM|2|C|2||0"},
+     "\"SM\",2,\"C\",\"'2\",\" \",0\r\n"},
     {"LongLineReadWhole",
      "\"SM\",1,\"" + std::string(200, 'n') + "\",\"'" + std::string(200, '5') + "\",\" \",0\r\n",
      {"SM|1|" + std::string(200, 'n') + "|" + std::string(200, '5') + "||0"},
@@ -223,12 +231,82 @@ TEST_F(LocalPhonebookStore, FailedSaveIsReportedAndListKept) {
 TEST_F(LocalPhonebookStore, ImportAddsEntries) {
   testing::WriteFile(Csv(), "\"SM\",1,\"A\",\"'1\",\" \",0\r\n");
   const std::string other = folder_ / "other.csv";
-  testing::WriteFile(other, "\"ME\",2,\"B\",\"'2\",\" \",0\r\n");
+  testing::WriteFile(other, "\"ME\",2,\"B\",\"'2\",\" \",0\r\n\"ME\",3,\"C\",\"\",\" \",0\r\n");
   LocalPhonebook book = LoadLocalPhonebook(Csv(), &kToday);
-  ASSERT_TRUE(ReadLocalPhonebookFile(book, other));
-  EXPECT_FALSE(ReadLocalPhonebookFile(book, folder_ / "none.csv"));
+  const LocalImport import = ImportLocalPhonebookFile(book, other);
+  ASSERT_TRUE(import.Read);
+  EXPECT_EQ(import.Added, 1u);
+  EXPECT_EQ(import.File.Rows.size(), 2u);
+  EXPECT_FALSE(ImportLocalPhonebookFile(book, folder_ / "none.csv").Read);
   EXPECT_EQ(book.Entries.size(), 2u);
+  EXPECT_EQ(book.Counts[kMemoryME], 1);
 }
+
+TEST_F(LocalPhonebookStore, ImportSaysWhatTheListLimitKeptOut) {
+  LocalPhonebook book = LoadLocalPhonebook(Csv(), &kToday);
+  std::string file;
+  for (size_t i = 0; i < kMaxListItems + 3; ++i) {
+    file += "\"SM\"," + std::to_string(i) + ",\"N" + std::to_string(kMaxListItems + 3 - i) +
+            "\",\"'1\",\" \",0\r\n";
+  }
+  const std::string other = folder_ / "big.csv";
+  testing::WriteFile(other, file);
+  const LocalImport import = ImportLocalPhonebookFile(book, other);
+  EXPECT_EQ(import.Added, kMaxListItems);
+  EXPECT_EQ(import.KeptOut, 3u);
+  // The first rows of the file are the ones kept.
+  EXPECT_EQ(book.Entries.size(), kMaxListItems);
+  EXPECT_GE(book.Entries.FindEntry(kMemorySM, kMaxListItems - 1), 0);
+  EXPECT_LT(book.Entries.FindEntry(kMemorySM, kMaxListItems), 0);
+}
+
+struct OutsideCase {
+  const char* name;
+  std::string file;
+  bool utf8;
+  std::vector<std::string> rows;  // "line:entry" or "line:problem"
+};
+
+class OutsidePhonebookFile : public ::testing::TestWithParam<OutsideCase> {};
+
+TEST_P(OutsidePhonebookFile, TakesOrNamesEveryRow) {
+  const OutsidePhonebook file = ParseOutsidePhonebook(ExactBytes(GetParam().file).View());
+  EXPECT_EQ(file.Utf8, GetParam().utf8);
+  std::vector<std::string> rows;
+  for (const LocalPhonebookRow& row : file.Rows) {
+    rows.push_back(std::to_string(row.Line) + ":" +
+                   Cp1250ToUtf8(row.Problem.empty() ? Describe(row.Entry) : row.Problem));
+  }
+  EXPECT_EQ(rows, GetParam().rows);
+}
+
+const std::string kLongName(kMaxEntryText + 1, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OutsidePhonebookFile,
+    ::testing::Values(
+        OutsideCase{"Utf8",
+                    "\xEF\xBB\xBF\"SM\",1,\"Jan Novák\",\"'601\",\" \",129\n",
+                    true,
+                    {"1:SM|1|Jan Novák|601||129"}},
+        OutsideCase{"CodePage1250",
+                    Utf8ToCp1250("\"SM\",1,\"Jan Novák\",\"'601\",\" \",129\n"),
+                    false,
+                    {"1:SM|1|Jan Novák|601||129"}},
+        OutsideCase{"Utf8OutsideTheCodePage",
+                    "\"SM\",1,\"Иван\",\"'601\",\" \",129\n\"SM\",2,\"Eva\",\"'602\",\" \",129\n",
+                    true,
+                    {"1:znak, který kódová stránka 1250 nemá", "2:SM|2|Eva|602||129"}},
+        OutsideCase{"EveryProblemByLine",
+                    "\"SM\",1,\"A\nB\",\"'1\",\" \",0\n\n\"SM\",2,\"C\",\"\",\" \",0\n"
+                    "\"SM\",-4,\"D\",\"'4\",\" \",0\n\"AD\",5,\"E\",\"'5\",\" \",0\n"
+                    "\"SM\",6,\"" +
+                        kLongName + "\",\"'6\",\" \",0\n\"SM\",7,\"F\",\"'7\",\" \",0\n",
+                    false,
+                    {"1:SM|1|A\nB|1||0", "4:chybí číslo", "5:chybná pozice -4",
+                     "6:kontakty (paměť AD) jsou v tabulce kontaktů, ne v tomto souboru",
+                     "7:jméno je delší než 255 znaků", "8:SM|7|F|7||0"}}),
+    CaseName());
 
 }  // namespace
 }  // namespace kavlor
