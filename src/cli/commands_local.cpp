@@ -230,28 +230,10 @@ int Profile(Context& context, std::vector<std::string>& args) {
   const Text name = Utf8ToCp1250(args[1]);
   if (verb == "new") {
     Text owner;
-    switch (AddProfile(settings, name, &owner)) {
-      case ProfileAdd::Added:
-      case ProfileAdd::Switched:
-        break;
-      case ProfileAdd::EmptyName:
-        return context.Usage("prázdné JMÉNO");
-      case ProfileAdd::SlotsFull:
-        context.Err() << "Všech " << kProfileSlotCount << " profilů je obsazeno\n";
-        return kExitFailed;
-      case ProfileAdd::ReservedCharacter:
-        context.Err() << "Jméno profilu nesmí obsahovat ; [ ] = ani řídicí znaky: " << args[1]
-                      << '\n';
-        return kExitFailed;
-      case ProfileAdd::NoFileBase:
-        context.Err() << "Jméno profilu musí obsahovat písmeno bez diakritiky nebo číslici: "
-                      << args[1] << '\n';
-        return kExitFailed;
-      case ProfileAdd::SharedFileBase:
-        context.Err() << "Profil " << Utf8(owner) << " už má soubory "
-                      << Utf8(MakeProfileFileBase(Trim(name)))
-                      << ".CSV a .DBF; zvolte jiné jméno\n";
-        return kExitFailed;
+    const ProfileAdd added = AddProfile(settings, name, &owner);
+    if (added == ProfileAdd::EmptyName) return context.Usage("prázdné JMÉNO");
+    if (added != ProfileAdd::Added && added != ProfileAdd::Switched) {
+      return context.Fail("profile", Utf8(ProfileAddProblem(added, name, owner)));
     }
     // As at the end of a session: the profile is current at the next start.
     return Save(context, settings) ? kExitOk : kExitFailed;

@@ -7,6 +7,7 @@
 #include "dialogs/field_rules.h"
 #include "dialogs/settings_dialogs.h"
 #include "shell/main_window.h"
+#include "shell/user_dialogs.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
 #include "ui_dl_profilelist.h"
@@ -69,7 +70,13 @@ void RunNewProfile(MainWindow& window) {
   const Text name = Trim(ToText(form.profileName->text())).substr(0, kProfileNameLength);
   if (name.empty()) return;
   window.StorePlacement();
-  if (!AddProfile(settings, name)) return;
+  Text owner;
+  const ProfileAdd added = AddProfile(settings, name, &owner);
+  if (const Text problem = ProfileAddProblem(added, name, owner); !problem.empty()) {
+    window.Parts().dialogs.MessageBox(&window, BoxIcon::Stop, BoxButtons::Ok,
+                                      ToQString(MessageText(37)), ToQString(problem));
+  }
+  if (added != ProfileAdd::Added && added != ProfileAdd::Switched) return;
   ShowProfile(window);
 }
 

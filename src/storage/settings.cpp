@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "encoding/code_page_1250.h"
 #include "storage/settings_file.h"
 #include "storage/utilities.h"
 
@@ -319,6 +320,28 @@ ProfileAdd AddProfile(Settings& settings, const Text& name, Text* owner) {
     return ProfileAdd::Added;
   }
   return ProfileAdd::SlotsFull;
+}
+
+Text ProfileAddProblem(ProfileAdd result, const Text& name, const Text& owner) {
+  switch (result) {
+    case ProfileAdd::Added:
+    case ProfileAdd::Switched:
+    case ProfileAdd::EmptyName:
+      return {};
+    case ProfileAdd::SlotsFull:
+      return Utf8ToCp1250("Všech ") + IntToText(kProfileSlotCount) +
+             Utf8ToCp1250(" profilů je obsazeno");
+    case ProfileAdd::ReservedCharacter:
+      return Utf8ToCp1250("Jméno profilu nesmí obsahovat ; [ ] = ani řídicí znaky: ") + name;
+    case ProfileAdd::NoFileBase:
+      return Utf8ToCp1250("Jméno profilu musí obsahovat písmeno bez diakritiky nebo číslici: ") +
+             name;
+    case ProfileAdd::SharedFileBase:
+      return Utf8ToCp1250("Profil ") + owner + Utf8ToCp1250(" už má soubory ") +
+             MakeProfileFileBase(Cut(Trim(name), kProfileNameLength)) +
+             Utf8ToCp1250(".CSV a .DBF; zvolte jiné jméno");
+  }
+  return {};
 }
 
 bool SwitchProfile(Settings& settings, const Text& name) {

@@ -119,6 +119,9 @@ enum class ProfileAdd {
 // A name already in a slot switches to that profile; a new name takes the
 // first free slot. For SharedFileBase `owner` receives the other profile.
 ProfileAdd AddProfile(Settings& settings, const Text& name, Text* owner = nullptr);
+// What the user is told when AddProfile refused `name`; empty for Added,
+// Switched and EmptyName.
+Text ProfileAddProblem(ProfileAdd result, const Text& name, const Text& owner);
 // Saves the current profile, then loads `name`; false when nothing happens
 // (empty name or already current) or the save failed.
 bool SwitchProfile(Settings& settings, const Text& name);

@@ -82,5 +82,18 @@ TEST_F(ProfileDialogsTest, ANameThatDiffersOnlyInCaseSwitchesAndTheCurrentOneCan
   EXPECT_EQ(settings.ProfileSlots[1], "Prace");
 }
 
+TEST_F(ProfileDialogsTest, ANameOnAnotherProfilesFilesIsRefusedWithAMessage) {
+  NewProfile(QString::fromUtf8("Můj profil 1"));
+  const std::string before = File();
+  NewProfile(QString::fromUtf8("Můj profil 2"));
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(settings.ProfileSlots[2], "");
+  ASSERT_EQ(dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
+  EXPECT_EQ(dialogs.Boxes[0].text,
+            QString::fromUtf8("Profil Můj profil 1 už má soubory MJ_PROFI.CSV a .DBF; zvolte "
+                              "jiné jméno"));
+}
+
 }  // namespace
 }  // namespace kavlor
