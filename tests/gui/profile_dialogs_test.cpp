@@ -84,9 +84,9 @@ TEST_F(ProfileDialogsTest, ANameThatDiffersOnlyInCaseSwitchesAndTheCurrentOneCan
 
 TEST_F(ProfileDialogsTest, ANameOnAnotherProfilesFilesIsRefusedWithAMessage) {
   NewProfile(QString::fromUtf8("Můj profil 1"));
-  const std::string before = File();
+  const std::string before = IniText();
   NewProfile(QString::fromUtf8("Můj profil 2"));
-  EXPECT_EQ(File(), before);
+  EXPECT_EQ(IniText(), before);
   EXPECT_EQ(settings.ProfileSlots[2], "");
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
