@@ -158,7 +158,8 @@ VcalReader ReadVCalendar(std::string_view data, CalendarList& list) {
         stop = true;
         break;
       case VcalKeyword::Categories:
-        reader.Category = ValueNumber(key);
+        // The value table holds an empty text too; an empty value names no category.
+        reader.Category = key.empty() ? kValueNone : ValueNumber(key);
         break;
       case VcalKeyword::DtStart:
         reader.Start = Cut(line.Value, 20);

@@ -169,6 +169,10 @@ TEST(ReadVCalendar, KeywordsNeedUpperCaseAndACategory) {
   EXPECT_FALSE(CalendarEntryFromVCal(list, 1, Read(Lines({"BEGIN:VEVENT", "DTSTART:1"}), list)));
   EXPECT_FALSE(
       CalendarEntryFromVCal(list, 2, Read(Lines({"BEGIN:VEVENT", "CATEGORIES:HOLIDAY"}), list)));
+  // An empty category is none, not the value table's nameless entry.
+  const auto empty = Read(Lines({"BEGIN:VEVENT", "CATEGORIES:", "DTSTART:20021015T090000"}), list);
+  EXPECT_EQ(empty.Category, kValueNone);
+  EXPECT_FALSE(CalendarEntryFromVCal(list, 3, empty));
   EXPECT_TRUE(list.empty());
 }
 
