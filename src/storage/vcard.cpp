@@ -172,6 +172,11 @@ Text NumberValue(Text value) {
   return CleanPhoneNumber(value);
 }
 
+// A later line of a kind replaces an earlier one, but an empty one wipes nothing.
+void Take(Text& slot, Text value) {
+  if (!value.empty()) slot = std::move(value);
+}
+
 void AppendEncodedByte(std::string& out, unsigned char byte) {
   out += '=';
   out += ByteToHex(byte);
@@ -188,8 +193,10 @@ Text ReadVcardLine(LineSource& source) {
     ++at;
   }
   if (at < data.size()) {
-    ++at;
-    if (at < data.size() && IsLineEnd(data[at])) ++at;
+    const char end = data[at++];
+    // CR LF, LF CR and CR CR end one line; LF LF leaves an empty line, which
+    // ends a quoted-printable value broken softly before it.
+    if (at < data.size() && IsLineEnd(data[at]) && !(end == '\n' && data[at] == '\n')) ++at;
   }
   source.Position = at;
   if (at >= data.size()) source.End = true;
@@ -280,6 +287,7 @@ size_t WriteVCard(const Contact& contact, std::string& buffer) {
   AppendContentLine(buffer, "REV", contact.Rev, false);
   optional("CATEGORIES", contact.Category, true);
   optional("N", contact.Name, true);
+  optional("FN", contact.DisplayName, true);
   optional("ADR", contact.Address, true);
   optional("ORG", contact.Company, true);
   optional("TEL;HOME", contact.TelHome, false);
@@ -309,6 +317,14 @@ VcardReader ReadVCard(std::string_view data) {
     const VcardKeyword keyword = KeywordOf(parts[0]);
     const VcardParameter first = parts.size() > 1 ? ParameterOf(parts[1]) : VcardParameter::Other;
     const VcardParameter second = parts.size() > 2 ? ParameterOf(parts[2]) : VcardParameter::Other;
+    // TEL;PREF;CELL: the kind of a number may follow PREF or another parameter.
+    VcardParameter kind = first;
+    VcardParameter kindAfter = second;
+    for (size_t i = 1; kind == VcardParameter::Pref || kind == VcardParameter::Other; ++i) {
+      if (i + 1 >= parts.size()) break;
+      kind = ParameterOf(parts[i + 1]);
+      kindAfter = i + 2 < parts.size() ? ParameterOf(parts[i + 2]) : VcardParameter::Other;
+    }
     auto decoded = [&](bool legacy) { return DecodeContentValue(line, modernFile, legacy); };
     bool stop = false;
     switch (keyword) {
@@ -327,34 +343,34 @@ VcardReader ReadVCard(std::string_view data) {
         card.Rev = Cut(line.Value, 20);
         break;
       case VcardKeyword::Categories:
-        card.Category = decoded(true);
+        Take(card.Category, decoded(true));
         break;
       case VcardKeyword::Fn:
-        card.DisplayName = decoded(true);
+        Take(card.DisplayName, decoded(true));
         break;
       case VcardKeyword::N:
-        card.Name = decoded(true);
+        Take(card.Name, decoded(true));
         break;
       case VcardKeyword::Adr:
         if ((first == VcardParameter::Home || first == VcardParameter::Other) &&
             !(HasType(line, "WORK") && !HasType(line, "HOME")))
-          card.Address = decoded(true);
+          Take(card.Address, decoded(true));
         break;
       case VcardKeyword::Org:
-        card.Company = decoded(true);
+        Take(card.Company, decoded(true));
         break;
       case VcardKeyword::Tel: {
         bool spare = false;
-        Text* slot = NumberSlot(card, line, first, second, modernFile, spare);
-        if (slot != nullptr) *slot = NumberValue(decoded(false));
+        Text* slot = NumberSlot(card, line, kind, kindAfter, modernFile, spare);
+        if (slot != nullptr) Take(*slot, NumberValue(decoded(false)));
         if (spare) reader.SpareNumbers.push_back(NumberValue(decoded(false)));
         break;
       }
       case VcardKeyword::Email:
-        card.Email = decoded(false);
+        Take(card.Email, decoded(false));
         break;
       case VcardKeyword::Url:
-        card.Url = decoded(false);
+        Take(card.Url, decoded(false));
         break;
       case VcardKeyword::Bday:
         card.Birthday = NormalisedBirthday(decoded(false));
@@ -390,7 +406,14 @@ bool ContactFromVCard(ContactList& list, int index, const VcardReader& reader) {
 
 Text CleanPhoneNumber(std::string_view number) {
   Text text(number);
-  if (size_t at = text.find("(0"); at != Text::npos) text.erase(at, 2);
+  // "+420 (0)601": the trunk prefix in brackets after a country code is not
+  // dialled; "(07) 3899" is an area code and keeps its digits.
+  if (size_t at = text.find("(0)"); at != Text::npos) {
+    const Text before = Trim(text.substr(0, at));
+    const bool countryCode = before.size() >= 2 && before[0] == '+' &&
+                             std::all_of(before.begin() + 1, before.end(), IsDigit);
+    if (countryCode) text.erase(at, 3);
+  }
   Text clean;
   for (char ch : text) {
     if (IsDigit(ch) || ch == '+' || ch == '*' || ch == '#') {

@@ -100,7 +100,7 @@ TEST(WriteVCard, ALongValueIsCutToTheLineLimit) {
 }
 
 TEST(ReadVcardLine, EachLineEndFormEndsOneLine) {
-  for (std::string end : {"\r\n", "\n\r", "\r\r", "\n\n", "\r", "\n"}) {
+  for (std::string end : {"\r\n", "\n\r", "\r\r", "\r", "\n"}) {
     std::string text = "A" + end + "B" + end;
     LineSource source{text};
     EXPECT_EQ(ReadVcardLine(source), "A") << ::testing::PrintToString(end);
@@ -157,7 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
         // The phone's own cards.
         ReadCase{"CellPrefWithTrunkZero", kBegin + "TEL;CELL;PREF:+420 (0)000-000 001\r\n" + kEnd,
                  With([](Contact& c) { c.TelCell = "+420000000001"; })},
-        ReadCase{"PrefFirstIsIgnored", kBegin + "TEL;PREF;CELL:123\r\nTEL:456\r\n" + kEnd, {}},
+        ReadCase{"PrefFirstStillNamesTheKind", kBegin + "TEL;PREF;CELL:123\r\nTEL:456\r\n" + kEnd,
+                 With([](Contact& c) { c.TelCell = "123"; })},
+        ReadCase{"AnEmptyLaterLineWipesNothing",
+                 kBegin + "EMAIL:a@b.cz\r\nEMAIL:\r\nN:A;B\r\nN:\r\n" + kEnd, With([](Contact& c) {
+                   c.Email = "a@b.cz";
+                   c.Name = "A;B";
+                 })},
+        ReadCase{"EmptyLineEndsASoftBreakWithLfLineEnds",
+                 "BEGIN:VCARD\nVERSION:2.1\nFN;ENCODING=QUOTED-PRINTABLE:Jan=\n\nN:Nov=E1k;Jan\n"
+                 "END:VCARD\n",
+                 With([](Contact& c) {
+                   c.DisplayName = "Jan";
+                   c.Name = "Novák;Jan";
+                 })},
         ReadCase{"WorkFaxIsFax", kBegin + "TEL;WORK;FAX:123\r\nTEL;FAX:9\r\nTEL;HOME:5\r\n" + kEnd,
                  With([](Contact& c) {
                    c.TelFax = "9";
@@ -244,6 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                  With([](Contact& c) { c.DisplayName = "Jiří Šťastný"; })}),
     CaseName());
 
+TEST(WriteVCard, AFormattedNameIsWrittenBack) {
+  Contact c;
+  c.DisplayName = Cp("Jan Novák");
+  std::string buffer;
+  WriteVCard(c, buffer);
+  EXPECT_NE(buffer.find(Cp("\r\nFN:Jan Novák\r\n")), std::string::npos) << buffer;
+  EXPECT_EQ(Read(buffer).Card.DisplayName, c.DisplayName);
+}
+
 TEST(ContactFromVCard, NeedsABeginLine) {
   EXPECT_FALSE(ContactFromVCard(Read("N:A\r\n"), 1).has_value());
   EXPECT_FALSE(ContactFromVCard(Read(""), 1).has_value());
@@ -254,7 +276,10 @@ TEST(CleanPhoneNumber, DropsTheTrunkZeroAndDecorations) {
   EXPECT_EQ(CleanPhoneNumber("+420 (0)601-000/001"), "+420601000001");
   EXPECT_EQ(CleanPhoneNumber("*31#601"), "*31#601");
   EXPECT_EQ(CleanPhoneNumber("601 000 001 p 123 w 4"), "601000001p123w4");
-  EXPECT_EQ(CleanPhoneNumber("(0)5 (0)6"), "506");  // only the first "(0" goes
+  EXPECT_EQ(CleanPhoneNumber("+44 (0)20 (0)6"), "+442006");  // only the first "(0)" goes
+  // Without a country code before it the zero is dialled.
+  EXPECT_EQ(CleanPhoneNumber("(07) 3899-5174"), "0738995174");
+  EXPECT_EQ(CleanPhoneNumber("(0)5"), "05");
 }
 
 TEST(StructuredPart, CountsPartsFromOne) {
