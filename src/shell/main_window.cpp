@@ -33,6 +33,7 @@
 #include "ui_dialog_206.h"
 #include "windows/cell_log_window.h"
 #include "windows/contact_window.h"
+#include "windows/logo_window.h"
 
 namespace kavlor {
 namespace {
@@ -164,6 +165,7 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   RegisterSettingsCommands(*this);
   RegisterComposeCommands(*this);
   RegisterCellLogCommand(*this);
+  RegisterMediaCommands(*this);
   RefreshMenu();
   linkUi_.Attach(this, status_);
   link_.SetObserver(this);

@@ -1,10 +1,18 @@
 #include "shell/user_dialogs.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 
 namespace kavlor {
+
+std::optional<QString> UserDialogs::OpenFile(QWidget* owner, const QString& caption,
+                                             const QString& folder, const QString& filter) {
+  const QString chosen = QFileDialog::getOpenFileName(owner, caption, folder, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}
 
 int QtDialogs::MessageBox(QWidget* owner, BoxIcon icon, BoxButtons buttons, const QString& caption,
                           const QString& text) {

@@ -24,6 +24,10 @@ class UserDialogs {
   // Nothing on Cancel.
   virtual std::optional<QColor> ChooseColor(QWidget* owner, const QColor& current) = 0;
   virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont* current) = 0;
+  // An existing file picked in `folder` (filter as "Logo (*.BMP)"); nothing
+  // on Cancel.
+  virtual std::optional<QString> OpenFile(QWidget* owner, const QString& caption,
+                                          const QString& folder, const QString& filter);
 };
 
 // Qt's own message box and choosers.

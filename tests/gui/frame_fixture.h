@@ -42,12 +42,19 @@ class AnsweringDialogs final : public UserDialogs {
     return NextColour;
   }
   std::optional<QFont> ChooseFont(QWidget*, const QFont*) override { return NextFont; }
+  std::optional<QString> OpenFile(QWidget*, const QString&, const QString& folder,
+                                  const QString&) override {
+    OfferedFolder = folder;
+    return NextFile;
+  }
 
   std::vector<ShownBox> Boxes;
   int NextButton = kButtonOk;
   QColor OfferedColour;
   std::optional<QColor> NextColour;
   std::optional<QFont> NextFont;
+  QString OfferedFolder;
+  std::optional<QString> NextFile;
 };
 
 class FrameTest : public testing::Test {

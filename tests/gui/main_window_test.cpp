@@ -229,12 +229,17 @@ TEST_F(FrameTest, EnterAndShiftedLettersAreNoAccelerators) {
 }
 
 TEST_F(FrameTest, CommandsWithoutTheirCodeAreDisabledEverywhere) {
-  // The logo window comes later: its item is greyed and its button and key
-  // do nothing.
-  EXPECT_FALSE(window->CommandEnabled(1125));
+  // A command of the Commands menu whose window comes later: its item is
+  // greyed and its button and key do nothing.
+  int later = 0;
+  for (int command : {1123, 1126, 1142}) {
+    if (!window->Commands().Has(command)) later = command;
+  }
+  if (later == 0) GTEST_SKIP() << "every command has its code";
+  EXPECT_FALSE(window->CommandEnabled(later));
   QMenu* commands = window->menuBar()->actions()[4]->menu();
   emit commands->aboutToShow();
-  EXPECT_FALSE(window->MenuAction(1125)->isEnabled());
+  EXPECT_FALSE(window->MenuAction(later)->isEnabled());
   EXPECT_TRUE(window->MenuAction(1002)->isEnabled());
   EXPECT_TRUE(window->MenuAction(1106)->isEnabled());
 }
