@@ -213,7 +213,7 @@ int Backup(Context& context, std::vector<std::string>& args) {
   if (!kinds) return kExitUsage;
   if (const int usage = Leftovers(context, args)) return usage;
   const BackupPlace place = PlaceOf(context, folder);
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   TerminalObserver observer(context, *link);
   const BackupReport report =
@@ -305,7 +305,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
     PrintFolderBusy(context, place.Folder);
     return kExitFailed;
   }
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   TerminalObserver observer(context, *link);
   std::string error;

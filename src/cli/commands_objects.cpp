@@ -66,7 +66,7 @@ void JsonNetworkList(JsonWriter& json, const char* key, const NetworkList& list)
 int Networks(Context& context, std::vector<std::string>& args) {
   const bool available = TakeFlag(args, "--available");
   if (const int usage = Leftovers(context, args)) return usage;
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   NetworkLists lists;
   // The built-in networks stand in for a table the phone refused.
@@ -121,7 +121,7 @@ int Operators(Context& context, std::vector<std::string>& args) {
     return context.Fail("bad_code",
                         U(MessageText(38)) + " (5 nebo 6 číslic, např. 23003; ne " + args[2] + ")");
   }
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   NetworkLists lists;
   ReadKnownNetworks(*link, lists);

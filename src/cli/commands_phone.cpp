@@ -103,7 +103,7 @@ int HangUpCommand(Context& context, std::vector<std::string>& args) {
 
 int DeleteDialled(Context& context, std::vector<std::string>& args) {
   if (const int usage = Leftovers(context, args)) return usage;
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   if (!link->ExtensionsAvailable) {
     context.Out() << "Telefon seznam volaných čísel mazat neumí; nic nebylo odesláno.\n";
@@ -200,7 +200,7 @@ int Language(Context& context, std::vector<std::string>& args) {
 int Ussd(Context& context, std::vector<std::string>& args) {
   if (const int usage = ExpectArguments(context, args, {"KÓD"})) return usage;
   if (!IsUssdCode(args[0])) return context.Usage("KÓD smí mít jen číslice, * a # (např. *100#)");
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   const UssdReply reply = SendUssd(*link, args[0]);
   switch (reply.Outcome) {

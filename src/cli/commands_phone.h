@@ -29,6 +29,10 @@ enum class CodeEntry { Accepted, Refused, NoInput };
 // the tries left shown where the phone tells them, a second question with
 // one try left. An empty input is a failure with its message.
 CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState);
+// The link of a command that reads or writes what the SIM keeps: a SIM that
+// waits for its PIN or PUK is said so and the code asked for before anything
+// is read. Null when there is no phone or no code was accepted.
+PhoneLink* UnlockedLink(Context& context);
 // The tries left for the code of a PIN state, on standard error; with one
 // left, asks whether to send. False when the user gave up.
 bool TriesAllowSending(Context& context, PhoneLink& link, int pinState, const std::string& name);

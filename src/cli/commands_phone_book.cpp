@@ -138,7 +138,7 @@ int Read(Context& context, std::vector<std::string>& args) {
     }
     memories = *parsed;
   }
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   PhoneMemories book;
   book.SupportedMemories = QuerySupportedMemories(*link);
@@ -459,7 +459,7 @@ int Delete(Context& context, std::vector<std::string>& args) {
   }
   args.erase(args.begin());
   if (const int usage = Leftovers(context, args)) return usage;
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   if (DeleteOneEntry(*link, memory, *index)) return kExitOk;
   return context.Fail("refused", "Pozici " + std::to_string(*index) + " paměti " +

@@ -112,6 +112,18 @@ CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
   return CodeEntry::Refused;
 }
 
+PhoneLink* UnlockedLink(Context& context) {
+  PhoneLink* link = context.Link();
+  if (!link) return nullptr;
+  const int state = QueryPinState(*link);
+  // A phone that will not say whether its SIM is open is not read.
+  if (!ReadDone(context, *link, link->Outcome(), "Stav karty SIM")) return nullptr;
+  if (state != kSimPin && state != kSimPuk) return link;
+  context.Err() << "Telefon čeká na " << Cp1250ToUtf8(PinKindName(state)) << ".\n";
+  if (AskAndEnterCode(context, *link, state) != CodeEntry::Accepted) return nullptr;
+  return link;
+}
+
 bool Confirm(Context& context, std::string_view question) {
   context.Err() << question << " [a/N] " << std::flush;
   std::string answer;

@@ -77,7 +77,7 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
   const std::string exportFile = TakeValue(args, "--export");
   const bool unread = TakeFlag(args, "--unread");
   if (const int usage = Leftovers(context, args)) return usage;
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   SmsList list;
   if (!ReadDone(context, *link, ReadAllSms(*link, list), "Zprávy SMS")) return kExitFailed;
@@ -222,7 +222,7 @@ int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
   Compose c;
   if (!TakeCompose(context, args, c)) return kExitUsage;
   TellWhatArrives(context, c);
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   if (!c.centreGiven) c.centre = ReadServiceCentre(*link);
   std::vector<int> answers;
@@ -285,7 +285,7 @@ int EncodeCommand(Context& context, std::vector<std::string>& args) {
 
 // sms delete --all: every message of both memories, after a question.
 int DeleteAll(Context& context, bool yes) {
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   SmsList list;
   if (!ReadDone(context, *link, ReadAllSms(*link, list), "Zprávy SMS")) return kExitFailed;
@@ -340,7 +340,7 @@ int DeleteCommand(Context& context, std::vector<std::string>& args) {
   if (!index || *index < 0) return context.Usage("INDEX má být číslo, ne " + args[0]);
   args.erase(args.begin());
   if (const int usage = Leftovers(context, args)) return usage;
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   // The list says which parts belong to the message.
   SmsList list;
@@ -489,7 +489,7 @@ int Pdu(Context& context, std::vector<std::string>& args) {
 int Smsc(Context& context, std::vector<std::string>& args) {
   if (args.size() > 1) return Leftovers(context, {args.begin() + 1, args.end()});
   if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') return Leftovers(context, args);
-  PhoneLink* link = context.Link();
+  PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   if (!args.empty() && !SetServiceCentre(*link, Utf8ToCp1250(args[0]))) {
     return context.Fail("refused", "Telefon číslo střediska nepřijal");

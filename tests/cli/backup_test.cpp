@@ -507,6 +507,7 @@ constexpr const char* kBackupCommands[] = {
     "AT+CREG=2",
     "AT+CMEE=2",
     "AT^SMGL=?",
+    "AT+CPIN?",
     "AT+CPBS=?",
     "AT^SBNR=?",
     "AT+CPBS=\"ON\"",
