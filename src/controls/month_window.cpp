@@ -15,6 +15,8 @@ namespace kavlor {
 namespace {
 
 constexpr int kCaptionLength = 40;
+constexpr int kFirstYear = 1901;
+constexpr int kLastYear = 2099;
 constexpr int kCellTextLength = 32;
 const QColor kTodayColour{0, 128, 0};
 const QColor kWeekendColour{128, 0, 0};
@@ -154,7 +156,9 @@ void MonthWindow::Rebuild() {
   Place();
 }
 
+// Days are only known for 1901..2099; the navigation stops at its ends.
 void MonthWindow::ShowPrevious() {
+  if (date_.month == 1 && date_.year <= kFirstYear) return;
   if (--date_.month < 1) {
     date_.month = 12;
     --date_.year;
@@ -164,6 +168,7 @@ void MonthWindow::ShowPrevious() {
 }
 
 void MonthWindow::ShowNext() {
+  if (date_.month == 12 && date_.year >= kLastYear) return;
   int days = DaysInMonth(date_.month, date_.year);
   if (++date_.month > 12) {
     date_.month = 1;

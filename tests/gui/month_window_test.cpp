@@ -107,6 +107,32 @@ TEST_F(MonthWindowTest, BackFromJanuaryShowsDecemberOfThePreviousYear) {
   EXPECT_TRUE(host.Take().empty());
 }
 
+struct MonthStep {
+  const char* name;
+  int year, month;
+  int button;
+  int shownYear, shownMonth;
+};
+
+class MonthStepTest : public MonthWindowTest, public testing::WithParamInterface<MonthStep> {};
+
+TEST_P(MonthStepTest, NavigationStopsAtTheEndsOfTheKnownYears) {
+  const MonthStep& step = GetParam();
+  auto window = Open(step.year, step.month, 1);
+  Press(window.get(), Inside(CellById(*window, step.button)));
+  EXPECT_EQ(date.year, step.shownYear);
+  EXPECT_EQ(date.month, step.shownMonth);
+  EXPECT_NE(CellById(*window, 28).text, "");  // the grid is never empty
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MonthStepTest,
+    testing::Values(MonthStep{"BackFromJanuary1901", 1901, 1, kPreviousMonthId, 1901, 1},
+                    MonthStep{"OnFromDecember2099", 2099, 12, kNextMonthId, 2099, 12},
+                    MonthStep{"OnFromJanuary1901", 1901, 1, kNextMonthId, 1901, 2},
+                    MonthStep{"BackFromDecember2099", 2099, 12, kPreviousMonthId, 2099, 11}),
+    CaseName());
+
 TEST_F(MonthWindowTest, TodayReturnsToTodaysMonthWithTodaysDayChosen) {
   auto window = Open(2004, 5, 17);
   Press(window.get(), Inside(CellById(*window, kNextMonthId)));
