@@ -77,6 +77,11 @@ int MidiClean(Context& context, std::vector<std::string>& args) {
   MidiFile file;
   std::vector<uint8_t> copy(kMelodyCopyCapacity);
   size_t length = ReadMidiFile(args[0], false, file, copy);
+  if (length == 0 && file.TrackTooLong) {
+    context.Err() << "Stopa má " << kMaxTrackLength
+                  << " bajtů nebo víc; melodii nelze přehrát ani vyčistit.\n";
+    return kExitFailed;
+  }
   if (length == 0) {
     context.Err() << (file.HeaderRead ? "Vyčištěná kopie se nevejde do " +
                                             std::to_string(kMelodyCopyCapacity - 1) + " bajtů.\n"

@@ -99,10 +99,12 @@ void FillLogoList(MediaFileList& list, const std::string& folder) {
 }
 
 void FillMelodyList(MediaFileList& list, const std::string& folder) {
-  MidiFile header;
+  // A full read: only it finds a track too long to play. Tracks are read up
+  // to a bounded length, so this stays cheap.
+  MidiFile file;
   ForEachFile(folder, ".MID", [&](const std::string& path) {
-    ReadMidiFile(path, true, header);
-    list.Insert({path, Playable(header)});
+    ReadMidiFile(path, false, file);
+    list.Insert({path, Playable(file)});
   });
 }
 

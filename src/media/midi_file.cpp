@@ -99,7 +99,7 @@ class MidiReader {
   size_t Run() {
     while (ReadChunk()) {
     }
-    return copy_.On() && copy_.Fits() ? copy_.Position() : 0;
+    return copy_.On() && copy_.Fits() && !file_.TrackTooLong ? copy_.Position() : 0;
   }
 
  private:
@@ -131,7 +131,10 @@ class MidiReader {
     // A track before any header has no timing.
     if (std::memcmp(header.data(), "MTrk", 4) != 0 || headerOnly_ || !timed_) return dropChunk();
     uint32_t length = BigEndian32(&header[4]);
-    if (length >= kMaxTrackLength) return dropChunk();
+    if (length >= kMaxTrackLength) {
+      file_.TrackTooLong = true;
+      return dropChunk();
+    }
     track_.resize(length);
     if (!source_.Take(track_)) return dropChunk();
     ParseTrack();
@@ -303,7 +306,7 @@ size_t ReadMidiFile(const std::string& path, bool headerOnly, MidiFile& file,
 }
 
 bool Playable(const MidiFile& file) {
-  return file.Format == 0 && file.TrackCount == 1;
+  return file.Format == 0 && file.TrackCount == 1 && !file.TrackTooLong;
 }
 
 }  // namespace kavlor

@@ -30,7 +30,10 @@ struct MidiEvent {
 // What the last reading found.
 struct MidiFile {
   bool HeaderRead = false;  // a header chunk was read
-  Text TrackName;           // at most 255 characters
+  // A track chunk was passed over for its length (full reads only): its
+  // events are unknown, so the file is neither playable nor copied.
+  bool TrackTooLong = false;
+  Text TrackName;  // at most 255 characters
   uint16_t Format = 0;
   uint16_t TrackCount = 0;
   uint16_t Division = 0;
@@ -41,15 +44,16 @@ struct MidiFile {
 // Reads `path` into `file` (cleared first). With headerOnly the reading stops
 // at the first track chunk. When `copy` is not empty the cleaned copy is
 // written into it, at most copy.size() - 1 bytes; the result is the copy's
-// length, or 0 when no copy was asked for or it did not fit (the buffer's
-// contents are then undefined).
+// length, or 0 when no copy was asked for, it did not fit or a track was too
+// long (the buffer's contents are then undefined).
 size_t ReadMidiFile(const std::string& path, bool headerOnly, MidiFile& file,
                     std::span<uint8_t> copy = {});
 // The same from bytes in memory.
 size_t ReadMidiData(std::span<const uint8_t> data, bool headerOnly, MidiFile& file,
                     std::span<uint8_t> copy = {});
 
-// A file the player can play as the phone will: format 0 with one track.
+// A file the player can play as the phone will: format 0 with one track that
+// is not too long to read.
 bool Playable(const MidiFile& file);
 
 // True when the division counts SMPTE frames rather than quarter notes.

@@ -121,10 +121,11 @@ const ReadCase kReadCases[] = {
     {"TrackJustBelow30000BytesIsRead",
      SingleTrack(Repeat(kNoteOn, 7498) + EndOfTrack()),  // 29996 bytes
      Notes(kMaxMidiEvents)},
-    {"TrackOf30000BytesEndsReading",
+    {"TrackOf30000BytesIsNeitherPlayableNorCopied",
      SingleTrack(Repeat(kNoteOn, 7499) + EndOfTrack()),
      {},
-     HeaderChunk(0, 1, 96)},
+     Bytes{},
+     false},
     {"FiveThousandMessagesQueue4000AndAllAreCopied",
      SingleTrack(kNoteOn + Repeat(Ev(0, {60, 64}), 4999) + EndOfTrack()), Notes(kMaxMidiEvents)},
     {"EventCutOffByTheTrackEndIsDropped",
