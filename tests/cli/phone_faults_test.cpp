@@ -39,6 +39,12 @@ const FaultCase kFaults[] = {
      {"calendar", "read", "--output", "kalendar.vcs"},
      1,
      "Kalendář: telefon neodpověděl"},
+    // Three cards are read, the fourth is never answered.
+    {"SilentCardsAreNoFile",
+     {"--silent-after", "12"},
+     {"cards", "read", "--output", "vizitky.vcf"},
+     1,
+     "Vizitky: telefon neodpověděl"},
     {"SilentLockChangeIsNoSuccess",
      {"--silent-after", "8"},
      {"lock", "CS", "off"},
@@ -53,11 +59,15 @@ TEST_P(PhoneFaultTest, FailsCleanlyOrShowsTheRightData) {
   TempFolder home;
   Phonesim phone(c.phone);
   std::vector<std::string> argv{KavlorPath(), "--device", phone.Device()};
-  for (const std::string& arg : c.command) argv.push_back(arg == "kalendar.vcs" ? home / arg : arg);
+  const auto isOutput = [](const std::string& arg) {
+    return arg == "kalendar.vcs" || arg == "vizitky.vcf";
+  };
+  for (const std::string& arg : c.command) argv.push_back(isOutput(arg) ? home / arg : arg);
   const Outcome o = RunProgram(argv, {.env = {{"KAVLOR_HOME", home.Path()}}});
   EXPECT_EQ(o.exit, c.exit) << o.out << o.err;
   EXPECT_NE((o.out + o.err).find(c.said), std::string::npos) << o.out << o.err;
   EXPECT_FALSE(std::filesystem::exists(home / "kalendar.vcs"));
+  EXPECT_FALSE(std::filesystem::exists(home / "vizitky.vcf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PhoneFaultTest, ::testing::ValuesIn(kFaults), CaseName());
