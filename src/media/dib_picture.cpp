@@ -195,7 +195,10 @@ LogoVerdict JudgeLogo(const DibPicture& picture) {
   }
   if (picture.Width() > kMaxLogoWidth) return LogoVerdict::TooWide;
   if (picture.Height() > kMaxLogoHeight) return LogoVerdict::TooHigh;
-  if (picture.ColourCount > 256) return LogoVerdict::TooManyColours;
+  // Above 8 bits a point holds its own colour, whatever the table says.
+  if (picture.InfoHeader.BitCount > 8 || picture.ColourCount > 256) {
+    return LogoVerdict::TooManyColours;
+  }
   if (picture.Compressed) return LogoVerdict::Compressed;
   return LogoVerdict::Accepted;
 }

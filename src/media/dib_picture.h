@@ -85,7 +85,7 @@ enum class LogoVerdict {
   Compressed,
   TooWide,        // more than kMaxLogoWidth
   TooHigh,        // more than kMaxLogoHeight
-  TooManyColours  // more than 256
+  TooManyColours  // more than 256, or more than 8 bits a point
 };
 inline constexpr int32_t kMaxLogoWidth = 151;
 inline constexpr uint32_t kMaxLogoHeight = 83;

@@ -131,9 +131,9 @@ TEST(BmpCommandTest, InfoTellsWhetherTheLogoListTakesIt) {
   layout.rows.assign(2, Bytes(8, 0));
   Outcome small = RunKavlor({"bmp", "info", folder.Write("small.bmp", test::MakeBmp(layout))});
   EXPECT_EQ(small.exit, 0);
-  EXPECT_EQ(
-      small.out,
-      "Šířka: 2\nVýška: 2\nBitů na bod: 24\nBarev: 0\nKomprimovaná: ne\nVhodná jako logo: ano\n");
+  EXPECT_EQ(small.out,
+            "Šířka: 2\nVýška: 2\nBitů na bod: 24\nBarev: 0\nKomprimovaná: ne\n"
+            "Vhodná jako logo: ne (více než 256 barev)\n");
 
   Outcome text =
       RunKavlor({"bmp", "info", folder.Write("text.bmp", test::TextBytes("hello, world!!"))});

@@ -147,7 +147,9 @@ TEST(DibInteropTest, BitmapsWrittenByPillowReadTheSame) {
     ASSERT_TRUE(picture.Valid);
     EXPECT_EQ(picture.Width(), width);
     EXPECT_EQ(picture.Height(), height);
-    EXPECT_EQ(JudgeLogo(picture), LogoVerdict::Accepted);
+    // True colour pictures read, but a logo holds at most 256 colours.
+    const bool trueColour = mode == "RGB" || mode == "RGBA";
+    EXPECT_EQ(JudgeLogo(picture), trueColour ? LogoVerdict::TooManyColours : LogoVerdict::Accepted);
     EXPECT_EQ(DibToRgba(picture), test::ReadAll(folder.Path() + mode + ".rgba"));
     ++pictures;
   }
