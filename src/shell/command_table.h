@@ -14,6 +14,12 @@ class CommandTable {
   // Replaces an earlier handler of the same command.
   void Register(int command, Handler handler);
   bool Has(int command) const { return handlers_.count(command) != 0; }
+  // The handler registered for the command, empty when none; for a handler
+  // that takes over some cases and leaves the rest to the earlier one.
+  Handler Find(int command) const {
+    auto found = handlers_.find(command);
+    return found == handlers_.end() ? Handler() : found->second;
+  }
   // False when the command has no handler.
   bool Run(int command) const;
 

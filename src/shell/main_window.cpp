@@ -18,6 +18,7 @@
 #include "controls/toolbar.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/sms_dialog.h"
+#include "shell/transfer_commands.h"
 #include "kavlor_version.h"
 #include "link/phone_link.h"
 #include "shell/gui_link_ui.h"
@@ -164,6 +165,7 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   RegisterViewCommands();
   RegisterSettingsCommands(*this);
   RegisterComposeCommands(*this);
+  RegisterTransferCommands(*this);
   RegisterCellLogCommand(*this);
   RegisterMediaCommands(*this);
   RefreshMenu();

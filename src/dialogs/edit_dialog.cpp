@@ -1,0 +1,123 @@
+#include "dialogs/edit_dialog.h"
+
+#include <QDialog>
+#include <QRegularExpressionValidator>
+
+#include "controls/qt_text.h"
+#include "dialogs/dialog_buttons.h"
+#include "dialogs/field_rules.h"
+#include "encoding/code_page_1250.h"
+#include "link/phone_link.h"
+#include "services/phonebook.h"
+#include "shell/gui_link_ui.h"
+#include "shell/main_window.h"
+#include "shell/user_dialogs.h"
+#include "storage/phonebook_entry.h"
+#include "texts/message_texts.h"
+#include "ui_dl_edit.h"
+#include "views/list_window.h"
+
+namespace kavlor {
+namespace {
+
+constexpr int kQuestionCaption = 34;
+constexpr int kOverwriteQuestion = 39;
+
+// The index as typed: nothing for an empty field (the program chooses),
+// 0 for text that is no index from 1 to the largest one a memory has.
+std::optional<int> TypedIndex(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const int index = trimmed.toInt(&ok);
+  return ok && index >= 1 && index <= kMaxPhoneIndex ? index : 0;
+}
+
+}  // namespace
+
+bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
+  AppState& state = window.State();
+  EntryList* list = state.EntryListOf(edit.List);
+  if (!list) return false;
+  if (edit.Position && *edit.Position >= list->size()) return false;
+  PhonebookEntry entry;
+  entry.Memory = kMemorySM;
+  entry.Name = edit.Name;
+  entry.Number = edit.Number;
+  if (edit.Position) entry = (*list)[*edit.Position];
+  const PhonebookEntry original = entry;
+
+  QDialog dialog(&window);
+  Ui::EditDialog form;
+  BuildDialog(dialog, form);
+  AcceptTelephoneNumber(form.entryNumber);
+  form.entryIndex->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[1-9][0-9]{0,4}")), form.entryIndex));
+  for (int memory : kEntryMemories) {
+    form.entryMemory->addItem(ToQString(MessageText(Memory(memory).NameText)), memory);
+  }
+  form.entryName->setText(ToQString(entry.Name.substr(0, kMaxEntryText)));
+  form.entryNumber->setText(ToQString(entry.Number.substr(0, kMaxEntryText)));
+  if (edit.Position) form.entryIndex->setText(QString::number(entry.Index));
+  form.entryVip->setChecked(entry.Vip);
+  const int shown = form.entryMemory->findData(static_cast<int>(entry.Memory));
+  form.entryMemory->setCurrentIndex(shown >= 0 ? shown : 1);
+
+  // An index above what a memory holds is told before the dialog closes.
+  QObject::disconnect(form.buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(form.buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    if (TypedIndex(form.entryIndex->text()) == 0) {
+      window.Parts().linkUi.ShowError(
+          Utf8ToCp1250("Index musí být číslo od 1 do " + std::to_string(kMaxPhoneIndex) + "."));
+      form.entryIndex->setFocus();
+      return;
+    }
+    dialog.accept();
+  });
+  if (dialog.exec() != QDialog::Accepted) return false;
+
+  const std::optional<int> typed = TypedIndex(form.entryIndex->text());
+  const int memory = form.entryMemory->currentData().toInt();
+  const bool moved =
+      !edit.Position || (typed && *typed != original.Index) || memory != original.Memory;
+  std::optional<size_t> position = edit.Position;
+  if (typed && moved) {
+    const int other = list->FindEntry(memory, *typed);
+    if (other >= 0 && (!position || static_cast<size_t>(other) != *position)) {
+      if (window.AskUser(MessageText(kQuestionCaption), MessageText(kOverwriteQuestion)) !=
+          kButtonOk) {
+        return false;
+      }
+      list->Remove(static_cast<size_t>(other));
+      if (position && static_cast<size_t>(other) < *position) --*position;
+    }
+  }
+  if (position) list->Remove(*position);
+  entry.Name = ToText(form.entryName->text()).substr(0, kMaxEntryText);
+  entry.Number = ToText(form.entryNumber->text()).substr(0, kMaxEntryText);
+  entry.Memory = static_cast<uint8_t>(memory);
+  entry.Index = static_cast<int16_t>(typed ? *typed : list->FirstFreeIndex(memory));
+  entry.Vip = form.entryVip->isChecked();
+  entry.Changed = true;
+  list->Insert(entry);
+  if (edit.List == ItemList::LocalPhonebook && state.Local) {
+    state.Local->Counts = state.Local->Entries.CountByMemory();
+  }
+  state.ClearSelection();
+  window.List()->Refresh();
+  window.RepaintChildren();
+
+  PhoneLink& link = window.Parts().link;
+  if (edit.WriteToPhone && link.EnsureConnected()) {
+    window.ShowBusy();
+    // The old copy goes only once the new one is on the phone.
+    if (WriteOneEntry(link, entry) && edit.Position && moved) {
+      DeleteOneEntry(link, original.Memory, original.Index);
+    }
+    window.HideBusy();
+    window.RefreshStatusBar();
+  }
+  return true;
+}
+
+}  // namespace kavlor

@@ -1,0 +1,31 @@
+#pragma once
+// "Odeslání adresáře": which memories to send, only the changed entries or
+// all, and the range of indexes.
+#include <array>
+#include <optional>
+
+class QWidget;
+
+namespace kavlor {
+
+struct Settings;
+
+// The memories in the order they are sent: FD, SM, ME, ON, AD.
+inline constexpr std::array<int, 5> kSendOrder{0, 1, 2, 4, 3};
+
+struct SendChoice {
+  std::array<bool, 5> Memories{};  // in kSendOrder
+  bool OnlyChanged = true;
+};
+
+// The range switch lives for the program run only.
+struct SendRange {
+  bool On = false;
+};
+
+// Opens the dialog; on OK stores the range switch in `range` and a typed
+// "Od"/"Do" that reads as an integer in IndexMin/IndexMax (other text keeps
+// the setting). Nothing on Cancel.
+std::optional<SendChoice> AskSendChoice(QWidget* owner, Settings& settings, SendRange& range);
+
+}  // namespace kavlor

@@ -1,0 +1,12 @@
+#pragma once
+// The commands that move entries between the lists and the phone and that
+// create, edit and delete the selected item of the phonebook views.
+namespace kavlor {
+
+class MainWindow;
+
+// After the compose commands: new and edit in the message and appointment
+// views stay theirs.
+void RegisterTransferCommands(MainWindow& window);
+
+}  // namespace kavlor
