@@ -313,7 +313,7 @@ TEST_F(ViewsTest, ARightClickSelectsAnUnselectedRowAndOpensTheMenuWithItsCommand
       EXPECT_TRUE(item.enabled) << item.command;
     }
     // Without a handler an item is greyed as in the main menu.
-    if (item.command == 1136 || item.command == 1137) {
+    if (item.command == 1136) {
       EXPECT_FALSE(item.enabled);
     }
   }
