@@ -7,6 +7,7 @@
 #include "controls/qt_text.h"
 #include "dialogs/dialog_buttons.h"
 #include "services/security.h"
+#include "ui_dl_input.h"
 #include "ui_dl_pin.h"
 #include "ui_dl_puk.h"
 
@@ -57,6 +58,19 @@ std::optional<PukCodes> AskPuk(QWidget* owner, const Text& pukName, const Text& 
   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return PukCodes{form.code->text().toStdString(), form.newCode->text().toStdString()};
+}
+
+std::optional<Text> AskText(QWidget* owner, const InputBoxTexts& texts) {
+  QDialog dialog(owner);
+  Ui::InputDialog form;
+  BuildDialog(dialog, form);
+  dialog.setWindowTitle(ToQString(texts.Caption));
+  form.prompt->setText(ToQString(texts.Prompt));
+  form.answer->setMaxLength(texts.MaxLength);
+  form.answer->setText(ToQString(texts.Initial));
+  if (texts.Masked) form.answer->setEchoMode(QLineEdit::Password);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ToText(form.answer->text());
 }
 
 }  // namespace kavlor

@@ -20,4 +20,13 @@ std::optional<std::string> AskPin(QWidget* owner, const Text& codeName);
 // The PUK typed for `pukName` and the new PIN for `newPinName` ("Nový SIM PIN").
 std::optional<PukCodes> AskPuk(QWidget* owner, const Text& pukName, const Text& newPinName);
 
+// An input box: `prompt` above a field of at most `maxLength` characters,
+// preset to `initial`, its characters masked when `masked`. Nothing on Cancel.
+struct InputBoxTexts {
+  Text Caption, Prompt, Initial;
+  int MaxLength = 64;
+  bool Masked = false;
+};
+std::optional<Text> AskText(QWidget* owner, const InputBoxTexts& texts);
+
 }  // namespace kavlor

@@ -3,18 +3,22 @@
 #include <memory>
 
 #include "dialogs/edit_dialog.h"
+#include "dialogs/lock_dialog.h"
 #include "dialogs/pin_dialogs.h"
 #include "dialogs/save_dialog.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
+#include "services/networks.h"
 #include "services/objects.h"
+#include "services/phone_settings.h"
 #include "services/phonebook.h"
 #include "services/security.h"
 #include "shell/gui_link_ui.h"
 #include "shell/main_window.h"
 #include "shell/user_dialogs.h"
 #include "storage/settings.h"
+#include "storage/utilities.h"
 #include "texts/message_texts.h"
 #include "views/list_window.h"
 
@@ -219,12 +223,164 @@ void SendPhonebook(MainWindow& window, SendRange& range) {
   window.RepaintChildren();
 }
 
+// 1108: the local list becomes a copy of the phone's, asked first when it
+// would lose entries; its file is kept as ".bak".
+void PhoneToLocal(MainWindow& window) {
+  AppState& state = window.State();
+  if (!state.Local || !state.PhonePhonebook) return;
+  if (!ReadSucceeded(state.ViewReads[static_cast<size_t>(ViewKind::PhonePhonebook)])) {
+    window.Parts().linkUi.ShowError(
+        Utf8ToCp1250("Seznam z telefonu nebyl načten celý; lokální seznam zůstává beze změny."));
+    return;
+  }
+  if (EntriesMissingFrom(state.Local->Entries, *state.PhonePhonebook) > 0 &&
+      window.AskUser(MessageText(kQuestionCaption),
+                     Utf8ToCp1250("Lokální seznam obsahuje položky, které v telefonu nejsou. "
+                                  "Nahradit jej seznamem z telefonu?")) != kButtonOk) {
+    return;
+  }
+  ReplaceLocalWithPhone(state, &window.Parts().linkUi, &window.Parts().clock);
+  state.ClearSelection();
+  window.List()->Refresh();
+  window.RepaintChildren();
+}
+
+// 1109: the phone view shows the local entries instead of reading the phone.
+// Only the phonebook memories count as read: the call lists are the phone's.
+void LocalToPhone(MainWindow& window) {
+  AppState& state = window.State();
+  if (!state.Local) return;
+  if (!state.PhonePhonebook) state.PhonePhonebook.emplace(EntryOrder::ByMemory);
+  CopyLocalListTo(state.Local->Entries, *state.PhonePhonebook, state.Memories);
+  for (int memory : {kMemoryFD, kMemorySM, kMemoryME, kMemoryAD, kMemoryON}) {
+    state.Memories.Status[static_cast<size_t>(memory)].Used =
+        state.PhonePhonebook->CountByMemory()[static_cast<size_t>(memory)];
+    state.Memories.Status[static_cast<size_t>(memory)].Total = 0;
+  }
+  state.ViewReads[static_cast<size_t>(ViewKind::PhonePhonebook)] = ReadOutcome::Done;
+  state.ClearSelection();
+  window.List()->Refresh();
+  window.RepaintChildren();
+}
+
+void AddPrefix(MainWindow& window) {
+  AppState& state = window.State();
+  if (!IsPhonebookView(state.CurrentView)) return;
+  EntryList* list = state.EntryListOf(ListOfView(state.CurrentView));
+  if (!list) return;
+  AddCountryPrefix(*list, window.Parts().settings.CountryCode);
+  window.List()->Refresh();
+  window.RepaintChildren();
+}
+
+// Runs `operation` between the busy window's showing and hiding once the
+// phone is connected.
+template <class Operation>
+void WithPhone(MainWindow& window, Operation operation) {
+  PhoneLink& link = window.Parts().link;
+  if (!link.EnsureConnected()) return;
+  window.ShowBusy();
+  operation(link);
+  window.HideBusy();
+  window.RefreshStatusBar();
+}
+
+void DeleteDialled(MainWindow& window) {
+  if (window.AskUser(MessageText(kQuestionCaption),
+                     Utf8ToCp1250("Chcete smazat seznam volaných čísel v telefonu?")) !=
+      kButtonOk) {
+    return;
+  }
+  bool deleted = false;
+  WithPhone(window, [&](PhoneLink& link) { deleted = DeleteDialledNumbers(link); });
+  if (!deleted) return;
+  AppState& state = window.State();
+  state.ClearSelection();
+  state.CallLists.reset();
+  for (int memory : {kMemoryDC, kMemoryLD, kMemoryMC, kMemoryRC}) {
+    state.Memories.Status[static_cast<size_t>(memory)].Read = false;
+  }
+  if (state.CurrentView == ViewKind::CallLists) {
+    window.ShowView(ViewKind::CallLists);
+  } else {
+    window.List()->Refresh();
+  }
+}
+
+void DialSelected(MainWindow& window) {
+  AppState& state = window.State();
+  PhoneLink& link = window.Parts().link;
+  Text number;
+  if (const PhonebookEntry* entry = state.Entry()) {
+    number = entry->Number;
+  } else if (const ReceivedMessage* message = state.Message()) {
+    number = message->Address;
+  } else if (const CalendarEntry* appointment = state.Appointment()) {
+    if (appointment->Category != kValuePhoneCall) return;
+    number = appointment->Description;
+  } else {
+    if (!link.EnsureConnected()) return;
+    const std::optional<Text> typed =
+        AskText(&window, {MessageText(126), MessageText(127), {}, 64, false});
+    if (!typed) return;
+    number = *typed;
+  }
+  number = Trim(number).substr(0, 64);
+  if (number.empty()) return;
+  if (window.AskUser(MessageText(kQuestionCaption),
+                     Utf8ToCp1250("Vytočit číslo ") + number + "?") != kButtonOk) {
+    return;
+  }
+  WithPhone(window, [&](PhoneLink& phone) { Dial(phone, number); });
+}
+
+void SwitchPhoneOff(MainWindow& window) {
+  if (window.AskUser(MessageText(kQuestionCaption), Utf8ToCp1250("Chcete vypnout telefon?")) !=
+      kButtonOk) {
+    return;
+  }
+  PhoneLink& link = window.Parts().link;
+  if (!link.EnsureConnected()) return;
+  SwitchOff(link);
+  link.Disconnect();
+  window.RefreshStatusBar();
+}
+
+void SetPhoneClock(MainWindow& window) {
+  const DateTime now = window.Parts().clock.Now();
+  WithPhone(window, [&](PhoneLink& link) {
+    SetClock(link, now.year, now.month, now.day, now.hour, now.minute, now.second);
+  });
+}
+
 }  // namespace
 
 void RegisterTransferCommands(MainWindow& window) {
   CommandTable& commands = window.Commands();
   auto range = std::make_shared<SendRange>();
   commands.Register(kSendPhonebookCommand, [&window, range] { SendPhonebook(window, *range); });
+  commands.Register(1108, [&window] { PhoneToLocal(window); });
+  commands.Register(1109, [&window] { LocalToPhone(window); });
+  commands.Register(1140, [&window] { AddPrefix(window); });
+  commands.Register(1142, [&window] { DeleteDialled(window); });
+  commands.Register(1129, [&window] { DialSelected(window); });
+  commands.Register(1130, [&window] { WithPhone(window, [](PhoneLink& link) { HangUp(link); }); });
+  commands.Register(1118, [&window] { SwitchPhoneOff(window); });
+  commands.Register(1126, [&window] { SetPhoneClock(window); });
+  commands.Register(1136, [&window] {
+    AppState& state = window.State();
+    WithPhone(window, [&](PhoneLink& link) {
+      PhoneObjects objects(link);
+      WriteAllCalendar(objects, state.Appointments);
+    });
+  });
+  commands.Register(1138, [&window] {
+    AppState& state = window.State();
+    if (!state.Networks.Preferred) return;
+    WithPhone(window, [&](PhoneLink& link) { WritePreferredOperators(link, state.Networks); });
+  });
+  commands.Register(1123, [&window] { RunLockDialog(window); });
+  commands.Register(1134, [&window] { RunForwardDialog(window); });
   // New and edit in the other views stay with the handlers registered before.
   for (const auto& pair :
        {std::pair{kNewItemCommand, &NewItem}, std::pair{kEditItemCommand, &EditItem}}) {
