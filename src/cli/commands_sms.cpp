@@ -384,6 +384,7 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
   const int centre = HexTextToByte(hex.substr(0, 2));
   const int tpduDigits = std::max(0, static_cast<int>(hex.size()) - 2 * (centre + 1));
   const ReceivedMessage m = NewReceived(0, 0, kSmsMemorySM, hex, tpduDigits);
+  if (m.Incomplete) return context.Fail("incomplete", "neúplné PDU");
   std::string header;
   for (unsigned char octet : m.Header) header += ByteToHex(octet);
   const char* type = m.MessageType == 0 ? "deliver" : m.MessageType == 1 ? "submit" : "other";

@@ -143,23 +143,29 @@ void PutAddress(OctetWriter& out, const Text& number, bool centre, bool& failed)
 // --- decoding ---
 
 // Reads octets as pairs of hexadecimal characters up to a limit; past it
-// every octet reads as 0 and the position stays.
+// every octet reads as 0, the position stays and the reading counts as short.
 class HexReader {
  public:
   HexReader(std::string_view hex, int64_t limit) : hex_(hex), limit_(limit) {}
   uint8_t Octet() {
-    if (pos_ + 2 > limit_ || pos_ + 2 > static_cast<int64_t>(hex_.size())) return 0;
+    if (pos_ + 2 > limit_ || pos_ + 2 > static_cast<int64_t>(hex_.size())) {
+      short_ = true;
+      return 0;
+    }
     const auto octet =
         static_cast<uint8_t>(HexTextToByte(hex_.substr(static_cast<size_t>(pos_), 2)));
     pos_ += 2;
     return octet;
   }
   void Extend(int64_t chars) { limit_ += chars; }
+  // An octet the PDU's own lengths promised was missing.
+  bool Short() const { return short_; }
 
  private:
   std::string_view hex_;
   int64_t limit_;
   int64_t pos_ = 0;
+  bool short_ = false;
 };
 
 // Raw octets, read like HexReader.
@@ -564,16 +570,13 @@ std::vector<Text> SplitSmsText(const Text& text, SmsAlphabet alphabet) {
   return parts;
 }
 
-ReceivedMessage NewReceived(int status, int index, int memory, std::string_view hex,
-                            int hexLength) {
-  ReceivedMessage m;
-  m.Status = status;
-  m.Index = index;
-  m.Memory = memory;
-  m.Parts = {{memory, index}};
-  HexReader octets(hex, std::max(0, hexLength));
+namespace {
 
+// The service centre's length octet first, then that many octets and the
+// TPDU of `tpduChars` hexadecimal characters.
+void ReadPdu(HexReader& octets, int tpduChars, ReceivedMessage& m) {
   const int centreLength = octets.Octet();
+  octets.Extend(2 * int64_t{centreLength} + tpduChars);
   if (centreLength > 0) {
     const int type = octets.Octet();
     m.CentreType = type >> 4 & 7;
@@ -585,8 +588,6 @@ ReceivedMessage NewReceived(int status, int index, int memory, std::string_view 
     }
     if (m.ServiceCentre.size() > kMaxAddressChars) m.ServiceCentre.resize(kMaxAddressChars);
   }
-  octets.Extend(2 * (int64_t{centreLength} + 1));
-
   const uint8_t first = octets.Octet();
   m.MessageType = first & 3;
   m.NoMoreOrRejectDuplicates = (first & 0x04) != 0;
@@ -622,10 +623,25 @@ ReceivedMessage NewReceived(int status, int index, int memory, std::string_view 
       ReadTimeStamp(octets, m);
     }
   } else {
-    return m;
+    return;
   }
   ReadUserData(octets, m);
   if (!m.Concatenated) m.JoinedText = m.Body;
+}
+
+}  // namespace
+
+ReceivedMessage NewReceived(int status, int index, int memory, std::string_view hex,
+                            int hexLength) {
+  ReceivedMessage m;
+  HexReader octets(hex, 2);
+  ReadPdu(octets, std::max(0, hexLength), m);
+  // Fields read from missing octets would be invented: a short PDU keeps none.
+  if (octets.Short()) m = ReceivedMessage{.Incomplete = true};
+  m.Status = status;
+  m.Index = index;
+  m.Memory = memory;
+  m.Parts = {{memory, index}};
   return m;
 }
 

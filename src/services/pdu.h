@@ -91,6 +91,9 @@ struct SmsPartRef {
 };
 
 struct ReceivedMessage {
+  // The PDU ended before what its own lengths promised; nothing of it is
+  // decoded (only the list's status, index and memory are set).
+  bool Incomplete = false;
   Text ServiceCentre;
   int CentreType = 0;  // type of number, 3 bits
   int CentrePlan = 0;  // numbering plan, 4 bits
@@ -140,8 +143,8 @@ struct ReceivedMessage {
 };
 
 // Parses the hexadecimal PDU as the phone lists it (service-centre part
-// included). `hexLength` is twice the TPDU length the phone reported. Never
-// fails: missing octets read as 0.
+// included). `hexLength` is twice the TPDU length the phone reported. A PDU
+// shorter than its lengths say comes back Incomplete, with no field invented.
 ReceivedMessage NewReceived(int status, int index, int memory, std::string_view hex, int hexLength);
 
 // A number can be dialled or answered; an alphanumeric sender cannot.

@@ -122,6 +122,16 @@ TEST_F(SmsCommands, UsageErrors) {
   }
 }
 
+TEST_F(SmsCommands, DecodeRefusesAPduShorterThanItsLengths) {
+  // A centre and a first octet, and a user data length of 160 with 4 octets.
+  for (const char* hex : {"07917283010010F504", "0011000C912460103254760000A9A00441F45B0D"}) {
+    Outcome o = Offline({"pdu", "decode", hex});
+    EXPECT_EQ(o.exit, 1) << hex;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "neúplné PDU\n");
+  }
+}
+
 TEST_F(SmsCommands, PduEncodeGivesWhatIsSentAndDecodeReadsIt) {
   // The first message of a run has the reference 145; three days by default.
   Outcome one =

@@ -421,14 +421,47 @@ TEST(NewReceived, OtherMessageTypesLeaveTheTextEmpty) {
   EXPECT_EQ(r.Body, "");
 }
 
-TEST(NewReceived, ShortOrCutPduReadsZeros) {
-  const std::string whole = Deliver("04", "00", "0441F45B0D");
-  // The phone's length stops the reading: what lies beyond is not read.
-  EXPECT_EQ(Decode(whole, static_cast<int>(whole.size()) - 2 - 4).Body, "Ah\xB1@");
-  // Text cut mid-PDU, length too large: missing octets are zeros.
-  EXPECT_EQ(Decode(whole.substr(0, whole.size() - 3), 400).Body, "Ah\xB1@");
-  EXPECT_EQ(Decode("", 0).Body, "");
-  EXPECT_EQ(Decode("FF", 1000).ServiceCentre.size(), 32u);
+struct ShortPdu {
+  const char* name;
+  std::string hex;
+  int hexLength;  // -1: the TPDU as the text holds it
+};
+
+class ShortPduTest : public testing::TestWithParam<ShortPdu> {};
+
+// Octets the PDU's lengths promise but it lacks are never read as zeros.
+TEST_P(ShortPduTest, IsIncompleteWithNoFieldInvented) {
+  const ReceivedMessage r = Decode(GetParam().hex, GetParam().hexLength);
+  EXPECT_TRUE(r.Incomplete);
+  EXPECT_EQ(r.MessageType, 0);
+  EXPECT_EQ(r.ServiceCentre, "");
+  EXPECT_EQ(r.Address, "");
+  EXPECT_EQ(r.TimeStamp, "");
+  EXPECT_EQ(r.UserDataLength, 0);
+  EXPECT_EQ(r.Body, "");
+  EXPECT_EQ(r.JoinedText, "");
+  EXPECT_EQ(r.Index, 7);
+  EXPECT_EQ(r.Memory, kSmsMemoryME);
+  EXPECT_EQ(r.Parts, (std::vector<SmsPartRef>{{kSmsMemoryME, 7}}));
+}
+
+const std::string kWhole = Deliver("04", "00", "0441F45B0D");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortPduTest,
+    testing::Values(
+        // The phone's length stops the reading before the user data ends.
+        ShortPdu{"PhoneLengthCutsTheUserData", kWhole, static_cast<int>(kWhole.size()) - 2 - 4},
+        ShortPdu{"TextCutMidOctets", kWhole.substr(0, kWhole.size() - 4), 400},
+        ShortPdu{"UserDataLengthPastTheText", Deliver("04", "00", "A0" + std::string(20, '4')), -1},
+        ShortPdu{"CentreOnly", "07917283010010F504", -1},
+        ShortPdu{"CentreLongerThanTheText", "FF", 1000}, ShortPdu{"Empty", "", 0}),
+    CaseName());
+
+TEST(NewReceived, LengthBeyondTheTextReadsOnlyWhatIsThere) {
+  const ReceivedMessage r = Decode(kWhole, 400);
+  EXPECT_FALSE(r.Incomplete);
+  EXPECT_EQ(r.Body, "Ahoj");
 }
 
 TEST(SplitSmsText, PartsFollowTheAlphabet) {
