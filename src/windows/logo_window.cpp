@@ -12,9 +12,9 @@
 #include "controls/qt_text.h"
 #include "link/phone_link.h"
 #include "media/dib_picture.h"
+#include "services/media_transfer.h"
 #include "shell/main_window.h"
 #include "shell/user_dialogs.h"
-#include "storage/atomic_file.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
 #include "windows/melody_window.h"
@@ -323,11 +323,6 @@ void LogoWindow::RunCommand(int command) {
   }
 }
 
-std::string LogoWindow::Downloaded(const std::string& bytes, bool& playable) {
-  playable = false;
-  return bytes;
-}
-
 void LogoWindow::ToComputer() {
   PhoneLink& link = window_.Parts().link;
   if (!link.EnsureConnected()) return;
@@ -339,64 +334,35 @@ void LogoWindow::ToComputer() {
     update();
     return;
   }
-  bool playable = false;
-  const std::string saved = Downloaded(data, playable);
+  const MediaDownload saved = PrepareDownload(ObjectType(), data);
+  if (!saved.Note.empty()) Say(Utf8ToQString(saved.Note));
   const Settings& settings = window_.Parts().settings;
   const SavedDownload download =
       SaveDownload(Folder(), settings.ProgramDir, settings.ProfileFileBase, slot_,
                    kind_ == MediaKind::Logo ? ".BMP" : ".MID",
-                   {reinterpret_cast<const uint8_t*>(saved.data()), saved.size()});
+                   {reinterpret_cast<const uint8_t*>(saved.Bytes.data()), saved.Bytes.size()});
   if (!download.Written) {
     Say(ToQString(MessageText(33)) + QStringLiteral("\n") + QString::fromStdString(download.Path));
   }
-  MediaFile file{download.Path, playable};
+  MediaFile file{download.Path, saved.Playable};
   files_.Replace(file);
   current_ = file;
   CurrentChanged();
   update();
 }
 
-std::optional<std::string> LogoWindow::Upload() {
-  std::string data;
-  const std::string& path = current_->Path;
-  if (ReadWholeFile(path, data) != 0) {
-    Say(QStringLiteral("Soubor nelze přečíst:\n") + QString::fromStdString(path));
-    return std::nullopt;
-  }
-  if (data.size() > kObjectCapacity) {
-    Say(QStringLiteral("Logo má %1 bajtů, telefon vezme nejvýš %2; nic se neposílá.")
-            .arg(data.size())
-            .arg(kObjectCapacity));
-    return std::nullopt;
-  }
-  const DibPicture picture =
-      ReadDibData({reinterpret_cast<const uint8_t*>(data.data()), data.size()}, true);
-  if (JudgeLogo(picture) != LogoVerdict::Accepted) {
-    Say(QStringLiteral(
-        "Soubor není logo, které telefon zobrazí (nejvýš 151 × 83 bodů, 256 barev, bez "
-        "komprese); nic se neposílá."));
-    return std::nullopt;
-  }
-  return data;
-}
-
 void LogoWindow::ToPhone() {
   if (!current_) return;
   if (!window_.Parts().link.EnsureConnected()) return;
-  const std::optional<std::string> data = Upload();
-  if (!data) return;
-  window_.ShowBusy();
-  const size_t written = objects_.WriteObject(ObjectType(), PhoneSlot(), *data);
-  std::string back;
-  const ReadOutcome read = written == data->size() ? objects_.ReadObject(ObjectType(), PhoneSlot(),
-                                                                         back, kObjectCapacity)
-                                                   : ReadOutcome::Refused;
-  window_.HideBusy();
-  if (written != data->size()) {
-    Say(QStringLiteral("Telefon soubor nepřijal."));
-  } else if (read != ReadOutcome::Done || back != *data) {
-    Say(QStringLiteral("Telefon drží na pozici %1 něco jiného, než bylo posláno.").arg(slot_));
+  const MediaUpload upload = PrepareUpload(ObjectType(), current_->Path);
+  if (!upload.Fault.empty()) {
+    Say(Utf8ToQString(upload.Fault));
+    return;
   }
+  window_.ShowBusy();
+  const SendResult sent = SendObject(objects_, ObjectType(), PhoneSlot(), upload.Bytes);
+  window_.HideBusy();
+  if (sent != SendResult::Sent) Say(Utf8ToQString(SendFault(sent, slot_)));
 }
 
 void LogoWindow::DeleteInPhone() {

@@ -105,11 +105,6 @@ class LogoWindow : public QWidget {
   virtual void DrawEntry(QPainter& painter, const MediaFile& entry, QPoint corner);
   virtual void DrawEmptyDisplay(QPainter& painter, QPoint corner);
   virtual void CurrentChanged() {}
-  // What goes to the phone for `current_`; nullopt (the window said why)
-  // when nothing may be sent.
-  virtual std::optional<std::string> Upload();
-  // The bytes saved for what came from the phone, and whether it is playable.
-  virtual std::string Downloaded(const std::string& bytes, bool& playable);
   // The phone's slot of the selected number.
   virtual int PhoneSlot() const { return slot_; }
   void DrawLabel(QPainter& painter, const QString& label, QPoint corner);

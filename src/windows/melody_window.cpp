@@ -12,7 +12,6 @@
 #include "controls/pictures.h"
 #include "controls/qt_text.h"
 #include "link/phone_link.h"
-#include "media/midi_file.h"
 #include "shell/main_window.h"
 #include "texts/message_texts.h"
 
@@ -229,47 +228,6 @@ void MelodyWindow::DrawEntry(QPainter& painter, const MediaFile& entry, QPoint c
 void MelodyWindow::DrawEmptyDisplay(QPainter& painter, QPoint corner) {
   DrawLabel(painter, ToQString(MessageText(202)), corner);
   painter.drawPixmap(corner.x() + 4, corner.y() + 26, Picture("dlMusicNotyDis"));
-}
-
-namespace {
-
-// Why a cleaned copy may not go to the phone; empty when it may.
-QString CopyFault(size_t length, const MidiFile& file) {
-  if (length == 0 || !file.HeaderRead) {
-    return QStringLiteral("Soubor není čitelná melodie MIDI nebo je na telefon příliš velký.");
-  }
-  if (!Playable(file)) {
-    return QStringLiteral("Melodie není jednostopý soubor MIDI (formát 0), telefon ji nepřehraje.");
-  }
-  return {};
-}
-
-}  // namespace
-
-std::optional<std::string> MelodyWindow::Upload() {
-  std::vector<uint8_t> copy(kMelodyCopyCapacity);
-  MidiFile file;
-  const size_t length = ReadMidiFile(Current()->Path, false, file, copy);
-  if (const QString fault = CopyFault(length, file); !fault.isEmpty()) {
-    Say(fault + QStringLiteral(" Nic se neposílá; melodie v telefonu zůstává."));
-    return std::nullopt;
-  }
-  return std::string(copy.begin(), copy.begin() + static_cast<ptrdiff_t>(length));
-}
-
-std::string MelodyWindow::Downloaded(const std::string& bytes, bool& playable) {
-  std::vector<uint8_t> copy(kMelodyCopyCapacity);
-  MidiFile file;
-  const size_t length = ReadMidiData({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
-                                     false, file, copy);
-  if (length == 0 || !file.HeaderRead) {
-    // The bytes are kept as they came rather than an empty file.
-    playable = false;
-    Say(QStringLiteral("Pozice neobsahuje čitelnou melodii MIDI; uloženo beze změny."));
-    return bytes;
-  }
-  playable = Playable(file);
-  return std::string(copy.begin(), copy.begin() + static_cast<ptrdiff_t>(length));
 }
 
 void MelodyWindow::closeEvent(QCloseEvent* event) {

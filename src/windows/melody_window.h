@@ -51,8 +51,6 @@ class MelodyWindow final : public LogoWindow {
   void DrawEntry(QPainter& painter, const MediaFile& entry, QPoint corner) override;
   void DrawEmptyDisplay(QPainter& painter, QPoint corner) override;
   void CurrentChanged() override;
-  std::optional<std::string> Upload() override;
-  std::string Downloaded(const std::string& bytes, bool& playable) override;
   int PhoneSlot() const override { return SelectedSlot() - 1; }
   void closeEvent(QCloseEvent* event) override;
 

@@ -151,6 +151,15 @@ TEST_F(MediaWindowTest, LogosMoveUnchangedBothWaysAndDeleteAsksFirst) {
   window.RunCommand(1111);
   EXPECT_EQ(Slot("bmp", 3), Slot("bmp", 0));
   EXPECT_TRUE(dialogs.Boxes.empty());
+  // The write is read back: a slot that cannot be read back is reported.
+  ChooseSlot(window, 2);
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNR=\"BMP\",2"; });
+  window.RunCommand(1111);
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
+  ASSERT_FALSE(dialogs.Boxes.empty());  // the link's report of the error comes first
+  EXPECT_TRUE(dialogs.Boxes.back().text.contains(QStringLiteral("pozici 2")));
+  dialogs.Boxes.clear();
+  ChooseSlot(window, 3);
 
   dialogs.NextButton = kButtonCancel;
   window.RunCommand(1112);
