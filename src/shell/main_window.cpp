@@ -18,12 +18,12 @@
 #include "controls/toolbar.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/sms_dialog.h"
-#include "shell/transfer_commands.h"
 #include "kavlor_version.h"
 #include "link/phone_link.h"
 #include "shell/gui_link_ui.h"
 #include "shell/help_window.h"
 #include "shell/menu_tables.h"
+#include "shell/transfer_commands.h"
 #include "shell/user_dialogs.h"
 #include "shell/view_font.h"
 #include "storage/settings.h"
@@ -212,8 +212,9 @@ void MainWindow::ApplyPlacement() {
   winId();
   QMargins frame = windowHandle()->frameMargins();
   if (frame.isNull()) frame = QMargins(4, 2 * fontMetrics().height(), 4, 4);
-  QRect outer =
-      QRect(settings_.OrgX, settings_.OrgY, settings_.OrgWidth, settings_.OrgHeight) + frame;
+  // OrgX, OrgY is where the frame starts; OrgWidth × OrgHeight is inside it.
+  QRect outer(QPoint(settings_.OrgX, settings_.OrgY),
+              QSize(settings_.OrgWidth, settings_.OrgHeight).grownBy(frame));
   if (screen != nullptr) outer = FitInto(outer, screen->availableGeometry());
   QRect inner = outer - frame;
   move(outer.topLeft());
@@ -538,9 +539,13 @@ void MainWindow::StateChanged() {
 // --- layout, timer, shutdown ---
 
 void MainWindow::StorePlacement() {
-  QRect placed = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  settings_.OrgX = isMaximized() || isMinimized() ? placed.x() : x();
-  settings_.OrgY = isMaximized() || isMinimized() ? placed.y() : y();
+  // The normal geometry is the client's: its frame starts the frame's
+  // margins further up and left, as x() and y() do for a normal window.
+  const bool restored = !isMaximized() && !isMinimized();
+  const QRect placed = restored ? geometry() : normalGeometry();
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  settings_.OrgX = restored ? x() : placed.x() - frame.left();
+  settings_.OrgY = restored ? y() : placed.y() - frame.top();
   settings_.OrgWidth = placed.width();
   settings_.OrgHeight = placed.height();
   if (contacts_) contacts_->StorePlacement();

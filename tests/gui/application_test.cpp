@@ -14,6 +14,7 @@
 #include "controls/status_bar.h"
 #include "frame_fixture.h"
 #include "shell/user_dialogs.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor {
 namespace {
@@ -62,6 +63,36 @@ TEST_F(LargeStoredWindow, OpensWithinTheScreen) {
   StatusBar* status = window->Status();
   EXPECT_TRUE(screen.contains(status->mapToGlobal(QPoint(0, status->height() - 1))));
 }
+
+// What a close stores is where the next start puts the window, maximised or
+// not: the window never creeps by its frame.
+struct Closing {
+  const char* name;
+  bool maximised;
+};
+
+class PlacementRoundTrip : public FrameTest, public testing::WithParamInterface<Closing> {};
+
+TEST_P(PlacementRoundTrip, StoredPlacementIsThePlacementTaken) {
+  settings.OrgX = 100;
+  settings.OrgY = 80;
+  settings.OrgWidth = 300;
+  settings.OrgHeight = 200;
+  window->SetUp();
+  window->show();
+  QCoreApplication::processEvents();
+  if (GetParam().maximised) {
+    window->showMaximized();
+    QCoreApplication::processEvents();
+  }
+  window->StorePlacement();
+  EXPECT_EQ(QRect(settings.OrgX, settings.OrgY, settings.OrgWidth, settings.OrgHeight),
+            QRect(100, 80, 300, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PlacementRoundTrip,
+                         testing::Values(Closing{"Normal", false}, Closing{"Maximised", true}),
+                         CaseName());
 
 }  // namespace
 }  // namespace kavlor
