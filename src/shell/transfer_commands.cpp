@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dialogs/edit_dialog.h"
+#include "dialogs/edit_operator_dialog.h"
 #include "dialogs/lock_dialog.h"
 #include "dialogs/pin_dialogs.h"
 #include "dialogs/save_dialog.h"
@@ -55,6 +56,9 @@ void NewItem(MainWindow& window) {
       RunEntryDialog(window, {ListOfView(state.CurrentView), std::nullopt, {}, {}, phone});
       return;
     }
+    case ViewKind::Networks:
+      RunOperatorDialog(window, std::nullopt);
+      return;
     case ViewKind::CallLists:
       if (state.Local)
         RunEntryDialog(window, {ItemList::LocalPhonebook, std::nullopt, {}, {}, true});
@@ -66,6 +70,10 @@ void NewItem(MainWindow& window) {
 
 void EditItem(MainWindow& window) {
   AppState& state = window.State();
+  if (state.CurrentView == ViewKind::Networks) {
+    if (state.Operator()) RunOperatorDialog(window, state.SelectedOperator.Position);
+    return;
+  }
   const PhonebookEntry* selected = state.Entry();
   if (!selected) return;
   const ItemRef ref = state.SelectedEntry;
@@ -389,7 +397,7 @@ void RegisterTransferCommands(MainWindow& window) {
     CommandTable::Handler earlier = commands.Find(command);
     commands.Register(command, [&window, handler, earlier] {
       const ViewKind view = window.State().CurrentView;
-      if (IsPhonebookView(view) || view == ViewKind::CallLists) {
+      if (IsPhonebookView(view) || view == ViewKind::CallLists || view == ViewKind::Networks) {
         handler(window);
       } else if (earlier) {
         earlier();
