@@ -24,6 +24,7 @@
 #include "shell/help_window.h"
 #include "shell/menu_tables.h"
 #include "shell/transfer_commands.h"
+#include "shell/transfer_files.h"
 #include "shell/user_dialogs.h"
 #include "shell/view_font.h"
 #include "storage/settings.h"
@@ -32,6 +33,7 @@
 #include "ui_dialog_201.h"
 #include "ui_dialog_205.h"
 #include "ui_dialog_206.h"
+#include "views/print_view.h"
 #include "windows/cell_log_window.h"
 #include "windows/contact_window.h"
 #include "windows/logo_window.h"
@@ -168,6 +170,8 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   RegisterTransferCommands(*this);
   RegisterCellLogCommand(*this);
   RegisterMediaCommands(*this);
+  RegisterTransferFileCommands(*this);
+  RegisterPrintCommands(*this);
   RefreshMenu();
   linkUi_.Attach(this, status_);
   link_.SetObserver(this);

@@ -39,4 +39,16 @@ std::optional<QFont> QtDialogs::ChooseFont(QWidget* owner, const QFont* current)
   return chosen;
 }
 
+std::optional<QString> QtDialogs::ChooseFile(QWidget* owner, const FileRequest& request) {
+  QFileDialog dialog(owner, request.Title, request.Directory, request.Filter);
+  dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The callers ask themselves: an appending export asks another question.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace kavlor

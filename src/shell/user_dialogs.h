@@ -1,6 +1,7 @@
 #pragma once
-// The modal questions the frame asks: message boxes and the colour and font
-// choosers. Tests put their answers here instead of a person's.
+// The modal questions the frame asks: message boxes, the colour and font
+// choosers and the file dialogs. Tests put their answers here instead of a
+// person's.
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -15,6 +16,15 @@ enum class BoxButtons { Ok, OkCancel };
 inline constexpr int kButtonOk = 1;
 inline constexpr int kButtonCancel = 2;
 
+// What a file dialog shows; the dialog itself never asks about replacing.
+struct FileRequest {
+  bool Save = false;
+  QString Title;
+  QString Filter;     // "Description (*.csv *.CSV)"
+  QString Directory;  // the folder it opens in
+  QString FileName;   // preselected in that folder; may be empty
+};
+
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
@@ -28,6 +38,8 @@ class UserDialogs {
   // on Cancel.
   virtual std::optional<QString> OpenFile(QWidget* owner, const QString& caption,
                                           const QString& folder, const QString& filter);
+  // The chosen full path; nothing on Cancel.
+  virtual std::optional<QString> ChooseFile(QWidget* owner, const FileRequest& request) = 0;
 };
 
 // Qt's own message box and choosers.
@@ -37,6 +49,7 @@ class QtDialogs final : public UserDialogs {
                  const QString& text) override;
   std::optional<QColor> ChooseColor(QWidget* owner, const QColor& current) override;
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont* current) override;
+  std::optional<QString> ChooseFile(QWidget* owner, const FileRequest& request) override;
 };
 
 }  // namespace kavlor

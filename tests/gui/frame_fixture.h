@@ -47,6 +47,10 @@ class AnsweringDialogs final : public UserDialogs {
     OfferedFolder = folder;
     return NextFile;
   }
+  std::optional<QString> ChooseFile(QWidget*, const FileRequest& request) override {
+    FileRequests.push_back(request);
+    return NextFile;
+  }
 
   std::vector<ShownBox> Boxes;
   int NextButton = kButtonOk;
@@ -54,6 +58,7 @@ class AnsweringDialogs final : public UserDialogs {
   std::optional<QColor> NextColour;
   std::optional<QFont> NextFont;
   QString OfferedFolder;
+  std::vector<FileRequest> FileRequests;
   std::optional<QString> NextFile;
 };
 

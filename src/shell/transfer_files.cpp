@@ -1,0 +1,151 @@
+#include "shell/transfer_files.h"
+
+#include <cerrno>
+
+#include "controls/qt_text.h"
+#include "dialogs/file_dialogs.h"
+#include "shell/main_window.h"
+#include "shell/user_dialogs.h"
+#include "shell/view_export.h"
+#include "storage/atomic_file.h"
+#include "storage/settings.h"
+#include "storage/utilities.h"
+#include "storage/vcard.h"
+#include "texts/message_texts.h"
+
+namespace kavlor {
+namespace {
+
+constexpr int kExportCommand = 1141;
+constexpr int kChangeLocalCommand = 1144;
+constexpr int kImportLocalCommand = 1145;
+constexpr int kCardImportCommand = 1151;
+constexpr int kCardExportCommand = 1152;
+constexpr int kReloadCommand = 1107;
+
+void ShowError(MainWindow& window, const QString& text) {
+  window.Parts().dialogs.MessageBox(&window, BoxIcon::Stop, BoxButtons::Ok,
+                                    ToQString(MessageText(37)), text);
+}
+
+void CannotCreate(MainWindow& window) {
+  ShowError(window, ToQString(MessageText(33)));
+}
+
+void ExportView(MainWindow& window) {
+  const ViewKind view = window.State().CurrentView;
+  // It has no lines: an export would only empty the chosen file.
+  if (view == ViewKind::DeviceInfo) return;
+  const bool appends = ExportAppends(view);
+  std::string path;
+  if (!SaveFileDialog(window.Parts().dialogs, &window, FileKind::Csv, path,
+                      appends ? ExistingFile::Append : ExistingFile::Replace)) {
+    return;
+  }
+  std::string content;
+  if (appends && ReadWholeFile(path, content) != 0) content.clear();
+  content += ExportViewText(view, window.State());
+  if (!WriteFileAtomically(path, content)) CannotCreate(window);
+}
+
+// A file whose every line reads as an entry; an empty or missing file is
+// one too (it becomes a new phonebook).
+bool LooksLikeLocalPhonebook(const std::string& content) {
+  size_t lines = 0;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    if (!Trim(std::string_view(content).substr(start, end - start)).empty()) ++lines;
+    start = end + 1;
+  }
+  EntryList entries;
+  std::array<int, kMemoryCount> counts{};
+  ParseLocalPhonebook(content, entries, counts);
+  return entries.size() >= lines;
+}
+
+void ChangeLocalFile(MainWindow& window) {
+  Settings& settings = window.Parts().settings;
+  std::string path = settings.LocalPhoneDir;
+  if (!OpenFileDialog(window.Parts().dialogs, &window, FileKind::LocalPhonebooks, path)) return;
+  std::string content;
+  const int error = ReadWholeFile(path, content);
+  if (error != 0 && error != ENOENT) {
+    ShowError(window, QStringLiteral("Soubor nelze přečíst."));
+    return;
+  }
+  if (error == 0 && !LooksLikeLocalPhonebook(content)) {
+    const QString question = QStringLiteral(
+        "Soubor nevypadá jako telefonní seznam: řádky, které nelze přečíst, se při uložení "
+        "ztratí.\nPůvodní soubor se uchová jako .bak. Použít ho?");
+    if (window.Parts().dialogs.MessageBox(&window, BoxIcon::Question, BoxButtons::OkCancel,
+                                          ToQString(MessageText(66)), question) != kButtonOk) {
+      return;
+    }
+    if (!WriteFileAtomically(path + ".bak", content)) {
+      CannotCreate(window);
+      return;
+    }
+  }
+  settings.LocalPhoneDir = path;
+  settings.DbfPath = ChangeExtension(path, "DBF");
+  window.Dispatch(kReloadCommand);
+}
+
+void ImportLocalFile(MainWindow& window) {
+  Settings& settings = window.Parts().settings;
+  std::string path = settings.LocalPhoneDir;
+  if (!OpenFileDialog(window.Parts().dialogs, &window, FileKind::LocalPhonebooks, path)) return;
+  AppState& state = window.State();
+  EnsureLocalPhonebook(state, settings.LocalPhoneDir, &window.Parts().clock);
+  if (!ReadLocalPhonebookFile(*state.Local, path)) {
+    ShowError(window, QStringLiteral("Soubor nelze přečíst."));
+    return;
+  }
+  window.Dispatch(kReloadCommand);
+}
+
+void ImportCards(MainWindow& window) {
+  std::string path;
+  if (!OpenFileDialog(window.Parts().dialogs, &window, FileKind::Cards, path)) return;
+  std::string content;
+  if (ReadWholeFile(path, content) != 0) {
+    ShowError(window, QStringLiteral("Soubor nelze přečíst."));
+    return;
+  }
+  AppState& state = window.State();
+  EnsureLocalPhonebook(state, window.Parts().settings.LocalPhoneDir, &window.Parts().clock);
+  const CardImport result = ImportVCards(*state.Local, content);
+  state.ContactsChanged = result.Taken > 0;
+  // The reload saves the contacts with the list and reads both again.
+  window.Dispatch(kReloadCommand);
+  window.Parts().dialogs.MessageBox(&window, BoxIcon::Information, BoxButtons::Ok,
+                                    ToQString(MessageText(131)),
+                                    ToQString(CardImportReport(result)));
+}
+
+void ExportCard(MainWindow& window) {
+  AppState& state = window.State();
+  if (!state.SelectedEntry.IsSet() || state.CurrentContactIndex < 0 || !state.Local) return;
+  const int position = FindContactPosition(state.Local->Contacts, state.CurrentContactIndex);
+  if (position < 0) return;
+  std::string path;
+  if (!SaveFileDialog(window.Parts().dialogs, &window, FileKind::Cards, path)) return;
+  std::string card;
+  WriteVCard(state.Local->Contacts[static_cast<size_t>(position)], card);
+  if (!WriteFileAtomically(path, card)) CannotCreate(window);
+}
+
+}  // namespace
+
+void RegisterTransferFileCommands(MainWindow& window) {
+  CommandTable& commands = window.Commands();
+  commands.Register(kExportCommand, [&window] { ExportView(window); });
+  commands.Register(kChangeLocalCommand, [&window] { ChangeLocalFile(window); });
+  commands.Register(kImportLocalCommand, [&window] { ImportLocalFile(window); });
+  commands.Register(kCardImportCommand, [&window] { ImportCards(window); });
+  commands.Register(kCardExportCommand, [&window] { ExportCard(window); });
+}
+
+}  // namespace kavlor

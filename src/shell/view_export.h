@@ -1,0 +1,36 @@
+#pragma once
+// The comma-separated export of a view and the vCard import into the
+// contacts: pure code over the shared state, no Qt, so that the command line
+// can run them too.
+#include <string>
+#include <string_view>
+
+#include "encoding/text.h"
+#include "shell/app_state.h"
+
+namespace kavlor {
+
+// One field of an export line: quoted, quotes doubled, and a text that
+// starts with "=", "+", "-" or "@" behind an apostrophe, so that a
+// spreadsheet reads it back as the text it is and never runs it.
+void AppendQuoted(std::string& line, std::string_view text);
+
+// The lines of the view (code page 1250, CR LF ends); the device
+// information view has none.
+std::string ExportViewText(ViewKind view, const AppState& state);
+// Whether an export of the view adds to an existing file.
+bool ExportAppends(ViewKind view);
+
+struct CardImport {
+  int Taken = 0;
+  int WithoutName = 0;    // neither FN nor N
+  int WithoutNumber = 0;  // no telephone at all
+  int Full = 0;           // the contacts list was full
+};
+// Adds the cards of a vCard file to the local phonebook's contacts and as
+// entries of memory AD, each under the lowest contact index not in use.
+CardImport ImportVCards(LocalPhonebook& book, std::string_view data);
+// "Vizitek načteno: 3, vynecháno: 1 (bez jména 1)".
+Text CardImportReport(const CardImport& result);
+
+}  // namespace kavlor
