@@ -48,21 +48,13 @@ void ExportView(MainWindow& window) {
   if (!WriteFileAtomically(path, content)) CannotCreate(window);
 }
 
-// A file whose every line reads as an entry; an empty or missing file is
+// A file every row of which reads as an entry; an empty or missing file is
 // one too (it becomes a new phonebook).
 bool LooksLikeLocalPhonebook(const std::string& content) {
-  size_t lines = 0;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    if (!Trim(std::string_view(content).substr(start, end - start)).empty()) ++lines;
-    start = end + 1;
+  for (const LocalPhonebookRow& row : ParseOutsidePhonebook(content).Rows) {
+    if (!row.Problem.empty()) return false;
   }
-  EntryList entries;
-  std::array<int, kMemoryCount> counts{};
-  ParseLocalPhonebook(content, entries, counts);
-  return entries.size() >= lines;
+  return true;
 }
 
 void ChangeLocalFile(MainWindow& window) {
@@ -99,11 +91,23 @@ void ImportLocalFile(MainWindow& window) {
   if (!OpenFileDialog(window.Parts().dialogs, &window, FileKind::LocalPhonebooks, path)) return;
   AppState& state = window.State();
   EnsureLocalPhonebook(state, settings.LocalPhoneDir, &window.Parts().clock);
-  if (!ReadLocalPhonebookFile(*state.Local, path)) {
+  const LocalImport import = ImportLocalPhonebookFile(*state.Local, path);
+  if (!import.Read) {
     ShowError(window, QStringLiteral("Soubor nelze přečíst."));
     return;
   }
   window.Dispatch(kReloadCommand);
+  size_t refused = 0;
+  for (const LocalPhonebookRow& row : import.File.Rows) {
+    if (!row.Problem.empty() && !row.Cut) ++refused;
+  }
+  if (refused > 0 || import.KeptOut > 0) {
+    window.Parts().dialogs.MessageBox(&window, BoxIcon::Information, BoxButtons::Ok,
+                                      ToQString(MessageText(66)),
+                                      QStringLiteral("Přidáno položek: %1, nepřidáno: %2")
+                                          .arg(import.Added)
+                                          .arg(refused + import.KeptOut));
+  }
 }
 
 void ImportCards(MainWindow& window) {
