@@ -326,15 +326,15 @@ void LogoWindow::RunCommand(int command) {
 void LogoWindow::ToComputer() {
   PhoneLink& link = window_.Parts().link;
   if (!link.EnsureConnected()) return;
-  std::string data;
+  std::string object;
   window_.ShowBusy();
-  const ReadOutcome read = objects_.ReadObject(ObjectType(), PhoneSlot(), data, kObjectCapacity);
+  const ReadOutcome read = objects_.ReadObject(ObjectType(), PhoneSlot(), object, kObjectCapacity);
   window_.HideBusy();
-  if (read != ReadOutcome::Done || data.empty()) {
+  if (read != ReadOutcome::Done || object.empty()) {
     update();
     return;
   }
-  const MediaDownload saved = PrepareDownload(ObjectType(), data);
+  const MediaDownload saved = PrepareDownload(ObjectType(), object);
   if (!saved.Note.empty()) Say(Utf8ToQString(saved.Note));
   const Settings& settings = window_.Parts().settings;
   const SavedDownload download =

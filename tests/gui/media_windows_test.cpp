@@ -61,19 +61,19 @@ class MediaWindowTest : public PhoneFrameTest {
       p.Get<phonesim::ObjectsArea>()->Find(code)->Objects[slot] = data;
     });
   }
-  void ChooseSlot(LogoWindow& window, int number) {
-    window.SlotList()->setCurrentIndex(
-        window.SlotList()->findText(QStringLiteral("%1").arg(number, 2)));
-    ASSERT_EQ(window.SelectedSlot(), number);
+  void ChooseSlot(LogoWindow& shown, int number) {
+    shown.SlotList()->setCurrentIndex(
+        shown.SlotList()->findText(QStringLiteral("%1").arg(number, 2)));
+    ASSERT_EQ(shown.SelectedSlot(), number);
   }
   // A click as the user makes it: down and up at the point.
-  void Click(LogoWindow& window, QPoint at) {
-    Press(&window, at);
-    Release(&window, at);
+  void Click(LogoWindow& shown, QPoint at) {
+    Press(&shown, at);
+    Release(&shown, at);
   }
-  void MakeCurrent(LogoWindow& window, int cell) {
-    Click(window, LogoWindow::CellCorner(cell) + QPoint(5, 5));
-    window.grab();
+  void MakeCurrent(LogoWindow& shown, int cell) {
+    Click(shown, LogoWindow::CellCorner(cell) + QPoint(5, 5));
+    shown.grab();
   }
 
   std::string media;
@@ -82,32 +82,32 @@ class MediaWindowTest : public PhoneFrameTest {
 // --- the logo window ---
 
 TEST_F(MediaWindowTest, ButtonsSitAtTheirPlacesWithAnOutlineAndABevelThatSinksWhenPressed) {
-  LogoWindow window(*this->window);
-  EXPECT_EQ(window.size(), kMediaClientSize);
-  EXPECT_EQ(window.ItemOf(1110)->Rect(), QRect(100, 35, 50, 17));
-  EXPECT_EQ(window.ItemOf(1113)->Rect(), QRect(360, 80, 70, 36));
-  EXPECT_EQ(window.ItemOf(1115)->Rect(), QRect(405, 130, 26, 14));
-  EXPECT_EQ(window.SlotList()->geometry().topLeft(), QPoint(100, 85));
+  LogoWindow shown(*window);
+  EXPECT_EQ(shown.size(), kMediaClientSize);
+  EXPECT_EQ(shown.ItemOf(1110)->Rect(), QRect(100, 35, 50, 17));
+  EXPECT_EQ(shown.ItemOf(1113)->Rect(), QRect(360, 80, 70, 36));
+  EXPECT_EQ(shown.ItemOf(1115)->Rect(), QRect(405, 130, 26, 14));
+  EXPECT_EQ(shown.SlotList()->geometry().topLeft(), QPoint(100, 85));
   EXPECT_EQ(LogoWindow::CellCorner(0), QPoint(3, 154));
   EXPECT_EQ(LogoWindow::CellCorner(15), QPoint(339, 382));
 
   // Button 1111 at (100, 60), 50 × 17: outline at x, bevel one pixel inside.
   const QPoint corner(100, 60);
   auto pixel = [&](int dx, int dy) {
-    return window.grab().toImage().pixelColor(corner + QPoint(dx, dy));
+    return shown.grab().toImage().pixelColor(corner + QPoint(dx, dy));
   };
   EXPECT_EQ(pixel(0, 0), QColor(Qt::black));
   EXPECT_EQ(pixel(53, 20), QColor(Qt::black));
   EXPECT_EQ(pixel(1, 10), QColor(Qt::white));
   EXPECT_EQ(pixel(52, 10), QColor(128, 128, 128));
   EXPECT_EQ(pixel(20, 19), QColor(128, 128, 128));
-  Press(&window, corner + QPoint(10, 10));
-  EXPECT_TRUE(window.ItemOf(1111)->Pressed());
+  Press(&shown, corner + QPoint(10, 10));
+  EXPECT_TRUE(shown.ItemOf(1111)->Pressed());
   EXPECT_EQ(pixel(1, 10), QColor(128, 128, 128));
   EXPECT_EQ(pixel(20, 1), QColor(128, 128, 128));
   EXPECT_EQ(pixel(52, 10), QColor(192, 192, 192));
-  Release(&window, corner + QPoint(10, 10));
-  EXPECT_FALSE(window.ItemOf(1111)->Pressed());
+  Release(&shown, corner + QPoint(10, 10));
+  EXPECT_FALSE(shown.ItemOf(1111)->Pressed());
   EXPECT_EQ(pixel(1, 10), QColor(Qt::white));
 }
 
@@ -115,59 +115,59 @@ TEST_F(MediaWindowTest, PagesOfSixteenAndAClickedCellBecomesCurrent) {
   for (int i = 0; i < 17; ++i)
     WriteBytes(media + "L" + std::to_string(100 + i) + ".BMP", Logo(8, 8));
   WriteBytes(media + "WIDE.BMP", Logo(152, 8));
-  LogoWindow window(*this->window);
-  ASSERT_EQ(window.Files().Count(), 17);
-  window.RunCommand(1114);
-  EXPECT_EQ(window.FirstIndex(), 0);
+  LogoWindow shown(*window);
+  ASSERT_EQ(shown.Files().Count(), 17);
+  shown.RunCommand(1114);
+  EXPECT_EQ(shown.FirstIndex(), 0);
   // The next-page button, clicked with the mouse.
-  Click(window, window.ItemOf(1115)->Rect().center());
-  EXPECT_EQ(window.FirstIndex(), 16);
-  window.RunCommand(1115);
-  EXPECT_EQ(window.FirstIndex(), 16);
-  window.RunCommand(1114);
-  EXPECT_EQ(window.FirstIndex(), 0);
+  Click(shown, shown.ItemOf(1115)->Rect().center());
+  EXPECT_EQ(shown.FirstIndex(), 16);
+  shown.RunCommand(1115);
+  EXPECT_EQ(shown.FirstIndex(), 16);
+  shown.RunCommand(1114);
+  EXPECT_EQ(shown.FirstIndex(), 0);
 
-  MakeCurrent(window, 5);
-  ASSERT_TRUE(window.Current());
-  EXPECT_EQ(window.Current()->Path, media + "L105.BMP");
+  MakeCurrent(shown, 5);
+  ASSERT_TRUE(shown.Current());
+  EXPECT_EQ(shown.Current()->Path, media + "L105.BMP");
   // A click in the last page's empty cell takes no file.
-  window.RunCommand(1115);
-  MakeCurrent(window, 3);
-  EXPECT_EQ(window.Current()->Path, media + "L105.BMP");
+  shown.RunCommand(1115);
+  MakeCurrent(shown, 3);
+  EXPECT_EQ(shown.Current()->Path, media + "L105.BMP");
 }
 
 TEST_F(MediaWindowTest, LogosMoveUnchangedBothWaysAndDeleteAsksFirst) {
-  LogoWindow window(*this->window);
-  EXPECT_EQ(window.SlotList()->count(), 4);
-  ChooseSlot(window, 0);
-  window.RunCommand(1110);
+  LogoWindow shown(*window);
+  EXPECT_EQ(shown.SlotList()->count(), 4);
+  ChooseSlot(shown, 0);
+  shown.RunCommand(1110);
   const std::string saved = media + "KAVLORD0.BMP";
-  ASSERT_TRUE(window.Current());
-  EXPECT_EQ(window.Current()->Path, saved);
+  ASSERT_TRUE(shown.Current());
+  EXPECT_EQ(shown.Current()->Path, saved);
   EXPECT_EQ(ReadBytes(saved), Slot("bmp", 0));
-  EXPECT_EQ(window.Files().Count(), 1);
+  EXPECT_EQ(shown.Files().Count(), 1);
 
-  ChooseSlot(window, 3);
-  window.RunCommand(1111);
+  ChooseSlot(shown, 3);
+  shown.RunCommand(1111);
   EXPECT_EQ(Slot("bmp", 3), Slot("bmp", 0));
   EXPECT_TRUE(dialogs.Boxes.empty());
   // The write is read back: a slot that cannot be read back is reported.
-  ChooseSlot(window, 2);
+  ChooseSlot(shown, 2);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNR=\"BMP\",2"; });
-  window.RunCommand(1111);
+  shown.RunCommand(1111);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
   ASSERT_FALSE(dialogs.Boxes.empty());  // the link's report of the error comes first
   EXPECT_TRUE(dialogs.Boxes.back().text.contains(QStringLiteral("pozici 2")));
   dialogs.Boxes.clear();
-  ChooseSlot(window, 3);
+  ChooseSlot(shown, 3);
 
   dialogs.NextButton = kButtonCancel;
-  window.RunCommand(1112);
+  shown.RunCommand(1112);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_TRUE(dialogs.Boxes[0].text.contains(QStringLiteral("3")));
   EXPECT_FALSE(Slot("bmp", 3).empty());
   dialogs.NextButton = kButtonOk;
-  window.RunCommand(1112);
+  shown.RunCommand(1112);
   EXPECT_TRUE(Slot("bmp", 3).empty());
 }
 
@@ -200,28 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"LogoCompressed", "bmp", CompressedLogo()},
                     Refusal{"MelodyOfTwoTracks", "mid", TwoTracks()},
                     Refusal{"NotMidi", "mid", "MThd garbage"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 TEST_P(RefusalTest, ASaysWhyAndThePhonesSlotStays) {
   const bool logo = std::string(GetParam().code) == "bmp";
   const std::string before = Slot(GetParam().code, 1);
-  std::unique_ptr<LogoWindow> window;
+  std::unique_ptr<LogoWindow> shown;
   if (logo) {
-    window = std::make_unique<LogoWindow>(*this->window);
+    shown = std::make_unique<LogoWindow>(*window);
   } else {
-    window = std::make_unique<MelodyWindow>(*this->window, std::make_unique<RecordingMidiOutput>(),
-                                            std::make_unique<FakeOneShotTimer>());
+    shown = std::make_unique<MelodyWindow>(*window, std::make_unique<RecordingMidiOutput>(),
+                                           std::make_unique<FakeOneShotTimer>());
   }
-  ChooseSlot(*window, logo ? 1 : 2);  // melody numbers count from 1
+  ChooseSlot(*shown, logo ? 1 : 2);  // melody numbers count from 1
   // The list takes only files it can show, so the file is chosen as a
   // download would make it current: through the folder, then replaced.
   const std::string path = media + (logo ? "X.BMP" : "X.MID");
   WriteBytes(path, logo ? Logo(8, 8) : phonesim::SimpleMidiFile({60}, 96, 0));
-  window->FillList();
-  MakeCurrent(*window, 0);
-  ASSERT_TRUE(window->Current());
+  shown->FillList();
+  MakeCurrent(*shown, 0);
+  ASSERT_TRUE(shown->Current());
   WriteBytes(path, GetParam().file);
-  window->RunCommand(1111);
+  shown->RunCommand(1111);
   EXPECT_EQ(Slot(GetParam().code, 1), before);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
@@ -231,13 +231,13 @@ TEST_F(MediaWindowTest, AChosenFolderIsListedAndBecomesTheLogoFolder) {
   const std::string other = ProgramFolder() + "other/";
   fs::create_directories(other);
   WriteBytes(other + "A.B.BMP", Logo(151, 83));
-  LogoWindow window(*this->window);
+  LogoWindow shown(*window);
   dialogs.NextFile = QString::fromStdString(other + "A.B.BMP");
-  window.RunCommand(1113);
+  shown.RunCommand(1113);
   EXPECT_EQ(dialogs.OfferedFolder, QString::fromStdString(media));
   EXPECT_EQ(settings.BmpDir, other);
-  EXPECT_EQ(window.Files().Count(), 1);
-  EXPECT_FALSE(window.Current());
+  EXPECT_EQ(shown.Files().Count(), 1);
+  EXPECT_FALSE(shown.Current());
 }
 
 TEST_F(MediaWindowTest, TheCommandOpensOneWindowWhichKeepsItsPlace) {
@@ -285,22 +285,22 @@ std::string NamedMelody() {
 
 TEST_F(MelodyWindowTest, AMelodyComesCleanedPlaysWithItsTimingAndGoesBackClean) {
   SetSlot("mid", 2, NamedMelody());
-  auto window = Open();
-  EXPECT_EQ(window->SlotList()->itemText(0), QStringLiteral(" 1"));
-  EXPECT_EQ(window->SlotList()->count(), 10);
-  ChooseSlot(*window, 3);  // slot index 2
-  window->RunCommand(1110);
+  auto shown = Open();
+  EXPECT_EQ(shown->SlotList()->itemText(0), QStringLiteral(" 1"));
+  EXPECT_EQ(shown->SlotList()->count(), 10);
+  ChooseSlot(*shown, 3);  // slot index 2
+  shown->RunCommand(1110);
   const std::string saved = media + "KAVLORD3.MID";
-  ASSERT_TRUE(window->Current());
-  EXPECT_EQ(window->Current()->Path, saved);
-  EXPECT_TRUE(window->Current()->Playable);
+  ASSERT_TRUE(shown->Current());
+  EXPECT_EQ(shown->Current()->Path, saved);
+  EXPECT_TRUE(shown->Current()->Playable);
   const std::string cleaned = ReadBytes(saved);
   EXPECT_EQ(cleaned.find("Song"), std::string::npos);
   EXPECT_EQ(cleaned.size(), NamedMelody().size() - 14);
   // The name went with the cleaning.
-  EXPECT_EQ(window->windowTitle(), QStringLiteral("Melodie"));
+  EXPECT_EQ(shown->windowTitle(), QStringLiteral("Melodie"));
 
-  window->RunCommand(1121);
+  shown->RunCommand(1121);
   timer->FireAll();
   MidiFile file;
   ReadMidiData({reinterpret_cast<const uint8_t*>(cleaned.data()), cleaned.size()}, false, file);
@@ -318,37 +318,37 @@ TEST_F(MelodyWindowTest, AMelodyComesCleanedPlaysWithItsTimingAndGoesBackClean) 
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[1] - times[0], 500u);
 
-  window->RunCommand(1121);
+  shown->RunCommand(1121);
   output->SentMessages.clear();
-  window->RunCommand(1122);
+  shown->RunCommand(1122);
   ASSERT_EQ(output->SentMessages.size(), 16u);
   for (const auto& sent : output->SentMessages) EXPECT_EQ(sent.Message & 0xFFF0, 0x7BB0u);
 
-  ChooseSlot(*window, 5);
-  window->RunCommand(1111);
+  ChooseSlot(*shown, 5);
+  shown->RunCommand(1111);
   EXPECT_EQ(Slot("mid", 4), cleaned);
   EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
 TEST_F(MelodyWindowTest, UnreadableDownloadIsKeptAsItCameNotEmptied) {
   SetSlot("mid", 0, "not a melody");
-  auto window = Open();
-  window->RunCommand(1110);
+  auto shown = Open();
+  shown->RunCommand(1110);
   EXPECT_EQ(ReadBytes(media + "KAVLORD1.MID"), "not a melody");
-  EXPECT_FALSE(window->Current()->Playable);
+  EXPECT_FALSE(shown->Current()->Playable);
   EXPECT_EQ(dialogs.Boxes.size(), 1u);
 }
 
 TEST_F(MelodyWindowTest, RingControlsSendOnlyChangesAndFollowARefusingPhone) {
-  auto window = Open();
+  auto shown = Open();
   auto ring = [this] {
     return phone.WithPhone(
         [](phonesim::Phone& p) { return p.Get<phonesim::PhoneSettingsArea>()->State(); });
   };
-  EXPECT_EQ(window->Ring().Type, ring().RingType);
-  EXPECT_EQ(window->Ring().Volume, ring().RingVolume);
-  auto* type = window->findChild<QComboBox*>(QStringLiteral("typeList"));
-  auto* volume = window->findChild<QComboBox*>(QStringLiteral("volumeList"));
+  EXPECT_EQ(shown->Ring().Type, ring().RingType);
+  EXPECT_EQ(shown->Ring().Volume, ring().RingVolume);
+  auto* type = shown->findChild<QComboBox*>(QStringLiteral("typeList"));
+  auto* volume = shown->findChild<QComboBox*>(QStringLiteral("volumeList"));
   EXPECT_EQ(type->currentText().trimmed().toInt(), ring().RingType);
 
   type->setCurrentIndex(type->findText(QStringLiteral("%1").arg(1, 3)));
@@ -359,28 +359,28 @@ TEST_F(MelodyWindowTest, RingControlsSendOnlyChangesAndFollowARefusingPhone) {
   EXPECT_EQ(ring().RingType, 1);
 
   phone.ClearCommands();
-  window->findChild<QRadioButton*>(QStringLiteral("alert0"))->setChecked(true);
+  shown->findChild<QRadioButton*>(QStringLiteral("alert0"))->setChecked(true);
   EXPECT_TRUE(phone.Commands().empty());
-  window->findChild<QRadioButton*>(QStringLiteral("alert2"))->setChecked(true);
+  shown->findChild<QRadioButton*>(QStringLiteral("alert2"))->setChecked(true);
   EXPECT_EQ(ring().AlertMode, 2);
 
-  auto* vibration = window->findChild<QCheckBox*>(QStringLiteral("vibration"));
+  auto* vibration = shown->findChild<QCheckBox*>(QStringLiteral("vibration"));
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CVIB="; });
   vibration->setChecked(true);
   EXPECT_FALSE(vibration->isChecked());
-  EXPECT_EQ(window->Ring().Vibration, 0);
+  EXPECT_EQ(shown->Ring().Vibration, 0);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
-  window->findChild<QCheckBox*>(QStringLiteral("mute"))->setChecked(true);
+  shown->findChild<QCheckBox*>(QStringLiteral("mute"))->setChecked(true);
   EXPECT_EQ(ring().Mute, 1);
 }
 
 TEST_F(MelodyWindowTest, WithoutASynthesiserPlaySaysSoAndTheRestWorks) {
   SetSlot("mid", 0, phonesim::SimpleMidiFile({60}, 96, 0));
-  auto window = Open();
-  window->RunCommand(1110);
+  auto shown = Open();
+  shown->RunCommand(1110);
   // A second window over an output without devices.
-  window.reset();
-  MelodyWindow silent(*this->window, std::make_unique<RecordingMidiOutput>(),
+  shown.reset();
+  MelodyWindow silent(*window, std::make_unique<RecordingMidiOutput>(),
                       std::make_unique<FakeOneShotTimer>());
   MakeCurrent(silent, 0);
   silent.RunCommand(1121);
