@@ -30,26 +30,36 @@ constexpr size_t kRememberedPassword = 20;
 constexpr size_t kForwardNumberLength = 32;
 constexpr int kNoReplyReason = 2;
 
-void FillClasses(QComboBox* classes) {
+// The class list with voice chosen; another choice reads the phone again,
+// and so does the opening, once connected.
+template <class Dialog>
+void StartReading(Dialog* dialog, QComboBox* classes, MainWindow& window) {
   for (int callClass = 0; callClass < kCallClassCount; ++callClass) {
     classes->addItem(ToQString(MessageText(kFirstClassText + callClass)));
   }
   classes->setCurrentIndex(0);
+  QObject::connect(classes, &QComboBox::currentIndexChanged, dialog,
+                   [dialog] { dialog->Refresh(); });
+  window.Parts().link.EnsureConnected();
+  dialog->Refresh();
 }
 
 class LockDialog final : public QDialog {
  public:
   explicit LockDialog(MainWindow& window) : QDialog(&window), window_(window) {
     BuildDialog(*this, form_);
-    FillClasses(form_.callClass);
     boxes_ = {form_.lock0, form_.lock1, form_.lock2, form_.lock3, form_.lock4,
               form_.lock5, form_.lock6, form_.lock7, form_.lock8};
     for (int lock = 0; lock < kLockCount; ++lock) {
       connect(boxes_[lock], &QCheckBox::clicked, this, [this, lock] { Switch(lock); });
     }
-    connect(form_.callClass, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
-    window_.Parts().link.EnsureConnected();
-    Refresh();
+    StartReading(this, form_.callClass, window_);
+  }
+
+  void Refresh() {
+    window_.ShowBusy();
+    for (int lock = 0; lock < kLockCount; ++lock) Show(lock, QueryLock(Link(), lock, CallClass()));
+    window_.HideBusy();
   }
 
  private:
@@ -59,12 +69,6 @@ class LockDialog final : public QDialog {
   void Show(int lock, bool on) {
     QSignalBlocker block(boxes_[lock]);
     boxes_[lock]->setChecked(on);
-  }
-
-  void Refresh() {
-    window_.ShowBusy();
-    for (int lock = 0; lock < kLockCount; ++lock) Show(lock, QueryLock(Link(), lock, CallClass()));
-    window_.HideBusy();
   }
 
   void Switch(int lock) {
@@ -103,7 +107,6 @@ class ForwardDialog final : public QDialog {
  public:
   explicit ForwardDialog(MainWindow& window) : QDialog(&window), window_(window) {
     BuildDialog(*this, form_);
-    FillClasses(form_.callClass);
     active_ = {form_.active0, form_.active1, form_.active2, form_.active3};
     numbers_ = {form_.number0, form_.number1, form_.number2, form_.number3};
     for (QLineEdit* number : numbers_) AcceptTelephoneNumber(number);
@@ -114,9 +117,13 @@ class ForwardDialog final : public QDialog {
     for (auto [button, mode] : modes) {
       connect(button, &QPushButton::clicked, this, [this, mode = mode] { Apply(mode); });
     }
-    connect(form_.callClass, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
-    window_.Parts().link.EnsureConnected();
-    Refresh();
+    StartReading(this, form_.callClass, window_);
+  }
+
+  void Refresh() {
+    window_.ShowBusy();
+    for (int reason = 0; reason < kForwardReasonCount; ++reason) Read(reason);
+    window_.HideBusy();
   }
 
  private:
@@ -127,12 +134,6 @@ class ForwardDialog final : public QDialog {
     shown_[reason] = QueryForward(Link(), reason, CallClass());
     active_[reason]->setChecked(shown_[reason].Active);
     numbers_[reason]->setText(ToQString(shown_[reason].Number));
-  }
-
-  void Refresh() {
-    window_.ShowBusy();
-    for (int reason = 0; reason < kForwardReasonCount; ++reason) Read(reason);
-    window_.HideBusy();
   }
 
   // Only the reasons the user changed are sent. The time goes with "no

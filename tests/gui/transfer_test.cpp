@@ -200,19 +200,19 @@ class PinLockedTest : public FrameTest {
     ASSERT_TRUE(phone.Start()) << phone.Error();
     window->SetDeviceOverride(phone.DevicePath());
   }
+  // A changed entry of the local SIM list, for the send to write.
+  void AddChangedSimEntry(int index, const char* name, const char* number) {
+    EnsureLocalPhonebook(window->State(), settings.LocalPhoneDir, &today);
+    PhonebookEntry entry = MakeEntry(kMemorySM, index, name, number);
+    entry.Changed = true;
+    window->State().Local->Entries.Insert(entry);
+  }
   phonesim::PtyPhone phone{PinLocked()};
 };
 
 TEST_F(PinLockedTest, AWrongPinIsToldAndAskedAgainUntilTheWriteGoesThrough) {
   window->State().CurrentView = ViewKind::LocalPhonebook;
-  EnsureLocalPhonebook(window->State(), settings.LocalPhoneDir, &today);
-  PhonebookEntry entry;
-  entry.Memory = kMemorySM;
-  entry.Index = 7;
-  entry.Name = "Eva";
-  entry.Number = "+420601000007";
-  entry.Changed = true;
-  window->State().Local->Entries.Insert(entry);
+  AddChangedSimEntry(7, "Eva", "+420601000007");
   SendSm({});
   std::vector<std::string> codeNames;
   // The first PIN is wrong, the second right.
@@ -241,14 +241,7 @@ TEST_F(PinLockedTest, APukSetsTheNewPinAndTheWriteGoesThrough) {
   phone.WithPhone([](phonesim::Phone& p) {
     p.Get<phonesim::SecurityArea>()->State().Sim = phonesim::SimState::kPuk;
   });
-  EnsureLocalPhonebook(window->State(), settings.LocalPhoneDir, &today);
-  PhonebookEntry entry;
-  entry.Memory = kMemorySM;
-  entry.Index = 3;
-  entry.Name = "Ota";
-  entry.Number = "+420601000003";
-  entry.Changed = true;
-  window->State().Local->Entries.Insert(entry);
+  AddChangedSimEntry(3, "Ota", "+420601000003");
   SendSm({});
   WhenOpen("PukDialog", [](QDialog& dialog) {
     EXPECT_EQ(Find<QLabel>(dialog, "codeName")->text(), QStringLiteral("SIM PUK"));
