@@ -400,6 +400,13 @@ void Phone::ExecuteCommands(const std::string& line, std::string& reply) {
     AppendFinal(Final::Error(), reply);
     return;
   }
+  if (switches_.NoConcatenation &&
+      std::count_if(commands.begin(), commands.end(), [](const Command& command) {
+        return command.Name[0] == '+' || command.Name[0] == '^';
+      }) > 1) {
+    AppendFinal(Final::Error(), reply);
+    return;
+  }
   for (const Command& command : commands) {
     Final result = Dispatch(command, reply);
     if (result.GetKind() == Final::Kind::kData) {

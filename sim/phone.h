@@ -40,6 +40,9 @@ struct Switches {
   bool AtzResetsMemories = false;  // ATZ selects the power-on memories again, as some phones do
   bool NotFoundForEmpty = false;   // an empty phonebook position or object slot: +CME ERROR: 22
   bool UssdBeforeOk = false;       // the network's +CUSD answer comes before the OK, not after
+  bool RangesRefused = false;      // AT+CPBR=<first>,<last> answers ERROR, as older phones do
+  bool HalfRanges = false;         // ... answers OK after the first half of its entries
+  bool NoConcatenation = false;    // a line of more than one extended command answers ERROR
 };
 
 // The phone's own settings and registration (area "phone").

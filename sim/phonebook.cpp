@@ -1,6 +1,7 @@
 // The phonebook memories of the simulated phone (AT+CPBS, AT+CPBR, AT+CPBW).
 #include "sim/phonebook.h"
 
+#include <iterator>
 #include <memory>
 
 #include "sim/charsets.h"
@@ -238,9 +239,14 @@ Final PhonebookArea::ReadPositions(Exchange& x) {
   int cme = 0;
   if (Locked(*memory, cme)) return Final::Cme(cme);
   if (*first < 1 || *last < *first || *last > memory->Size) return Final::Cme(kCmeInvalidIndex);
+  const Switches& switches = phone_.GetSwitches();
+  if (params.Count() == 2 && switches.RangesRefused) return Final::Error();
+  const auto begin = memory->Slots.lower_bound(static_cast<int>(*first));
+  const auto end = memory->Slots.upper_bound(static_cast<int>(*last));
+  auto count = std::distance(begin, end);
+  if (params.Count() == 2 && switches.HalfRanges) count = (count + 1) / 2;
   bool any = false;
-  for (auto it = memory->Slots.lower_bound(static_cast<int>(*first));
-       it != memory->Slots.end() && it->first <= *last; ++it) {
+  for (auto it = begin; count-- > 0; ++it) {
     x.Line(Entry(it->first, it->second, x.TeCharset()));
     any = true;
   }

@@ -163,7 +163,8 @@ class PhoneReader {
         ReadCardObjects();
         ContactsToEntries(data_.Cards, list);
       } else {
-        Note(ReadPhonebookMemory(link_, list, memory, memories_));
+        Note(ReadPhonebookMemory(link_, list, memory, memories_,
+                                 settings_.ExactReads ? 0 : kPhonebookRangeBlock));
         const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
         if (status.SeenUpTo < status.Total) Note(ReadOutcome::Refused);
       }

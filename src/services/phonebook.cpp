@@ -83,6 +83,63 @@ int ReportUnplaceable(PhoneLink& link, const EntryList& list, int memory, int to
   return count;
 }
 
+// One answer line without its "+CPBR:" prefix: <index>,"<number>",<type>,
+// "<name>". Done with the entry, Empty for a position without a number; the
+// entry's index is set either way.
+ReadOutcome ParseEntry(const Text& line, int memory, PhonebookEntry& entry) {
+  int position = 1;
+  const int answered = NextNumber(line, position);
+  entry.Index = static_cast<int16_t>(std::clamp(answered, -32768, 32767));
+  entry.Number = Cut(NextField(line, position), kMaxEntryText);
+  entry.NumberType = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
+  Text name = NextField(line, position);
+  if (entry.Number.empty()) return ReadOutcome::Empty;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  // The VIP mark; a blank before it stays with the name, so that the phone
+  // gets the name back as it holds it ("Jan !").
+  if (!name.empty() && name.back() == '!') {
+    name.pop_back();
+    entry.Vip = true;
+  }
+  entry.Name = Cut(std::move(name), kMaxEntryText);
+  entry.Memory = static_cast<uint8_t>(memory);
+  return ReadOutcome::Done;
+}
+
+// AT+CPBR=<first>,<last>: the entries of the positions in one answer. Done or
+// Empty only when the phone answered the range as asked: a final OK (or "not
+// found" for a range without entries) and every line a position of the range,
+// in rising order. Anything else keeps none of it.
+ReadOutcome ReadRange(PhoneLink& link, int memory, int first, int last,
+                      std::vector<PhonebookEntry>& entries) {
+  entries.clear();
+  // A phone without ranges refuses them: that is learned, not reported.
+  link.QuietErrors = true;
+  link.RunLocation("AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
+  link.QuietErrors = false;
+  if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
+  const std::string_view answer = link.Answer();
+  constexpr std::string_view kPrefix = "+CPBR:";
+  int previous = first - 1;
+  size_t at = 0;
+  while (at < answer.size()) {
+    size_t end = answer.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = answer.size();
+    const std::string_view line = answer.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(kPrefix)) continue;  // the OK, a report the phone sent between
+    PhonebookEntry entry;
+    const ReadOutcome parsed = ParseEntry(Text(line.substr(kPrefix.size())), memory, entry);
+    if (entry.Index <= previous || entry.Index > last) {
+      entries.clear();
+      return ReadOutcome::Refused;
+    }
+    previous = entry.Index;
+    if (parsed == ReadOutcome::Done) entries.push_back(std::move(entry));
+  }
+  return Found(!entries.empty());
+}
+
 }  // namespace
 
 bool SelectMemory(PhoneLink& link, int memory) {
@@ -128,25 +185,10 @@ ReadOutcome ReadEntry(PhoneLink& link, int memory, int index, PhonebookEntry& en
   if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   if (line.empty()) return ReadOutcome::Empty;
   entry = PhonebookEntry();
-  int position = 1;
-  const int answered = NextNumber(line, position);
+  const ReadOutcome parsed = ParseEntry(line, memory, entry);
   // The answer of another position is not this position's.
-  if (answered != index) return ReadOutcome::Refused;
-  entry.Index = static_cast<int16_t>(std::clamp(answered, -32768, 32767));
-  entry.Number = Cut(NextField(line, position), kMaxEntryText);
-  entry.NumberType = static_cast<int16_t>(std::clamp(NextNumber(line, position), -32768, 32767));
-  Text name = NextField(line, position);
-  if (entry.Number.empty()) return ReadOutcome::Empty;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  // The VIP mark; a blank before it stays with the name, so that the phone
-  // gets the name back as it holds it ("Jan !").
-  if (!name.empty() && name.back() == '!') {
-    name.pop_back();
-    entry.Vip = true;
-  }
-  entry.Name = Cut(std::move(name), kMaxEntryText);
-  entry.Memory = static_cast<uint8_t>(memory);
-  return ReadOutcome::Done;
+  if (entry.Index != index) return ReadOutcome::Refused;
+  return parsed;
 }
 
 bool WriteEntry(PhoneLink& link, const PhonebookEntry& entry) {
@@ -173,7 +215,7 @@ bool DeleteEntry(PhoneLink& link, int index) {
 }
 
 ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
-                                PhoneMemories& memories) {
+                                PhoneMemories& memories, int rangeBlock) {
   MemoryStatus& status = memories.Status[static_cast<size_t>(memory)];
   link.TimeoutSeen = false;
   status.Read = true;
@@ -193,16 +235,29 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
   ReadOutcome outcome = ReadOutcome::Empty;
   // Positions after a complete read are empty by the used count.
   int seenUpTo = report.Total;
-  for (int index = 1; index <= report.Total; ++index) {
-    link.ShowProgress(ReadProgress(memory, read, report.Used));
-    // A refusal re-initialises the phone, and a reset may select another
-    // memory: select this one again, or its entries would come from there.
-    if (link.ReinitPending && !SelectMemory(link, memory)) {
-      outcome = Combine(
-          outcome, link.Outcome() == ReadOutcome::Done ? ReadOutcome::Refused : link.Outcome());
-      seenUpTo = std::min(seenUpTo, index - 1);
-      break;
+  bool stop = false;
+  // A refusal re-initialises the phone, and a reset may select another
+  // memory: select this one again, or its entries would come from there.
+  auto reselect = [&](int index) {
+    if (!link.ReinitPending || SelectMemory(link, memory)) return true;
+    outcome = Combine(outcome,
+                      link.Outcome() == ReadOutcome::Done ? ReadOutcome::Refused : link.Outcome());
+    seenUpTo = std::min(seenUpTo, index - 1);
+    stop = true;
+    return false;
+  };
+  auto afterCommand = [&](int index) {
+    if (read >= report.Used) {
+      stop = true;
+    } else if (link.BreakPressed()) {
+      outcome = Combine(outcome, ReadOutcome::Stopped);
+      seenUpTo = std::min(seenUpTo, index);
+      stop = true;
     }
+  };
+  auto readOne = [&](int index) {
+    link.ShowProgress(ReadProgress(memory, read, report.Used));
+    if (!reselect(index)) return;
     PhonebookEntry entry;
     const ReadOutcome position = ReadEntry(link, memory, index, entry);
     if (position == ReadOutcome::Done) {
@@ -212,16 +267,45 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
     outcome = Combine(outcome, position);
     if (position == ReadOutcome::NotAnswered) {
       seenUpTo = std::min(seenUpTo, index - 1);
-      break;
+      stop = true;
+      return;
     }
     // A position the phone refused is not known; the rest is still read.
     if (position == ReadOutcome::Refused) seenUpTo = std::min(seenUpTo, index - 1);
-    if (read >= report.Used) break;
-    if (link.BreakPressed()) {
-      outcome = Combine(outcome, ReadOutcome::Stopped);
-      seenUpTo = std::min(seenUpTo, index);
-      break;
+    afterCommand(index);
+  };
+  // Positions a range answered without an entry: read again one by one when
+  // the ranges delivered fewer entries than the phone counts as used.
+  std::vector<int> undelivered;
+  bool ranges = rangeBlock > 1;
+  int index = 1;
+  while (index <= report.Total && !stop) {
+    if (!ranges) {
+      readOne(index++);
+      continue;
     }
+    link.ShowProgress(ReadProgress(memory, read, report.Used));
+    if (!reselect(index)) break;
+    const int last = std::min(report.Total, index + rangeBlock - 1);
+    std::vector<PhonebookEntry> entries;
+    const ReadOutcome range = ReadRange(link, memory, index, last, entries);
+    if (!ReadSucceeded(range)) {
+      // Refused, cut or not answered: these positions and the rest one by one.
+      ranges = false;
+      continue;
+    }
+    for (PhonebookEntry& entry : entries) {
+      while (index < entry.Index) undelivered.push_back(index++);
+      index = entry.Index + 1;
+      list.Insert(std::move(entry));
+      ++read;
+    }
+    while (index <= last) undelivered.push_back(index++);
+    outcome = Combine(outcome, range);
+    afterCommand(last);
+  }
+  for (size_t i = 0; i < undelivered.size() && !stop && read < report.Used; ++i) {
+    readOne(undelivered[i]);
   }
   status.SeenUpTo = seenUpTo;
   return outcome;

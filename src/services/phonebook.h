@@ -39,8 +39,13 @@ bool DeleteEntry(PhoneLink& link, int index);
 // asked for was answered; a memory the phone does not select (one that needs
 // a PIN, say) or a refused position is Refused, a silent phone NotAnswered,
 // Escape Stopped. The memory's status says how far the read saw it.
+// A range block above 1 reads that many positions a command (AT+CPBR=a,b);
+// a phone that refuses or cuts a range is read one position a command from
+// there, and positions a range left out are read again one by one.
 ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
-                                PhoneMemories& memories);
+                                PhoneMemories& memories, int rangeBlock = 0);
+// The range block of the fast reads.
+inline constexpr int kPhonebookRangeBlock = 50;
 
 struct PhonebookWriteOptions {
   bool OnlyChanged = true;

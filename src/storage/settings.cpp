@@ -76,6 +76,7 @@ const Key kKeys[] = {
     {"NoLoadFD", &Settings::NoLoadFD},
     {"InfoVisible", &Settings::InfoVisible},
     {"MiniHelpOff", &Settings::MiniHelpOff},
+    {"ExactReads", &Settings::ExactReads},
     {"lfHeight", &Settings::lfHeight, 16, 0, {}, true},
     {"lfWidth", &Settings::lfWidth, 16, 0, {}, true},
     {"lfEscapement", &Settings::lfEscapement, 16, 0, {}, true},

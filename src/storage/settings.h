@@ -71,6 +71,9 @@ struct Settings {
   bool NoLoadFD = false;
   bool InfoVisible = true;
   bool MiniHelpOff = false;
+  // Reads one position or slot a command, as slow phones need, instead of
+  // the fewer commands a backup learns a phone takes.
+  bool ExactReads = false;
   // Font of the list views; written only when FontChosen.
   int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;  // 16 bits
   int32_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,

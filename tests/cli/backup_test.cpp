@@ -129,7 +129,7 @@ TEST(Backup, APhoneThatStopsAnsweringLeavesEarlierFilesWhole) {
     ASSERT_EQ(full.exit, 0) << full.out << full.err;
   }
   const std::map<std::string, std::string> earlier = FolderFiles(home.Path());
-  const int silentAfter = CommandIndex(ReadFile(log), "AT+CPBR=", 5);
+  const int silentAfter = CommandIndex(ReadFile(log), "AT+CPBR=", 4);
   ASSERT_GT(silentAfter, 0);
 
   Phonesim phone({"--silent-after", std::to_string(silentAfter)});
@@ -466,9 +466,9 @@ std::string CommandsName(const ::testing::TestParamInfo<int>& info) {
   return "After" + std::to_string(info.param) + "Commands";
 }
 
-// Of the demo phone's restore: about 230 commands read it, 170 empty it, the
+// Of the demo phone's restore: about 180 commands read it, 170 empty it, the
 // rest read it back.
-INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(240, 300, 360, 420, 500, 580),
+INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(240, 300, 360, 420, 500, 560),
                          CommandsName);
 
 std::vector<Damage> Damages() {
@@ -514,10 +514,8 @@ constexpr const char* kBackupCommands[] = {
     "AT+CPBS?",
     "AT+CPBR=1",
     "AT+CPBS=\"ME\"",
-    "AT+CPBR=3",
     "AT+CPBS=\"FD\"",
     "AT+CPBS=\"SM\"",
-    "AT+CPBR=12",
     "AT^SBNR=\"VCF\",2",
     "AT+CPBS=\"MC\"",
     "AT+CPBS=\"RC\"",
@@ -545,11 +543,20 @@ constexpr const char* kBackupCommands[] = {
     "AT^SCID",
 };
 
-// A command's kind: a number at the end stands for every position or slot.
+// A command's kind: a number at the end stands for every position or slot,
+// two ("1,50") for every range.
 std::string CommandKind(std::string command) {
   if (command == "ATE0" || command == "ATV1" || command == "ATQ0") return command;
-  while (!command.empty() && std::isdigit(static_cast<unsigned char>(command.back())))
+  auto dropNumber = [&] {
+    while (!command.empty() && std::isdigit(static_cast<unsigned char>(command.back())))
+      command.pop_back();
+  };
+  dropNumber();
+  if (command.ends_with(",") && command.size() > 1 &&
+      std::isdigit(static_cast<unsigned char>(command[command.size() - 2]))) {
     command.pop_back();
+    dropNumber();
+  }
   return command;
 }
 

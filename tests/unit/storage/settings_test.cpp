@@ -51,7 +51,7 @@ TEST_F(SettingsStore, FreshStartUsesDefaultsAndSavesInOrder) {
             "PosCol6=545 \r\nLogBtsUpdate=5 \r\nAvailNetsTimeOut=3000 \r\n"
             "SmsFlags=4 \r\nSmsValNum=3 \r\nIndexMin=0 \r\nIndexMax=10000 \r\n"
             "CountryCode=+420 \r\nNoLoadON=no \r\nNoLoadFD=no \r\nInfoVisible=yes \r\n"
-            "MiniHelpOff=no \r\nlfFaceName= \r\n"
+            "MiniHelpOff=no \r\nExactReads=no \r\nlfFaceName= \r\n"
             "LocalPhoneDir=" +
                 dir + "KAVLORDE.csv \r\nBmpDir=" + dir + " \r\nMidiDir=" + dir +
                 " \r\nDevice= \r\n");
