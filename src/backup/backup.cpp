@@ -163,8 +163,7 @@ class PhoneReader {
         ReadCardObjects();
         ContactsToEntries(data_.Cards, list);
       } else {
-        Note(ReadPhonebookMemory(link_, list, memory, memories_,
-                                 settings_.ExactReads ? 0 : kPhonebookRangeBlock));
+        Note(ReadPhonebookMemory(link_, list, memory, memories_, &rangeBlock_));
         const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
         if (status.SeenUpTo < status.Total) Note(ReadOutcome::Refused);
       }
@@ -329,6 +328,8 @@ class PhoneReader {
   BackupReport& report_;
   BackupObserver& observer_;
   const Settings& settings_;
+  // Phonebook positions a command; 0 once the phone refused a range.
+  int rangeBlock_ = settings_.ExactReads ? 0 : kPhonebookRangeBlock;
   PhoneObjects objects_;
   PhoneMemories memories_;
   bool memoriesQueried_ = false;

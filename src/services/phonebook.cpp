@@ -215,7 +215,7 @@ bool DeleteEntry(PhoneLink& link, int index) {
 }
 
 ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
-                                PhoneMemories& memories, int rangeBlock) {
+                                PhoneMemories& memories, int* rangeBlock) {
   MemoryStatus& status = memories.Status[static_cast<size_t>(memory)];
   link.TimeoutSeen = false;
   status.Read = true;
@@ -277,7 +277,7 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
   // Positions a range answered without an entry: read again one by one when
   // the ranges delivered fewer entries than the phone counts as used.
   std::vector<int> undelivered;
-  bool ranges = rangeBlock > 1;
+  bool ranges = rangeBlock != nullptr && *rangeBlock > 1;
   int index = 1;
   while (index <= report.Total && !stop) {
     if (!ranges) {
@@ -286,12 +286,13 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
     }
     link.ShowProgress(ReadProgress(memory, read, report.Used));
     if (!reselect(index)) break;
-    const int last = std::min(report.Total, index + rangeBlock - 1);
+    const int last = std::min(report.Total, index + *rangeBlock - 1);
     std::vector<PhonebookEntry> entries;
     const ReadOutcome range = ReadRange(link, memory, index, last, entries);
     if (!ReadSucceeded(range)) {
       // Refused, cut or not answered: these positions and the rest one by one.
       ranges = false;
+      *rangeBlock = 0;
       continue;
     }
     for (PhonebookEntry& entry : entries) {
@@ -304,9 +305,12 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
     outcome = Combine(outcome, range);
     afterCommand(last);
   }
+  const int inRanges = read;
   for (size_t i = 0; i < undelivered.size() && !stop && read < report.Used; ++i) {
     readOne(undelivered[i]);
   }
+  // A phone that leaves entries out of a range is read one by one from now.
+  if (read > inRanges) *rangeBlock = 0;
   status.SeenUpTo = seenUpTo;
   return outcome;
 }

@@ -41,9 +41,10 @@ bool DeleteEntry(PhoneLink& link, int index);
 // Escape Stopped. The memory's status says how far the read saw it.
 // A range block above 1 reads that many positions a command (AT+CPBR=a,b);
 // a phone that refuses or cuts a range is read one position a command from
-// there, and positions a range left out are read again one by one.
+// there (and the block set to 0, so that later reads skip ranges), and
+// positions a range left out are read again one by one.
 ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
-                                PhoneMemories& memories, int rangeBlock = 0);
+                                PhoneMemories& memories, int* rangeBlock = nullptr);
 // The range block of the fast reads.
 inline constexpr int kPhonebookRangeBlock = 50;
 

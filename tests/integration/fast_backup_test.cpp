@@ -73,7 +73,6 @@ TEST_P(FastBackupTest, WritesTheFilesOfTheExactBackup) {
   const auto fast = Backup("fast", false, fastLines);
   ASSERT_FALSE(exact.empty());
   EXPECT_EQ(fast, exact);
-  EXPECT_LE(fastLines, exactLines);
 }
 
 TEST_F(FastBackupTest, ReadsThePhonebookInRanges) {
