@@ -135,8 +135,11 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   std::printf("line: %d baud, %d ms a command\n", options.baud, options.latency);
-  PrintHeader();
-  {
+  Row totals[2];
+  for (const bool exact : {true, false}) {
+    std::printf("%s path\n", exact ? "exact" : "fast");
+    PrintHeader();
+    settings.ExactReads = exact;
     std::unique_ptr<phonesim::PtyPhone> phone = StartPhone(options);
     if (!phone) return 1;
     QuietUi ui;
@@ -145,7 +148,7 @@ int main(int argc, char** argv) {
     link.Device = phone->DevicePath();
     link.Speed = options.baud;
     Print("connect", Measure(*phone, [&] { ok = link.EnsureConnected() && ok; }), options);
-    Row total;
+    Row& total = totals[exact ? 0 : 1];
     kavlor::BackupObserver observer;
     for (int k = 0; k < kavlor::kBackupKindCount && ok; ++k) {
       const BackupKind kind = kavlor::KindAt(k);
@@ -182,6 +185,11 @@ int main(int argc, char** argv) {
     }
     Print("kavlor backup", row, options);
     phone->Stop();
+  }
+  for (const bool exact : {true, false}) {
+    const Row& total = totals[exact ? 0 : 1];
+    std::printf("%s: %.2f s %llu commands\n", exact ? "exact" : "fast", total.seconds,
+                static_cast<unsigned long long>(total.stats.CommandLines));
   }
   fs::remove_all(folder);
   return ok ? 0 : 1;
