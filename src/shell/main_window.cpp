@@ -107,6 +107,7 @@ class MainWindow::Frame final : public FrameUi {
   int AskUser(const Text& caption, const Text& text) override {
     return window_.AskUser(caption, text);
   }
+  bool EnterSimCode(int pinState) override { return kavlor::EnterSimCode(window_, pinState); }
 
  private:
   MainWindow& window_;

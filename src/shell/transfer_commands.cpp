@@ -170,21 +170,7 @@ bool UnlockForWrite(MainWindow& window) {
   link.ReinitPending = false;
   const int pinState = QueryPinState(link);
   if (pinState == kPinNone || pinState < 0 || pinState > kSimPuk2) return false;
-  const bool puk = PinStateWantsPuk(pinState);
-  bool entered = false;
-  if (puk) {
-    const std::optional<PukCodes> codes =
-        AskPuk(&window, PinKindName(pinState),
-               MessageText(kNewPinLabel) + PinKindName(PinOfPuk(pinState)));
-    if (!codes) return false;
-    entered = EnterPin(link, codes->Puk, codes->NewPin);
-  } else {
-    const std::optional<std::string> pin = AskPin(&window, PinKindName(pinState));
-    if (!pin) return false;
-    entered = EnterPin(link, *pin);
-  }
-  if (!entered) window.Parts().linkUi.ShowError(MessageText(puk ? kWrongPuk : kWrongPin));
-  return true;
+  return EnterSimCode(window, pinState);
 }
 
 void SendPhonebook(MainWindow& window, SendRange& range) {
@@ -413,6 +399,25 @@ void RegisterTransferCommands(MainWindow& window) {
     }
     DeleteItem(window);
   });
+}
+
+bool EnterSimCode(MainWindow& window, int pinState) {
+  PhoneLink& link = window.Parts().link;
+  const bool puk = PinStateWantsPuk(pinState);
+  bool entered = false;
+  if (puk) {
+    const std::optional<PukCodes> codes =
+        AskPuk(&window, PinKindName(pinState),
+               MessageText(kNewPinLabel) + PinKindName(PinOfPuk(pinState)));
+    if (!codes) return false;
+    entered = EnterPin(link, codes->Puk, codes->NewPin);
+  } else {
+    const std::optional<std::string> pin = AskPin(&window, PinKindName(pinState));
+    if (!pin) return false;
+    entered = EnterPin(link, *pin);
+  }
+  if (!entered) window.Parts().linkUi.ShowError(MessageText(puk ? kWrongPuk : kWrongPin));
+  return true;
 }
 
 }  // namespace kavlor

@@ -5,6 +5,7 @@
 #include "services/cards_calendar.h"
 #include "services/networks.h"
 #include "services/phonebook.h"
+#include "services/security.h"
 #include "services/sms.h"
 #include "services/status.h"
 #include "storage/settings.h"
@@ -54,7 +55,7 @@ void ViewReader::Prepare(ViewKind view) {
       PrepareCallLists();
       break;
     case ViewKind::Messages:
-      if ((state_.Messages && !again) || !link_.EnsureConnected()) break;
+      if ((state_.Messages && !again) || !link_.EnsureConnected() || !SimOpen()) break;
       ReadBusy([&] { read = ReadAllSms(link_, state_.Messages.emplace()); });
       break;
     case ViewKind::DeviceInfo:
@@ -99,14 +100,25 @@ bool ViewReader::QueryMemorySet() {
   return true;
 }
 
+bool ViewReader::SimOpen() {
+  for (;;) {
+    const int pinState = QueryPinState(link_);
+    if (pinState != kSimPin && pinState != kSimPuk) return true;
+    if (!frame_.EnterSimCode(pinState)) return false;
+  }
+}
+
 bool ViewReader::ReadMemories(const std::vector<int>& memories, EntryList& list) {
   bool readOne = false;
+  bool simAsked = false;
   for (int memory : memories) {
     MemoryStatus& status = state_.Memories.Status[static_cast<size_t>(memory)];
     ReadOutcome& read = state_.MemoryReads[static_cast<size_t>(memory)];
     if (!MemoryInSet(state_.Memories.SupportedMemories, memory)) continue;
     if (status.Read && ReadSucceeded(read)) continue;
     if (!link_.EnsureConnected()) break;
+    if (!simAsked && !SimOpen()) break;
+    simAsked = true;
     // What a failed read left is read anew.
     for (size_t i = list.size(); i-- > 0;) {
       if (list[i].Memory == memory) list.Remove(i);

@@ -23,6 +23,9 @@ class FrameUi {
   virtual void ShowRows() = 0;
   // 1 for OK (see MainWindow::AskUser).
   virtual int AskUser(const Text& caption, const Text& text) = 0;
+  // Asks for the code of a PIN state (a PUK and a new PIN for the PUK
+  // states) and enters it; false when the user gave up.
+  virtual bool EnterSimCode(int pinState) = 0;
 };
 
 class ViewReader {
@@ -38,6 +41,9 @@ class ViewReader {
 
  private:
   bool QueryMemorySet();
+  // True unless the SIM waits for its PIN or PUK and the user gave none:
+  // nothing the SIM keeps is read before the code is in.
+  bool SimOpen();
   // Reads the memories in order that the phone has and that are unread;
   // true when one was read.
   bool ReadMemories(const std::vector<int>& memories, EntryList& list);

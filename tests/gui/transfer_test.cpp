@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "dialog_driver.h"
 #include "sim/phonebook.h"
@@ -235,6 +236,33 @@ TEST_F(PinLockedTest, AWrongPinIsToldAndAskedAgainUntilTheWriteGoesThrough) {
   for (const ShownBox& box : dialogs.Boxes) wrongShown |= box.text == Q("Chybný PIN");
   EXPECT_TRUE(wrongShown);
   EXPECT_EQ(SimNumber(phone, 7), "+420601000007");
+}
+
+// Showing the phone's phonebook reads the SIM: its PIN is asked first, and
+// without it nothing is read.
+TEST_F(PinLockedTest, ThePhoneViewAsksForThePinBeforeItReadsTheSim) {
+  WhenOpen("PinDialog", [&](QDialog& dialog) {
+    Type(Find<QLineEdit>(dialog, "code"), QStringLiteral("1234"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1104);
+  const std::vector<std::string> sent = phone.Commands();
+  const auto pin = std::find(sent.begin(), sent.end(), "AT+CPIN=\"1234\"");
+  ASSERT_NE(pin, sent.end());
+  const auto firstRead = std::find_if(sent.begin(), sent.end(), [](const std::string& command) {
+    return command.rfind("AT+CPBR=", 0) == 0;
+  });
+  EXPECT_LT(pin, firstRead);
+  ASSERT_TRUE(window->State().PhonePhonebook.has_value());
+  EXPECT_FALSE(window->State().PhonePhonebook->empty());
+}
+
+TEST_F(PinLockedTest, WithoutThePinThePhoneViewReadsNothing) {
+  WhenOpen("PinDialog", [&](QDialog& dialog) { ClickButton(dialog, QDialogButtonBox::Cancel); });
+  window->Dispatch(1104);
+  for (const std::string& command : phone.Commands()) {
+    EXPECT_NE(command.rfind("AT+CPBR=", 0), 0u) << command;
+  }
 }
 
 TEST_F(PinLockedTest, APukSetsTheNewPinAndTheWriteGoesThrough) {
