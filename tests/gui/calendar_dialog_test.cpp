@@ -49,12 +49,12 @@ class CalendarDialogTest : public ViewsTest {
     QCoreApplication::sendPostedEvents(&dialog);
   }
 
-  // What command 1136 will do: the changed entries written, removed slots
-  // emptied; then the calendar as the phone now holds it.
+  // Command 1136 writes the changed entries and empties removed slots; then
+  // the calendar as the phone now holds it.
   CalendarList SendAndReadBack() {
+    window->Dispatch(1136);
+    for (const CalendarEntry& entry : List()) EXPECT_FALSE(entry.Changed) << entry.Index;
     PhoneObjects objects(link);
-    const CalendarWritten written = WriteAllCalendar(objects, window->State().Appointments);
-    EXPECT_EQ(written.Failed, 0);
     std::optional<CalendarList> back;
     EXPECT_EQ(ReadAllCalendar(objects, back), ReadOutcome::Done);
     return back ? *back : CalendarList{};
