@@ -637,7 +637,10 @@ ReceivedMessage NewReceived(int status, int index, int memory, std::string_view 
   HexReader octets(hex, 2);
   ReadPdu(octets, std::max(0, hexLength), m);
   // Fields read from missing octets would be invented: a short PDU keeps none.
-  if (octets.Short()) m = ReceivedMessage{.Incomplete = true};
+  if (octets.Short()) {
+    m = ReceivedMessage{};
+    m.Incomplete = true;
+  }
   m.Status = status;
   m.Index = index;
   m.Memory = memory;

@@ -12,6 +12,7 @@
 #include "sim/phonebook.h"
 #include "storage/settings.h"
 #include "unit/storage/temp_folder.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor::testing {
 namespace {
@@ -106,8 +107,7 @@ const PhoneCase kPhones[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Phones, FastBackupTest, ::testing::ValuesIn(kPhones),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phones, FastBackupTest, ::testing::ValuesIn(kPhones), CaseName());
 
 }  // namespace
 }  // namespace kavlor::testing
