@@ -9,6 +9,7 @@
 #include "encoding/code_page_1250.h"
 #include "encoding/conversion.h"
 #include "link/phone_link.h"
+#include "services/command_values.h"
 #include "services/sms.h"
 #include "services/status.h"
 #include "shell/main_window.h"
@@ -34,14 +35,11 @@ bool IsSeparator(char c) {
   return c == '/' || c == '.' || c == '(' || c == ')' || c == '-';
 }
 
-// The characters of a number an address takes: digits, "*", "#" and "+";
-// the blanks and dashes people write between them are dropped.
+// A stored number as the address takes it, the blanks and separators people
+// write taken out; a number with anything else goes on as it is, for the SMS
+// service to refuse with its message.
 Text NumberCharacters(const Text& number) {
-  Text kept;
-  for (char c : number) {
-    if (IsNumberCharacter(c) || c == '*') kept += c;
-  }
-  return kept;
+  return CommandNumber(number, NumberUse::Stored).value_or(number);
 }
 
 // "Jana  602 123 456" for the recipient list; empty for an entry without

@@ -13,10 +13,6 @@
 namespace kavlor {
 namespace {
 
-QString Q(const std::string& utf8) {
-  return QString::fromStdString(utf8);
-}
-
 TEST_F(ViewsTest, OperatorDialogWantsAFiveDigitCodeAndAsksBeforeOverwriting) {
   window->Dispatch(1101);
   ASSERT_TRUE(window->State().Networks.Preferred);

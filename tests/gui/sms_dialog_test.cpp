@@ -22,16 +22,6 @@
 namespace kavlor {
 namespace {
 
-QString Q(const std::string& utf8) {
-  return QString::fromStdString(utf8);
-}
-
-// A check box is switched from the keyboard: a wide box takes clicks only
-// on its own label.
-void Toggle(QCheckBox* box) {
-  QTest::keyClick(box, Qt::Key_Space);
-}
-
 // Types lines with Enter between them.
 void TypeLines(QWidget* widget, const std::string& text) {
   const QStringList lines = Q(text).split(QLatin1Char('\n'));

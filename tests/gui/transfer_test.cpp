@@ -17,14 +17,6 @@
 namespace kavlor {
 namespace {
 
-QString Q(const std::string& utf8) {
-  return QString::fromStdString(utf8);
-}
-
-void Toggle(QCheckBox* box) {
-  QTest::keyClick(box, Qt::Key_Space);
-}
-
 // Fills the open entry dialog; an empty `index` leaves the field as it is.
 void FillEntry(QDialog& dialog, const std::string& name, const std::string& number,
                const std::string& index) {

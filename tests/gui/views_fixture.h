@@ -1,8 +1,10 @@
 #pragma once
 // The main window against the simulated phone on a pseudo-terminal, and the
 // rows of its current view as text.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,16 @@
 #include "sim/phone_sim.h"
 
 namespace kavlor {
+
+inline QString Q(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+// A check box is switched from the keyboard: a wide box takes clicks only
+// on its own label.
+inline void Toggle(QCheckBox* box) {
+  QTest::keyClick(box, Qt::Key_Space);
+}
 
 // An entry of `memory` with a Czech name (UTF-8 here).
 inline PhonebookEntry MakeEntry(int memory, int index, std::string_view name, Text number) {
