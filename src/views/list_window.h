@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/view_rows.h"
 #include "texts/message_texts.h"
-#include "views/view_rows.h"
 
 namespace kavlor {
 

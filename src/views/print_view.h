@@ -5,7 +5,7 @@
 #include <QFont>
 #include <vector>
 
-#include "views/view_rows.h"
+#include "state/view_rows.h"
 
 class QPrinter;
 
