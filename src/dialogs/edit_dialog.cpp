@@ -5,6 +5,7 @@
 
 #include "controls/qt_text.h"
 #include "dialogs/dialog_buttons.h"
+#include "dialogs/edit_contact_dialog.h"
 #include "dialogs/field_rules.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr int kQuestionCaption = 34;
 constexpr int kOverwriteQuestion = 39;
-
-// The index as typed: nothing for an empty field (the program chooses),
-// 0 for text that is no index from 1 to the largest one a memory has.
-std::optional<int> TypedIndex(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const int index = trimmed.toInt(&ok);
-  return ok && index >= 1 && index <= kMaxPhoneIndex ? index : 0;
-}
 
 }  // namespace
 
@@ -51,8 +42,7 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   Ui::EditDialog form;
   BuildDialog(dialog, form);
   AcceptTelephoneNumber(form.entryNumber);
-  form.entryIndex->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[1-9][0-9]{0,4}")), form.entryIndex));
+  AcceptIndex(form.entryIndex);
   for (int memory : kEntryMemories) {
     form.entryMemory->addItem(ToQString(MessageText(Memory(memory).NameText)), memory);
   }
@@ -67,8 +57,7 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   QObject::disconnect(form.buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(form.buttons, &QDialogButtonBox::accepted, &dialog, [&] {
     if (TypedIndex(form.entryIndex->text()) == 0) {
-      window.Parts().linkUi.ShowError(
-          Utf8ToCp1250("Index musí být číslo od 1 do " + std::to_string(kMaxPhoneIndex) + "."));
+      window.Parts().linkUi.ShowError(IndexRangeText());
       form.entryIndex->setFocus();
       return;
     }
@@ -100,6 +89,9 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   entry.Vip = form.entryVip->isChecked();
   entry.Changed = true;
   list->Insert(entry);
+  if (edit.Position && entry.Number != original.Number) {
+    CarryNumberToContacts(window, original.Number, entry.Number, entry.Vip);
+  }
   if (edit.List == ItemList::LocalPhonebook && state.Local) {
     state.Local->Counts = state.Local->Entries.CountByMemory();
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dialogs/edit_contact_dialog.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/edit_operator_dialog.h"
 #include "dialogs/lock_dialog.h"
@@ -50,9 +51,13 @@ void NewItem(MainWindow& window) {
     case ViewKind::LocalPhonebook:
     case ViewKind::PhonePhonebook: {
       const PhonebookEntry* selected = state.Entry();
-      if (selected && selected->Memory == kMemoryAD) return;  // the contact dialog's
       const bool phone = state.CurrentView == ViewKind::PhonePhonebook;
       if (phone && !state.PhonePhonebook) return;
+      // A contact selected: the new item is a contact too.
+      if (selected && selected->Memory == kMemoryAD) {
+        RunContactDialog(window, {ListOfView(state.CurrentView), std::nullopt, phone});
+        return;
+      }
       RunEntryDialog(window, {ListOfView(state.CurrentView), std::nullopt, {}, {}, phone});
       return;
     }
@@ -84,8 +89,24 @@ void EditItem(MainWindow& window) {
     }
     return;
   }
-  if (selected->Memory == kMemoryAD) return;  // the contact dialog's
+  if (selected->Memory == kMemoryAD) {
+    RunContactDialog(window, {ref.List, ref.Position, ref.List == ItemList::PhonePhonebook});
+    return;
+  }
   RunEntryDialog(window, {ref.List, ref.Position, {}, {}, ref.List == ItemList::PhonePhonebook});
+}
+
+// 1150: the selected contact, edited in the local list (its copy there when
+// it was selected in the phone list).
+void EditSelectedContact(MainWindow& window) {
+  AppState& state = window.State();
+  const PhonebookEntry* selected = state.Entry();
+  if (!selected || selected->Memory != kMemoryAD || !state.Local) return;
+  const int position = state.SelectedEntry.List == ItemList::LocalPhonebook
+                           ? static_cast<int>(state.SelectedEntry.Position)
+                           : state.Local->Entries.FindEntry(kMemoryAD, selected->Index);
+  if (position < 0) return;
+  RunContactDialog(window, {ItemList::LocalPhonebook, static_cast<size_t>(position), false});
 }
 
 // Deletes the selected phonebook entry; in the phone view the phone
@@ -373,6 +394,7 @@ void RegisterTransferCommands(MainWindow& window) {
     if (!state.Networks.Preferred) return;
     WithPhone(window, [&](PhoneLink& link) { WritePreferredOperators(link, state.Networks); });
   });
+  commands.Register(1150, [&window] { EditSelectedContact(window); });
   commands.Register(1123, [&window] { RunLockDialog(window); });
   commands.Register(1134, [&window] { RunForwardDialog(window); });
   // New and edit in the other views stay with the handlers registered before.

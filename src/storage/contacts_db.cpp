@@ -228,6 +228,71 @@ int FindContactPosition(const ContactList& list, int index) {
   return -1;
 }
 
+Text ContactPart(const Text& value, int part) {
+  size_t start = 0;
+  for (int i = 1; i < part; ++i) {
+    start = value.find(';', start);
+    if (start == Text::npos) return {};
+    ++start;
+  }
+  return value.substr(start, value.find(';', start) - start);
+}
+
+Text WithContactPart(const Text& value, int part, const Text& text) {
+  std::vector<Text> parts;
+  for (size_t start = 0;;) {
+    const size_t end = value.find(';', start);
+    parts.push_back(value.substr(start, end - start));
+    if (end == Text::npos) break;
+    start = end + 1;
+  }
+  if (parts.size() < static_cast<size_t>(part)) parts.resize(static_cast<size_t>(part));
+  parts[static_cast<size_t>(part - 1)] = text;
+  if (std::all_of(parts.begin(), parts.end(), [](const Text& p) { return p.empty(); })) return {};
+  Text joined = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) joined += ";" + parts[i];
+  return joined;
+}
+
+namespace {
+
+// vCard 2.1 separates categories with ';', vCard 3.0 with ','.
+std::vector<Text> Categories(const Text& category) {
+  std::vector<Text> out;
+  Text current;
+  for (char c : category + ",") {
+    if (c == ',' || c == ';') {
+      if (!Trim(current).empty()) out.push_back(Trim(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  return out;
+}
+
+bool IsVip(const Text& category) {
+  return UpperCaseAscii(category) == "VIP";
+}
+
+}  // namespace
+
+bool CategoryHasVip(const Text& category) {
+  const std::vector<Text> all = Categories(category);
+  return std::any_of(all.begin(), all.end(), IsVip);
+}
+
+Text CategoryWithVip(const Text& category, bool vip) {
+  if (CategoryHasVip(category) == vip) return category;
+  const char separator = category.find(';') != Text::npos ? ';' : ',';
+  std::vector<Text> all = Categories(category);
+  std::erase_if(all, IsVip);
+  if (vip) all.insert(all.begin(), "VIP");
+  Text joined;
+  for (const Text& one : all) joined += (joined.empty() ? "" : Text(1, separator)) + one;
+  return joined;
+}
+
 bool ContactFileIndex::Insert(const Text& key, int record) {
   const Text cut = Cut(key, kMaxKeyLength);
   const auto at = std::lower_bound(keys_.begin(), keys_.end(), cut,

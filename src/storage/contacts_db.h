@@ -77,6 +77,17 @@ Text ContactColumnText(const Contact& contact, int column);
 // Position of the first contact with this Index in list order, or -1.
 int FindContactPosition(const ContactList& list, int index);
 
+// Part `part` (from 1) of a column whose parts are separated by ';' (NAME,
+// ADDRESS); empty when the value has fewer parts.
+Text ContactPart(const Text& value, int part);
+// The value with part `part` replaced and every other part kept; parts
+// missing before it are added empty. A value of empty parts only is empty.
+Text WithContactPart(const Text& value, int part, const Text& text);
+// Whether the categories name VIP, in any letter case.
+bool CategoryHasVip(const Text& category);
+// The categories with VIP put first or taken out; the others stay.
+Text CategoryWithVip(const Text& category, bool vip);
+
 // Index text -> record number, for reading single columns of a contact.
 class ContactFileIndex {
  public:

@@ -222,24 +222,26 @@ bool SaveLocalPhonebook(LocalPhonebook& book, ErrorSink* ui, const DateTimeSourc
   return saved;
 }
 
-void ContactsToEntries(const ContactList& contacts, EntryList& entries) {
-  for (const Contact& contact : contacts) {
-    PhonebookEntry entry;
-    entry.Memory = kMemoryAD;
-    entry.Index = contact.Index;
-    entry.Vip = contact.Category == "VIP";
-    entry.Number = !contact.TelCell.empty()   ? contact.TelCell
-                   : !contact.TelHome.empty() ? contact.TelHome
-                                              : contact.TelWork;
-    entry.Name = contact.DisplayName;
-    if (entry.Name.empty()) {
-      entry.Name = contact.Name;
-      for (char& c : entry.Name) {
-        if (c == ';') c = ' ';
-      }
+PhonebookEntry EntryOfContact(const Contact& contact) {
+  PhonebookEntry entry;
+  entry.Memory = kMemoryAD;
+  entry.Index = contact.Index;
+  entry.Vip = contact.Category == "VIP";
+  entry.Number = !contact.TelCell.empty()   ? contact.TelCell
+                 : !contact.TelHome.empty() ? contact.TelHome
+                                            : contact.TelWork;
+  entry.Name = contact.DisplayName;
+  if (entry.Name.empty()) {
+    entry.Name = contact.Name;
+    for (char& c : entry.Name) {
+      if (c == ';') c = ' ';
     }
-    entries.Insert(entry);
   }
+  return entry;
+}
+
+void ContactsToEntries(const ContactList& contacts, EntryList& entries) {
+  for (const Contact& contact : contacts) entries.Insert(EntryOfContact(contact));
 }
 
 }  // namespace kavlor

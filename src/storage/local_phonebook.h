@@ -67,6 +67,10 @@ std::string RenderLocalPhonebook(const EntryList& entries);
 bool SaveLocalPhonebook(LocalPhonebook& book, ErrorSink* ui = nullptr,
                         const DateTimeSource* today = nullptr);
 
+// The entry of memory AD that stands for a contact in the lists: named by
+// its display name (else by its names), numbered by its mobile (else home,
+// else work) number.
+PhonebookEntry EntryOfContact(const Contact& contact);
 // One phonebook entry of memory AD per contact, in list order.
 void ContactsToEntries(const ContactList& contacts, EntryList& entries);
 

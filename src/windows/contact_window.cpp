@@ -35,16 +35,6 @@ constexpr FieldSource kFields[kContactFieldCount] = {
     {145, 5, 4}, {146, 5, 6}, {147, 5, 7},  {148, 2, 1},
 };
 
-Text Element(const Text& value, int element) {
-  size_t start = 0;
-  for (int part = 1; part < element; ++part) {
-    start = value.find(';', start);
-    if (start == Text::npos) return {};
-    ++start;
-  }
-  return value.substr(start, value.find(';', start) - start);
-}
-
 int32_t ValueColour(const Settings& settings, int column) {
   if (column >= 7 && column <= 10) return settings.KEY_Color4;
   if (column == kAddressColumn) return settings.KEY_Color6;
@@ -134,7 +124,7 @@ void ContactWindow::ReadFields() {
   if (column) {
     for (int i = 0; i < kContactFieldCount; ++i) {
       const FieldSource& source = kFields[i];
-      Text value = Element(column(source.Column), source.Element);
+      Text value = ContactPart(column(source.Column), source.Element);
       if (source.Column == kRevisionColumn) value = StampDisplay(value);
       fields_[static_cast<size_t>(i)].Value = value;
     }
