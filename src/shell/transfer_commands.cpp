@@ -148,6 +148,10 @@ void DeleteEntryItem(MainWindow& window) {
     if (entry.Memory == kMemoryAD) {
       const int contact = FindContactPosition(state.Local->Contacts, entry.Index);
       if (contact >= 0) state.Local->Contacts.Remove(static_cast<size_t>(contact));
+      // Saving keeps the records of contacts that left the list: the
+      // record is freed here, or the contact would be back at the next load.
+      ContactFileIndex records = BuildContactFileIndex(state.Local->Contacts.Path());
+      ReleaseContactRecord(records, IntToText(entry.Index), &window.Parts().clock);
       state.ContactRecords.reset();
       state.ContactsChanged = true;
     }

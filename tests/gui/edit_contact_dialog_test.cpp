@@ -257,5 +257,17 @@ TEST_F(ContactDialogTest, AnEntrysChangedNumberReachesTheContactThatHeldIt) {
   EXPECT_EQ(local[static_cast<size_t>(contact)].Number, "+420601999999");
 }
 
+TEST_F(ContactDialogTest, ADeletedLocalContactStaysGoneAfterTheReload) {
+  WriteLocal({MakeContact(1, "Adámek", "Jan", "+420601000001"),
+              MakeContact(2, "Bílá", "Eva", "+420601000002")});
+  SelectContact(ItemList::LocalPhonebook, 1);
+  window->Dispatch(1133);
+  window->Dispatch(1107);
+  const ContactList table = Table();
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].Index, 2);
+  EXPECT_EQ(window->State().Local->Entries.FindEntry(kMemoryAD, 1), -1);
+}
+
 }  // namespace
 }  // namespace kavlor
