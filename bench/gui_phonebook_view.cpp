@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "state/app_state.h"
+#include "shell/app_state.h"
 #include "storage/settings.h"
 #include "views/list_window.h"
 

@@ -15,7 +15,7 @@
 #include "shell/command_table.h"
 #include "shell/help_window.h"
 #include "shell/view_reader.h"
-#include "state/app_state.h"
+#include "shell/app_state.h"
 #include "views/list_window.h"
 #include "windows/contact_window.h"
 

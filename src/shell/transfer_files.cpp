@@ -6,7 +6,7 @@
 #include "dialogs/file_dialogs.h"
 #include "shell/main_window.h"
 #include "shell/user_dialogs.h"
-#include "state/view_export.h"
+#include "shell/view_export.h"
 #include "storage/atomic_file.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"

@@ -4,7 +4,7 @@
 // with the busy window up). Painting only draws what is here.
 #include "link/link_ui.h"
 #include "services/objects.h"
-#include "state/app_state.h"
+#include "shell/app_state.h"
 
 namespace kavlor {
 

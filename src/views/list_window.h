@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "state/app_state.h"
-#include "state/view_rows.h"
+#include "shell/app_state.h"
+#include "views/view_rows.h"
 #include "texts/message_texts.h"
 
 namespace kavlor {

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <vector>
 
-#include "state/view_rows.h"
+#include "views/view_rows.h"
 
 class QPrinter;
 

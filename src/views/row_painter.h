@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPainter>
 
-#include "state/view_rows.h"
+#include "views/view_rows.h"
 
 namespace kavlor {
 

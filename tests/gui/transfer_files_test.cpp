@@ -7,7 +7,7 @@
 #include "dialogs/file_dialogs.h"
 #include "encoding/code_page_1250.h"
 #include "frame_fixture.h"
-#include "state/view_export.h"
+#include "shell/view_export.h"
 #include "storage/atomic_file.h"
 #include "storage/vcard.h"
 

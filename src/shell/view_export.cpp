@@ -1,11 +1,11 @@
-#include "state/view_export.h"
+#include "shell/view_export.h"
 
 #include <cctype>
 #include <set>
 
 #include "encoding/code_page_1250.h"
 #include "services/phonebook.h"
-#include "state/view_rows.h"
+#include "views/view_rows.h"
 #include "storage/utilities.h"
 #include "storage/vcard.h"
 #include "texts/message_texts.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "encoding/text.h"
-#include "state/app_state.h"
+#include "shell/app_state.h"
 
 namespace kavlor {
 

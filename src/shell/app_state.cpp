@@ -1,4 +1,4 @@
-#include "state/app_state.h"
+#include "shell/app_state.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "state/view_rows.h"
+#include "views/view_rows.h"
 
 #include <algorithm>
 #include <initializer_list>
