@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "encoding/text.h"
-#include "state/app_state.h"
+#include "shell/app_state.h"
 
 namespace kavlor {
 
