@@ -8,6 +8,7 @@
 #include "cli/cli_ui.h"
 #include "cli/file_rows.h"
 #include "cli/json.h"
+#include "cli/local_export.h"
 #include "encoding/code_page_1250.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
@@ -107,7 +108,7 @@ int ImportLocal(Context& context, const Settings& settings, const std::string& f
 }
 
 int Local(Context& context, std::vector<std::string>& args) {
-  if (args.empty()) return context.Usage("chybí list nebo import");
+  if (args.empty()) return context.Usage("chybí list, import nebo export");
   const std::string verb = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   const Settings& settings = context.Settings();
@@ -119,7 +120,11 @@ int Local(Context& context, std::vector<std::string>& args) {
     if (const int usage = ExpectArguments(context, rest, {"SOUBOR"})) return usage;
     return ImportLocal(context, settings, rest[0]);
   }
-  return context.Usage("neznámá akce " + verb + " (list, import)");
+  if (verb == "export") {
+    std::vector<std::string> exportArgs = rest;
+    return LocalExport(context, exportArgs);
+  }
+  return context.Usage("neznámá akce " + verb + " (list, import, export)");
 }
 
 std::string Shown(const SettingText& setting) {
@@ -258,11 +263,14 @@ int Profile(Context& context, std::vector<std::string>& args) {
   return DeleteProfile(settings, *listed) ? kExitOk : kExitFailed;
 }
 
-const Registration kLocal{{"local", "local list\nlocal import SOUBOR",
-                           "místní telefonní seznam profilu", Local,
-                           "SOUBOR  import: telefonní seznam (CSV) k připojení\n"
-                           "--json  list: {file, entries: [{memory, index, name, number, vip, "
-                           "type}]}"}};
+const Registration kLocal{
+    {"local", "local list\nlocal import SOUBOR\nlocal export SOUBOR [--view POHLED]",
+     "místní telefonní seznam profilu; pohled jako soubor CSV", Local,
+     "SOUBOR          import: telefonní seznam (CSV) k připojení; export: kam zapsat\n"
+     "--view POHLED   export: local (výchozí), phone, calls, sms, operators, calendar;\n"
+     "                calls a sms se připojí na konec souboru, ostatní ho nahradí\n"
+     "--json          list: {file, entries: [{memory, index, name, number, vip, type}]};\n"
+     "                export: {file, view, lines, appended}"}};
 const Registration kSettings{{"settings", "settings [KLÍČ [HODNOTA]]",
                               "nastavení profilu (vypíše, nebo nastaví a uloží)", SettingsCommand,
                               "KLÍČ     název nastavení (velikost písmen nerozhoduje)\n"

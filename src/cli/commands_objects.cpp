@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_ui.h"
 #include "cli/commands_phone.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
@@ -19,7 +20,9 @@
 #include "services/cards_calendar.h"
 #include "services/networks.h"
 #include "services/objects.h"
+#include "shell/view_export.h"
 #include "storage/atomic_file.h"
+#include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"
 #include "storage/vcalendar.h"
@@ -292,7 +295,107 @@ int ReadCommand(Context& context, std::vector<std::string>& args, std::string& o
   return Leftovers(context, {args.begin() + 1, args.end()});
 }
 
+// The local phonebook's contacts, or nothing (said why) when their table
+// exists but could not be read: cards taken into it then could take an
+// index its records hold.
+std::optional<LocalPhonebook> LocalContacts(Context& context) {
+  LocalPhonebook book = LoadLocalPhonebook(context.Settings().LocalPhoneDir);
+  if (book.Contacts.Error() != 0) {
+    context.Fail("file", "Tabulku kontaktů nelze číst (chyba " +
+                             std::to_string(book.Contacts.Error()) + "): " + book.Contacts.Path());
+    return std::nullopt;
+  }
+  if (book.LoadFailed) {
+    context.Fail("file", "Soubor nelze číst: " + book.FileName);
+    return std::nullopt;
+  }
+  return book;
+}
+
+// The cards of a vCard file join the local contacts, each under the lowest
+// free index; a card left out makes the exit code 1.
+int ImportCards(Context& context, const std::string& file) {
+  std::string content;
+  if (ReadWholeFile(file, content) != 0)
+    return context.Fail("file", "Soubor nelze přečíst: " + file);
+  std::optional<LocalPhonebook> book = LocalContacts(context);
+  if (!book) return kExitFailed;
+  const CardImport result = ImportVCards(*book, content);
+  const int skipped = result.WithoutName + result.WithoutNumber + result.Full;
+  if (result.Taken + skipped == 0) {
+    return context.Fail("empty", "Soubor " + file + " neobsahuje žádnou vizitku");
+  }
+  TerminalUi ui(context.Err());
+  if (result.Taken > 0 && !SaveLocalPhonebook(*book, &ui)) return kExitFailed;
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject()
+        .Key("taken")
+        .Value(result.Taken)
+        .Key("without_name")
+        .Value(result.WithoutName)
+        .Key("without_number")
+        .Value(result.WithoutNumber)
+        .Key("full")
+        .Value(result.Full)
+        .EndObject()
+        .Finish();
+  } else {
+    context.Out() << U(CardImportReport(result)) << '\n';
+  }
+  return skipped == 0 ? kExitOk : kExitFailed;
+}
+
+// The local contacts as a vCard file: every one, or the one of `index`.
+int ExportCards(Context& context, const std::string& file, const std::string& index) {
+  std::optional<LocalPhonebook> book = LocalContacts(context);
+  if (!book) return kExitFailed;
+  const ContactList& contacts = book->Contacts;
+  std::string cards;
+  if (!index.empty()) {
+    const std::optional<int> wanted = Number(index);
+    if (!wanted) return context.Usage("--index má být číslo kontaktu, ne " + index);
+    const int position = FindContactPosition(contacts, *wanted);
+    if (position < 0) return context.Fail("not_found", "Kontakt " + index + " v seznamu není");
+    WriteVCard(contacts[static_cast<size_t>(position)], cards);
+  } else {
+    if (contacts.empty()) return context.Fail("empty", "Místní seznam nemá žádný kontakt");
+    for (const Contact& contact : contacts) WriteVCard(contact, cards);
+  }
+  if (!WriteFileAtomically(file, cards))
+    return context.Fail("file", U(MessageText(33)) + ": " + file);
+  const size_t count = index.empty() ? contacts.size() : 1;
+  if (context.Options().json) {
+    JsonWriter json(context.Out());
+    json.BeginObject()
+        .Key("file")
+        .Value(file)
+        .Key("cards")
+        .Value(static_cast<int64_t>(count))
+        .EndObject()
+        .Finish();
+  } else {
+    context.Out() << "Uloženo vizitek: " << count << " (" << file << ")\n";
+  }
+  return kExitOk;
+}
+
+int LocalCards(Context& context, std::vector<std::string>& args) {
+  const std::string verb = args[0];
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  const std::string index = verb == "export" ? TakeValue(rest, "--index") : std::string();
+  if (const int usage = ExpectArguments(context, rest, {"SOUBOR"})) return usage;
+  return verb == "import" ? ImportCards(context, rest[0]) : ExportCards(context, rest[0], index);
+}
+
 int Cards(Context& context, std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "import" || args[0] == "export")) {
+    return LocalCards(context, args);
+  }
+  if (args.empty()) return context.Usage("chybí read, import nebo export");
+  if (args[0] != "read" && !args[0].starts_with("-")) {
+    return context.Usage("neznámá akce " + args[0] + " (read, import, export)");
+  }
   std::string output;
   if (const int usage = ReadCommand(context, args, output)) return usage;
   PhoneLink* link = context.Link();
@@ -497,10 +600,18 @@ const Registration kObject{{"object",
                             "SOUBOR  get: kam uložit; put: co poslat (mid jen MIDI, bmp jen "
                             "bitmapa, kterou telefon zobrazí)\n"
                             "--json  list: pole {type, low, high}"}};
-const Registration kCards{{"cards", "cards read [--output SOUBOR]",
-                           "vizitky telefonu jako soubor vCard", Cards,
-                           "--output SOUBOR  zapíše soubor vCard místo výpisu\n"
-                           "--json           pole vizitek (klíče jako vcard show)"}};
+const Registration kCards{
+    {"cards",
+     "cards read [--output SOUBOR]\ncards import SOUBOR\ncards export SOUBOR [--index ČÍSLO]",
+     "vizitky: z telefonu, do místních kontaktů a z nich (vCard)", Cards,
+     "--output SOUBOR  read: zapíše soubor vCard místo výpisu\n"
+     "SOUBOR           import: vizitky k přidání (každá dostane nejnižší volné číslo, vynechaná "
+     "vrátí 1);\n"
+     "                 export: kam zapsat místní kontakty\n"
+     "--index ČÍSLO    export: jen kontakt s tímto číslem\n"
+     "--json           read: pole vizitek (klíče jako vcard show); import: {taken, "
+     "without_name,\n"
+     "                 without_number, full}; export: {file, cards}"}};
 const Registration kCalendar{{"calendar", "calendar read [--output SOUBOR]",
                               "kalendář telefonu jako soubor vCalendar", Calendar,
                               "--output SOUBOR  zapíše soubor vCalendar místo výpisu\n"

@@ -42,10 +42,7 @@ void ExportView(MainWindow& window) {
                       appends ? ExistingFile::Append : ExistingFile::Replace)) {
     return;
   }
-  std::string content;
-  if (appends && ReadWholeFile(path, content) != 0) content.clear();
-  content += ExportViewText(view, window.State());
-  if (!WriteFileAtomically(path, content)) CannotCreate(window);
+  if (!WriteViewExport(view, window.State(), path)) CannotCreate(window);
 }
 
 // A file every row of which reads as an entry; an empty or missing file is

@@ -1,15 +1,17 @@
 #include "shell/view_export.h"
 
 #include <cctype>
+#include <cerrno>
 #include <set>
 
 #include "encoding/code_page_1250.h"
 #include "services/phonebook.h"
-#include "views/view_rows.h"
+#include "storage/atomic_file.h"
 #include "storage/utilities.h"
 #include "storage/vcard.h"
 #include "texts/message_texts.h"
 #include "texts/national_tables.h"
+#include "views/view_rows.h"
 
 namespace kavlor {
 namespace {
@@ -160,6 +162,21 @@ std::string ExportViewText(ViewKind view, const AppState& state) {
   return out;
 }
 
+bool WriteViewExport(ViewKind view, const AppState& state, const std::string& path) {
+  std::string content;
+  // An old file that cannot be read is never replaced by the new lines alone.
+  if (ExportAppends(view)) {
+    const int error = ReadWholeFile(path, content);
+    if (error == ENOENT) {
+      content.clear();
+    } else if (error != 0) {
+      return false;
+    }
+  }
+  content += ExportViewText(view, state);
+  return WriteFileAtomically(path, content);
+}
+
 namespace {
 
 Text NameOfCard(const Contact& card) {
@@ -172,9 +189,14 @@ Text NameOfCard(const Contact& card) {
   return given + " " + family;
 }
 
-Text NumberOfCard(const Contact& card) {
+// The cell number, else home, work, fax; else a number of no kind, which
+// becomes the card's cell number so that the contact keeps it.
+Text NumberOfCard(Contact& card, const VcardReader& reader) {
   for (const Text* number : {&card.TelCell, &card.TelHome, &card.TelWork, &card.TelFax}) {
     if (!number->empty()) return *number;
+  }
+  for (const Text& number : reader.UntypedNumbers) {
+    if (!number.empty()) return card.TelCell = number;
   }
   return {};
 }
@@ -211,7 +233,7 @@ CardImport ImportVCards(LocalPhonebook& book, std::string_view data) {
     std::optional<Contact> card = ContactFromVCard(reader, 0);
     if (!card) continue;
     if (card->DisplayName.empty()) card->DisplayName = NameOfCard(*card);
-    const Text number = NumberOfCard(*card);
+    const Text number = NumberOfCard(*card, reader);
     if (card->DisplayName.empty()) {
       ++result.WithoutName;
       continue;

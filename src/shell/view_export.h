@@ -20,6 +20,10 @@ void AppendQuoted(std::string& line, std::string_view text);
 std::string ExportViewText(ViewKind view, const AppState& state);
 // Whether an export of the view adds to an existing file.
 bool ExportAppends(ViewKind view);
+// Writes the view's lines to the file in one atomic step, after the file's
+// old content for a view that appends. False, with the file as it was, when
+// the old content could not be read or the file not written.
+bool WriteViewExport(ViewKind view, const AppState& state, const std::string& path);
 
 struct CardImport {
   int Taken = 0;

@@ -364,6 +364,7 @@ VcardReader ReadVCard(std::string_view data) {
         Text* slot = NumberSlot(card, line, kind, kindAfter, modernFile, spare);
         if (slot != nullptr) Take(*slot, NumberValue(decoded(false)));
         if (spare) reader.SpareNumbers.push_back(NumberValue(decoded(false)));
+        if (slot == nullptr && !spare) reader.UntypedNumbers.push_back(NumberValue(decoded(false)));
         break;
       }
       case VcardKeyword::Email:

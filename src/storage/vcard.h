@@ -86,6 +86,9 @@ struct VcardReader {
   // Numbers typed only as VOICE, MAIN, ... in a TYPE= list; they take free
   // number slots when the card ends.
   std::vector<Text> SpareNumbers;
+  // Numbers of a vCard 2.1 card without a kind ("TEL:", "TEL;VOICE:"): the
+  // phone's own cards never fill a slot with them, an import may take one.
+  std::vector<Text> UntypedNumbers;
 };
 
 // Appends the vCard text of the contact; returns the number of bytes added.
