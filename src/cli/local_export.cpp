@@ -131,14 +131,14 @@ int LocalExport(Context& context, std::vector<std::string>& args) {
   }
   if (!ReadView(context, named->view, state)) return kExitFailed;
   // An empty export would only replace the file with nothing.
-  const size_t lines = CountLines(ExportViewText(named->view, state));
-  if (lines == 0) {
+  if (!HasExportLines(named->view, state)) {
     return context.Fail(
         "empty", std::string("Pohled ") + named->name + " nemá žádné řádky; nic se nezapsalo");
   }
   if (!WriteViewExport(named->view, state, path)) {
     return context.Fail("file", Cp1250ToUtf8(MessageText(33)) + ": " + path);
   }
+  const size_t lines = CountLines(ExportViewText(named->view, state));
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()

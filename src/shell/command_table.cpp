@@ -6,6 +6,16 @@ void CommandTable::Register(int command, Handler handler) {
   handlers_[command] = std::move(handler);
 }
 
+void CommandTable::SetCondition(int command, std::function<bool()> condition) {
+  conditions_[command] = std::move(condition);
+}
+
+bool CommandTable::Enabled(int command) const {
+  if (!Has(command)) return false;
+  auto found = conditions_.find(command);
+  return found == conditions_.end() || !found->second || found->second();
+}
+
 bool CommandTable::Run(int command) const {
   auto found = handlers_.find(command);
   if (found == handlers_.end()) return false;

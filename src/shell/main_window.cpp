@@ -336,7 +336,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- commands ---
 
 bool MainWindow::CommandEnabled(int command) const {
-  return commands_.Has(command);
+  return commands_.Enabled(command);
 }
 
 void MainWindow::Dispatch(int command) {

@@ -32,10 +32,15 @@ void CannotCreate(MainWindow& window) {
   ShowError(window, ToQString(MessageText(33)));
 }
 
+// A view without lines (the device information never has any) is not
+// exported: that would only empty the chosen file.
+bool CanExportView(MainWindow& window) {
+  return HasExportLines(window.State().CurrentView, window.State());
+}
+
 void ExportView(MainWindow& window) {
+  if (!CanExportView(window)) return;
   const ViewKind view = window.State().CurrentView;
-  // It has no lines: an export would only empty the chosen file.
-  if (view == ViewKind::DeviceInfo) return;
   const bool appends = ExportAppends(view);
   std::string path;
   if (!SaveFileDialog(window.Parts().dialogs, &window, FileKind::Csv, path,
@@ -126,11 +131,17 @@ void ImportCards(MainWindow& window) {
                                     ToQString(CardImportReport(result)));
 }
 
-void ExportCard(MainWindow& window) {
+// The position of the selected contact's card in the local contacts, or -1.
+int SelectedCard(MainWindow& window) {
   AppState& state = window.State();
-  if (!state.SelectedEntry.IsSet() || state.CurrentContactIndex < 0 || !state.Local) return;
-  const int position = FindContactPosition(state.Local->Contacts, state.CurrentContactIndex);
+  if (!state.SelectedEntry.IsSet() || state.CurrentContactIndex < 0 || !state.Local) return -1;
+  return FindContactPosition(state.Local->Contacts, state.CurrentContactIndex);
+}
+
+void ExportCard(MainWindow& window) {
+  const int position = SelectedCard(window);
   if (position < 0) return;
+  AppState& state = window.State();
   std::string path;
   if (!SaveFileDialog(window.Parts().dialogs, &window, FileKind::Cards, path)) return;
   std::string card;
@@ -147,6 +158,8 @@ void RegisterTransferFileCommands(MainWindow& window) {
   commands.Register(kImportLocalCommand, [&window] { ImportLocalFile(window); });
   commands.Register(kCardImportCommand, [&window] { ImportCards(window); });
   commands.Register(kCardExportCommand, [&window] { ExportCard(window); });
+  commands.SetCondition(kExportCommand, [&window] { return CanExportView(window); });
+  commands.SetCondition(kCardExportCommand, [&window] { return SelectedCard(window) >= 0; });
 }
 
 }  // namespace kavlor

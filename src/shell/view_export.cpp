@@ -131,6 +131,26 @@ void AppendQuoted(std::string& line, std::string_view text) {
   line += '"';
 }
 
+bool HasExportLines(ViewKind view, const AppState& state) {
+  switch (view) {
+    case ViewKind::LocalPhonebook:
+      return state.Local && !state.Local->Entries.empty();
+    case ViewKind::PhonePhonebook:
+      return state.PhonePhonebook && !state.PhonePhonebook->empty();
+    case ViewKind::CallLists:
+      return state.CallLists && !state.CallLists->empty();
+    case ViewKind::Messages:
+      return state.Messages && state.Messages->Size() > 0;
+    case ViewKind::Networks:
+      return state.Networks.Preferred && !state.Networks.Preferred->empty();
+    case ViewKind::Appointments:
+      return state.Appointments && !state.Appointments->empty();
+    case ViewKind::DeviceInfo:
+      return false;
+  }
+  return false;
+}
+
 bool ExportAppends(ViewKind view) {
   return view == ViewKind::CallLists || view == ViewKind::Messages;
 }

@@ -18,6 +18,8 @@ void AppendQuoted(std::string& line, std::string_view text);
 // The lines of the view (code page 1250, CR LF ends); the device
 // information view has none.
 std::string ExportViewText(ViewKind view, const AppState& state);
+// Whether the view has lines to export: the device information never has.
+bool HasExportLines(ViewKind view, const AppState& state);
 // Whether an export of the view adds to an existing file.
 bool ExportAppends(ViewKind view);
 // Writes the view's lines to the file in one atomic step, after the file's

@@ -2,6 +2,8 @@
 // the file dialogs answered, the files checked byte for byte and read back
 // by Python's csv module and vobject.
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 
 #include "dialogs/file_dialogs.h"
@@ -110,7 +112,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
   EXPECT_EQ(FileBytes(out), line + line);
 
   // Replacing a file of another view is asked, and Cancel keeps it.
-  window->State().CurrentView = ViewKind::LocalPhonebook;
+  Local().Entries.Insert(Entry(kMemorySM, 1, "Jan", "601"));
   dialogs.NextButton = kButtonCancel;
   window->Dispatch(1141);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);
@@ -126,7 +128,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
 }
 
 TEST_F(TransferFilesTest, ExportThatCannotBeWrittenSaysSo) {
-  window->State().CurrentView = ViewKind::LocalPhonebook;
+  Local().Entries.Insert(Entry(kMemorySM, 1, "Jan", "601"));
   Answer(Path("no/such/folder/export.csv"));
   window->Dispatch(1141);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
@@ -189,6 +191,46 @@ TEST_F(TransferFilesTest, CardImportTakesFreeIndexesAndTheExportedCardReadsBack)
   EXPECT_EQ(Cp1250ToUtf8(again.Contacts[0].DisplayName), "Antonín Dvořák");
   EXPECT_EQ(again.Contacts[0].TelWork, "+420222");
   EXPECT_EQ(again.Contacts[0].Category, "VIP");
+}
+
+// The export is greyed in a view without lines, the card export without a
+// selected contact; a greyed command does nothing when it arrives anyway.
+TEST_F(TransferFilesTest, ExportsAreGreyedWithNothingToExport) {
+  auto enabled = [&](int command) {
+    emit window->menuBar()->actions()[0]->menu()->aboutToShow();
+    return window->MenuAction(command)->isEnabled();
+  };
+  LocalPhonebook& local = Local();
+  window->List()->Refresh();
+  EXPECT_FALSE(enabled(1141));
+  EXPECT_FALSE(enabled(1152));
+  EXPECT_TRUE(enabled(1151));
+  Answer(Path("empty.csv"));
+  window->Dispatch(1141);
+  EXPECT_TRUE(dialogs.FileRequests.empty());
+
+  local.Entries.Insert(Entry(kMemorySM, 1, "Jan", "601"));
+  Contact card;
+  card.Index = 2;
+  card.DisplayName = "Eva";
+  card.TelCell = "602";
+  local.Contacts.Insert(card);
+  local.Entries.Insert(Entry(kMemoryAD, 2, "Eva", "602"));
+  window->List()->Refresh();
+  AppState& state = window->State();
+  const size_t eva = state.Local->Entries[0].Memory == kMemoryAD ? 0 : 1;
+  state.SelectItem({ItemList::LocalPhonebook, 1 - eva});
+  EXPECT_TRUE(enabled(1141));
+  EXPECT_FALSE(enabled(1152));  // an entry of the SIM has no card
+  state.SelectItem({ItemList::LocalPhonebook, eva});
+  EXPECT_TRUE(enabled(1152));
+
+  state.CurrentView = ViewKind::DeviceInfo;
+  EXPECT_FALSE(enabled(1141));
+  state.CurrentView = ViewKind::Messages;
+  EXPECT_FALSE(enabled(1141));
+  window->State().Messages.emplace();
+  EXPECT_FALSE(enabled(1141));
 }
 
 TEST_F(TransferFilesTest, ChangingToAForeignFileAsksAndKeepsTheOriginal) {
