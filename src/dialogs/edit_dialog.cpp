@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "controls/qt_text.h"
 #include "dialogs/dialog_buttons.h"
@@ -67,27 +68,52 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
 
   const std::optional<int> typed = TypedIndex(form.entryIndex->text());
   const int memory = form.entryMemory->currentData().toInt();
-  const bool moved =
-      !edit.Position || (typed && *typed != original.Index) || memory != original.Memory;
-  std::optional<size_t> position = edit.Position;
-  if (typed && moved) {
-    const int other = list->FindEntry(memory, *typed);
-    if (other >= 0 && (!position || static_cast<size_t>(other) != *position)) {
-      if (window.AskUser(MessageText(kQuestionCaption), MessageText(kOverwriteQuestion)) !=
-          kButtonOk) {
-        return false;
-      }
-      list->Remove(static_cast<size_t>(other));
-      if (position && static_cast<size_t>(other) < *position) --*position;
-    }
+  // Without a typed index the first free one; the entry's own place counts as free.
+  int index = typed ? *typed : list->FirstFreeIndex(memory);
+  if (!typed && edit.Position && memory == original.Memory) {
+    index = std::min(index, static_cast<int>(original.Index));
   }
-  if (position) list->Remove(*position);
+  const bool moved = !edit.Position || index != original.Index || memory != original.Memory;
+  int other = moved ? list->FindEntry(memory, index) : -1;
+  if (edit.Position && other == static_cast<int>(*edit.Position)) other = -1;
+  if (other >= 0 &&
+      window.AskUser(MessageText(kQuestionCaption), MessageText(kOverwriteQuestion)) != kButtonOk) {
+    return false;
+  }
   entry.Name = ToText(form.entryName->text()).substr(0, kMaxEntryText);
   entry.Number = ToText(form.entryNumber->text()).substr(0, kMaxEntryText);
   entry.Memory = static_cast<uint8_t>(memory);
-  entry.Index = static_cast<int16_t>(typed ? *typed : list->FirstFreeIndex(memory));
+  entry.Index = static_cast<int16_t>(index);
   entry.Vip = form.entryVip->isChecked();
   entry.Changed = true;
+
+  // The phone list shows what the phone holds: it changes only after the
+  // phone took the entry, and the old copy leaves it only once the phone
+  // deleted it. The local list keeps what was typed whatever the phone says.
+  const bool phoneList = edit.List == ItemList::PhonePhonebook;
+  bool written = false;
+  bool oldGone = true;
+  auto write = [&] {
+    PhoneLink& link = window.Parts().link;
+    if (!link.EnsureConnected()) return;
+    window.ShowBusy();
+    written = WriteOneEntry(link, entry);
+    if (written && edit.Position && moved) {
+      oldGone = DeleteOneEntry(link, original.Memory, original.Index);
+    }
+    window.HideBusy();
+    window.RefreshStatusBar();
+  };
+  if (edit.WriteToPhone && phoneList) {
+    write();
+    if (!written) return false;  // the write told why
+  }
+  std::optional<size_t> position = edit.Position;
+  if (other >= 0) {
+    list->Remove(static_cast<size_t>(other));
+    if (position && static_cast<size_t>(other) < *position) --*position;
+  }
+  if (position && oldGone) list->Remove(*position);
   list->Insert(entry);
   if (edit.Position && entry.Number != original.Number) {
     CarryNumberToContacts(window, original.Number, entry.Number, entry.Vip);
@@ -98,17 +124,7 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   state.ClearSelection();
   window.List()->Refresh();
   window.RepaintChildren();
-
-  PhoneLink& link = window.Parts().link;
-  if (edit.WriteToPhone && link.EnsureConnected()) {
-    window.ShowBusy();
-    // The old copy goes only once the new one is on the phone.
-    if (WriteOneEntry(link, entry) && edit.Position && moved) {
-      DeleteOneEntry(link, original.Memory, original.Index);
-    }
-    window.HideBusy();
-    window.RefreshStatusBar();
-  }
+  if (edit.WriteToPhone && !phoneList) write();
   return true;
 }
 

@@ -525,7 +525,10 @@ void MainWindow::ShowBusy() {
 }
 
 void MainWindow::HideBusy() {
+  // Forgotten at once: it is deleted only when the event loop comes back,
+  // and the next operation of the same command needs a window of its own.
   if (busy_) busy_->close();
+  busy_ = nullptr;
 }
 
 void MainWindow::AttemptStarted() {
@@ -534,6 +537,7 @@ void MainWindow::AttemptStarted() {
 
 void MainWindow::AttemptEnded() {
   if (connect_) connect_->close();
+  connect_ = nullptr;
 }
 
 void MainWindow::StateChanged() {

@@ -293,15 +293,16 @@ void AddPrefix(MainWindow& window) {
 }
 
 // Runs `operation` between the busy window's showing and hiding once the
-// phone is connected.
+// phone is connected; false when it could not connect.
 template <class Operation>
-void WithPhone(MainWindow& window, Operation operation) {
+bool WithPhone(MainWindow& window, Operation operation) {
   PhoneLink& link = window.Parts().link;
-  if (!link.EnsureConnected()) return;
+  if (!link.EnsureConnected()) return false;
   window.ShowBusy();
   operation(link);
   window.HideBusy();
   window.RefreshStatusBar();
+  return true;
 }
 
 void DeleteDialled(MainWindow& window) {
@@ -358,11 +359,28 @@ void SwitchPhoneOff(MainWindow& window) {
       kButtonOk) {
     return;
   }
-  PhoneLink& link = window.Parts().link;
-  if (!link.EnsureConnected()) return;
-  SwitchOff(link);
-  link.Disconnect();
+  if (!WithPhone(window, [](PhoneLink& link) { SwitchOff(link); })) return;
+  window.Parts().link.Disconnect();
   window.RefreshStatusBar();
+}
+
+// 1136: each slot the phone refuses is told by the object write; the sum at
+// the end says the calendar on the phone is not what the list shows.
+void SendCalendar(MainWindow& window) {
+  AppState& state = window.State();
+  CalendarWritten result;
+  WithPhone(window, [&](PhoneLink& link) {
+    PhoneObjects objects(link);
+    link.QuietErrors = true;  // not once for each try of each slot
+    result = WriteAllCalendar(objects, state.Appointments);
+    link.QuietErrors = false;
+  });
+  if (result.Failed > 0) {
+    window.Parts().linkUi.ShowError(Utf8ToCp1250(
+        "Kalendář nebyl odeslán celý; nepřijatých položek: " + std::to_string(result.Failed) +
+        "."));
+  }
+  window.List()->Refresh();
 }
 
 void SetPhoneClock(MainWindow& window) {
@@ -386,13 +404,7 @@ void RegisterTransferCommands(MainWindow& window) {
   commands.Register(1130, [&window] { WithPhone(window, [](PhoneLink& link) { HangUp(link); }); });
   commands.Register(1118, [&window] { SwitchPhoneOff(window); });
   commands.Register(1126, [&window] { SetPhoneClock(window); });
-  commands.Register(1136, [&window] {
-    AppState& state = window.State();
-    WithPhone(window, [&](PhoneLink& link) {
-      PhoneObjects objects(link);
-      WriteAllCalendar(objects, state.Appointments);
-    });
-  });
+  commands.Register(1136, [&window] { SendCalendar(window); });
   commands.Register(1138, [&window] {
     AppState& state = window.State();
     if (!state.Networks.Preferred) return;

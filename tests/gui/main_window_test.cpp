@@ -93,7 +93,7 @@ const MenuRow kMenuRows[] = {
     {"New", 1131, "Nová položka             Insert"},
     {"Edit", 1132, "Úprava položky          Ctrl+E"},
     {"Delete", 1133, "Smazat položku          Delete"},
-    {"Forwarding", 1134, "Přesměrování              Ctrl+P"},
+    {"Forwarding", 1134, "Přesměrování              Ctrl+F"},
     {"Appointments", 1135, "Schůzky                             Alt+O"},
     {"SendCalendar", 1136, "Odeslat kalendář                     Ctrl+F2"},
     {"SendPhonebook", 1137, "Odeslat telefonní seznam ...   F2"},

@@ -1,0 +1,248 @@
+// The commands that change the phone directly (clock, calls, calendar,
+// operators, phonebook writes): each phone command inside the busy window,
+// what the phone holds afterwards, and a refusal told, never passed over.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "dialog_driver.h"
+#include "sim/networks.h"
+#include "sim/phonebook.h"
+#include "unit/texts/named_case.h"
+#include "views_fixture.h"
+
+namespace kavlor {
+namespace {
+
+// The spans of the phone's command record during which the busy window was
+// open: how many commands the phone had received when it opened and when
+// it closed. Shown before a command is written and closed after its answer
+// came, so command i was sent inside it when first <= i < second.
+class BusyWatch final : public QObject {
+ public:
+  explicit BusyWatch(phonesim::PtyPhone& phone) : phone_(phone) { qApp->installEventFilter(this); }
+  ~BusyWatch() override { qApp->removeEventFilter(this); }
+
+  bool Covers(size_t command) const {
+    for (const auto& [opened, closed] : spans_) {
+      if (opened <= command && command < closed) return true;
+    }
+    return false;
+  }
+  bool Open() const { return opened_.has_value(); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType() || watched->objectName() != QLatin1String("BusyWindow")) {
+      return false;
+    }
+    if (event->type() == QEvent::Show && !opened_) {
+      opened_ = phone_.Commands().size();
+    } else if (event->type() == QEvent::Hide && opened_) {
+      phone_.WaitIdle();
+      spans_.emplace_back(*opened_, phone_.Commands().size());
+      opened_.reset();
+    }
+    return false;
+  }
+
+ private:
+  phonesim::PtyPhone& phone_;
+  std::optional<size_t> opened_;
+  std::vector<std::pair<size_t, size_t>> spans_;
+};
+
+// Ticks the send dialog's memory boxes named in `memories` and sends.
+void SendMemories(std::initializer_list<const char*> memories) {
+  std::vector<const char*> names(memories);
+  WhenOpen("SaveDialog", [names](QDialog& dialog) {
+    for (const char* name : names) Toggle(Find<QCheckBox>(dialog, name));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+}
+
+void SelectPhoneEntry(MainWindow& window, int memory, int index) {
+  window.Dispatch(1104);
+  const int position = window.State().PhonePhonebook->FindEntry(memory, index);
+  ASSERT_GE(position, 0);
+  window.State().SelectItem({ItemList::PhonePhonebook, static_cast<size_t>(position)});
+}
+
+struct BusyCase {
+  const char* name;
+  std::function<void(MainWindow&)> prepare;
+  int command;
+  const char* sent;  // the phone commands, by their start, the window must cover
+};
+
+const BusyCase kBusyCases[] = {
+    {"Clock", {}, 1126, "AT+CCLK=\"04/03/05,09:07:42\""},
+    {"HangUp", {}, 1130, "AT+CHUP"},
+    {"SwitchOff", {}, 1118, "AT^SMSO"},
+    {"DeleteDialled", {}, 1142, "AT^SDLD"},
+    {"Dial", [](MainWindow& w) { SelectPhoneEntry(w, kMemorySM, 16); }, 1129, "ATD+420607666777;"},
+    {"DeletePhoneEntry", [](MainWindow& w) { SelectPhoneEntry(w, kMemorySM, 16); }, 1133,
+     "AT+CPBW=16"},
+    {"SendCalendar",
+     [](MainWindow& w) {
+       w.Dispatch(1135);
+       CalendarList& calendar = *w.State().Appointments;
+       for (size_t i = 0; i < calendar.size(); ++i) {
+         CalendarEntry entry = calendar[i];
+         entry.Changed = true;
+         calendar.Replace(i, std::move(entry));
+       }
+     },
+     1136, "AT^SBNW=\"VCS\""},
+    {"SendOperators", [](MainWindow& w) { w.Dispatch(1101); }, 1138, "AT^SPLW="},
+    // Two memories: the window opens again for the second.
+    {"SendPhonebook",
+     [](MainWindow& w) {
+       w.Dispatch(1104);
+       EntryList& list = *w.State().PhonePhonebook;
+       for (size_t i = 0; i < list.size(); ++i) list.At(i).Changed = true;
+       SendMemories({"sendSM", "sendME"});
+     },
+     1137, "AT+CPBW="},
+};
+
+class BusyTest : public ViewsTest, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(BusyTest, EveryPhoneCommandIsSentInsideTheBusyWindow) {
+  const BusyCase& row = GetParam();
+  if (row.prepare) row.prepare(*window);
+  BusyWatch watch(phone);
+  const size_t before = phone.Commands().size();
+  window->Dispatch(row.command);
+  phone.WaitIdle();
+  const std::vector<std::string> sent = phone.Commands();
+  size_t matched = 0;
+  for (size_t i = before; i < sent.size(); ++i) {
+    if (!sent[i].starts_with(row.sent)) continue;
+    ++matched;
+    EXPECT_TRUE(watch.Covers(i)) << sent[i];
+  }
+  EXPECT_GT(matched, 0u) << "nothing sent that starts with " << row.sent;
+  EXPECT_FALSE(watch.Open());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BusyTest, testing::ValuesIn(kBusyCases), CaseName());
+
+class TransferCommandsTest : public ViewsTest {
+ protected:
+  bool Shown(const std::string& utf8) const {
+    for (const ShownBox& box : dialogs.Boxes) {
+      if (box.text.contains(Q(utf8))) return true;
+    }
+    return false;
+  }
+};
+
+// Only national numbers take the prefix; the send with only-changed then
+// writes exactly those.
+TEST_F(TransferCommandsTest, OnlyThePrefixedEntriesAreSentAsChanged) {
+  settings.CountryCode = "+420";
+  WriteLocalFile(
+      "\"SM\",1,\"Narodni\",\"'0601234567\",\" \",129\r\n"
+      "\"SM\",2,\"Dve nuly\",\"'00420601234568\",\" \",129\r\n"
+      "\"SM\",3,\"Mezinárodní\",\"'+420601000003\",\" \",145\r\n"
+      "\"SM\",4,\"Krátké\",\"'12345678\",\" \",129\r\n"
+      "\"SM\",5,\"Kredit\",\"'*100#\",\" \",129\r\n"
+      "\"SM\",6,\"Bez nuly\",\"'601234569\",\" \",129\r\n");
+  window->Dispatch(1103);
+  window->Dispatch(1140);
+  std::map<int, std::string> numbers;
+  for (const PhonebookEntry& entry : window->State().Local->Entries) {
+    numbers[entry.Index] = entry.Number + (entry.Changed ? " changed" : "");
+  }
+  EXPECT_EQ(numbers, (std::map<int, std::string>{{1, "+420601234567 changed"},
+                                                 {2, "+420601234568 changed"},
+                                                 {3, "+420601000003"},
+                                                 {4, "12345678"},
+                                                 {5, "*100#"},
+                                                 {6, "+420601234569 changed"}}));
+  SendMemories({"sendSM"});
+  window->Dispatch(1137);
+  EXPECT_EQ(Sent("AT+CPBW="),
+            (std::vector<std::string>{"AT+CPBW=1,\"+420601234567\",,\"Narodni\"",
+                                      "AT+CPBW=2,\"+420601234568\",,\"Dve nuly\"",
+                                      "AT+CPBW=6,\"+420601234569\",,\"Bez nuly\""}));
+  for (const PhonebookEntry& entry : window->State().Local->Entries) {
+    EXPECT_FALSE(entry.Changed) << entry.Index;
+  }
+}
+
+TEST_F(TransferCommandsTest, ARefusedCalendarWriteIsToldAndTheEntryStaysToBeSent) {
+  window->Dispatch(1135);
+  CalendarList& calendar = *window->State().Appointments;
+  ASSERT_FALSE(calendar.empty());
+  CalendarEntry entry = calendar[0];
+  entry.Changed = true;
+  calendar.Replace(0, std::move(entry));
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNW"; });
+  dialogs.Boxes.clear();
+  window->Dispatch(1136);
+  EXPECT_TRUE(Shown("Kalendář nebyl odeslán celý")) << dialogs.Boxes.size();
+  EXPECT_TRUE(calendar[0].Changed);
+}
+
+TEST_F(TransferCommandsTest, TheOperatorsGoToThePhoneAsTheListHoldsThem) {
+  window->Dispatch(1101);
+  NetworkList& preferred = *window->State().Networks.Preferred;
+  for (size_t i = 0; i < preferred.size(); ++i) {
+    if (preferred[i].Status == 2) window->State().SelectItem({ItemList::PreferredOperators, i});
+  }
+  ASSERT_NE(window->State().Operator(), nullptr);
+  window->Dispatch(1133);
+  window->Dispatch(1138);
+  phone.WaitIdle();
+  const std::map<int, int> held = phone.WithPhone(
+      [](phonesim::Phone& p) { return p.Get<phonesim::NetworksArea>()->Preferred; });
+  EXPECT_EQ(held, (std::map<int, int>{{1, 23001}, {3, 23201}}));
+}
+
+// An entry the SIM refuses (its name is too long) leaves the phone list as
+// the phone holds it: the entry it would have overwritten and the one it
+// would have moved both stay, and the refusal is told.
+TEST_F(TransferCommandsTest, ARefusedPhoneWriteLeavesTheListAsThePhoneHoldsIt) {
+  SelectPhoneEntry(*window, kMemorySM, 16);
+  const size_t entries = window->State().PhonePhonebook->size();
+  WhenOpen("EditDialog", [](QDialog& dialog) {
+    auto* name = Find<QLineEdit>(dialog, "entryName");
+    name->clear();
+    Type(name, Q("Jméno delší, než SIM vezme"));
+    auto* index = Find<QLineEdit>(dialog, "entryIndex");
+    index->clear();
+    Type(index, QStringLiteral("20"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  dialogs.Boxes.clear();
+  window->Dispatch(1132);
+  const EntryList& list = *window->State().PhonePhonebook;
+  EXPECT_EQ(list.size(), entries);
+  const int moved = list.FindEntry(kMemorySM, 16);
+  const int overwritten = list.FindEntry(kMemorySM, 20);
+  ASSERT_GE(moved, 0);
+  ASSERT_GE(overwritten, 0);
+  EXPECT_EQ(Cp1250ToUtf8(list[static_cast<size_t>(moved)].Name), "Öko Servis");
+  EXPECT_EQ(Cp1250ToUtf8(list[static_cast<size_t>(overwritten)].Name), "Iveta Nováková");
+  EXPECT_TRUE(Sent("AT+CPBW=16").empty());  // the old place was not emptied
+  ASSERT_GE(dialogs.Boxes.size(), 2u);      // the overwrite question, the refusal
+  EXPECT_EQ(dialogs.Boxes.back().icon, BoxIcon::Stop);
+
+  // A new entry the SIM refuses does not appear either.
+  window->State().ClearSelection();
+  WhenOpen("EditDialog", [](QDialog& dialog) {
+    Type(Find<QLineEdit>(dialog, "entryName"), Q("Ještě delší jméno, než SIM vezme"));
+    Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1131);
+  EXPECT_EQ(window->State().PhonePhonebook->size(), entries);
+}
+
+}  // namespace
+}  // namespace kavlor
