@@ -270,7 +270,11 @@ void LocalToPhone(MainWindow& window) {
   AppState& state = window.State();
   if (!state.Local) return;
   if (!state.PhonePhonebook) state.PhonePhonebook.emplace(EntryOrder::ByMemory);
+  const PhoneMemories before = state.Memories;
   CopyLocalListTo(state.Local->Entries, *state.PhonePhonebook, state.Memories);
+  for (int memory : {kMemoryDC, kMemoryLD, kMemoryMC, kMemoryRC}) {
+    state.Memories.Status[static_cast<size_t>(memory)] = before.Status[static_cast<size_t>(memory)];
+  }
   for (int memory : {kMemoryFD, kMemorySM, kMemoryME, kMemoryAD, kMemoryON}) {
     state.Memories.Status[static_cast<size_t>(memory)].Used =
         state.PhonePhonebook->CountByMemory()[static_cast<size_t>(memory)];

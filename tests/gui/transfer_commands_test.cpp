@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -202,6 +203,18 @@ TEST_F(TransferCommandsTest, TheOperatorsGoToThePhoneAsTheListHoldsThem) {
   const std::map<int, int> held = phone.WithPhone(
       [](phonesim::Phone& p) { return p.Get<phonesim::NetworksArea>()->Preferred; });
   EXPECT_EQ(held, (std::map<int, int>{{1, 23001}, {3, 23201}}));
+}
+
+// The call lists stay the phone's when the local list stands in for its
+// phonebook: their counts stay shown and nothing is read twice.
+TEST_F(TransferCommandsTest, CopyingTheLocalListKeepsTheCallListsAsRead) {
+  window->Dispatch(1105);
+  window->Dispatch(1109);
+  window->Dispatch(1103);
+  window->Dispatch(1105);
+  EXPECT_EQ(Sent("AT+CPBS=\"MC\"").size(), 1u);
+  const std::vector<std::string> rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "~MT ztracená volání  (2/10)"), rows.end());
 }
 
 // An entry the SIM refuses (its name is too long) leaves the phone list as
