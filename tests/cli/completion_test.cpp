@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"backup", "--only", "phonebook,ca"},
                        "phonebook,calls phonebook,calendar phonebook,cards"},
         CompletionCase{"ObjectKind", {"object", "put", "m"}, "mid"},
+        CompletionCase{"CardsAction", {"cards", ""}, "read import export"},
+        CompletionCase{"ExportView", {"local", "export", "x.csv", "--view", "c"}, "calls calendar"},
         CompletionCase{"LockState", {"lock", "SC", "o"}, "on off"}),
     CaseName());
 
