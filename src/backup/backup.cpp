@@ -14,6 +14,7 @@
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
 #include "storage/local_phonebook.h"
+#include "storage/phone_capabilities.h"
 #include "storage/settings.h"
 #include "storage/vcard.h"
 
@@ -64,6 +65,12 @@ class PhoneReader {
     for (int k = 0; k < kBackupKindCount; ++k) {
       if (HasKind(kinds_, KindAt(k))) ++kindCount_;
     }
+    ReadKinds();
+    if (recordKey_) Learn();
+  }
+
+ private:
+  void ReadKinds() {
     for (int k = 0; k < kBackupKindCount; ++k) {
       const BackupKind kind = KindAt(k);
       if (!HasKind(kinds_, kind)) continue;
@@ -91,7 +98,6 @@ class PhoneReader {
     }
   }
 
- private:
   bool Halted() const { return report_.Stopped || report_.PhoneSilent; }
 
   // A kind is whole only when every command of its read was answered as
@@ -118,8 +124,9 @@ class PhoneReader {
   bool Objects(int type) {
     if (!link_.ExtensionsAvailable) return false;
     if (!catalogueRead_) {
-      catalogueOutcome_ = objects_.QueryObjectTypes();
+      catalogueOutcome_ = KnowPhone() ? objects_.QueryObjectTypes() : ReadOutcome::NotAnswered;
       catalogueRead_ = true;
+      if (ReadSucceeded(catalogueOutcome_)) CheckRecord(&PhoneCapabilities::Objects, Slots());
     }
     if (!ReadSucceeded(catalogueOutcome_)) {
       Note(catalogueOutcome_);
@@ -163,8 +170,10 @@ class PhoneReader {
         ReadCardObjects();
         ContactsToEntries(data_.Cards, list);
       } else {
+        const bool ranged = rangeBlock_ > 1;
         Note(ReadPhonebookMemory(link_, list, memory, memories_, &rangeBlock_));
         const MemoryStatus& status = memories_.Status[static_cast<size_t>(memory)];
+        if (ranged && status.Total > 0) rangesTried_ = true;
         if (status.SeenUpTo < status.Total) Note(ReadOutcome::Refused);
       }
       if (&list == &data_.Phonebook) {
@@ -178,6 +187,10 @@ class PhoneReader {
   // The memories of the phone phonebook view or of the call lists that the
   // phone has, AD with the phonebook.
   std::vector<int> Memories(BackupKind kind) {
+    if (!memoriesQueried_ && !KnowPhone()) {
+      memoriesOutcome_ = ReadOutcome::NotAnswered;
+      memoriesQueried_ = true;
+    }
     if (!memoriesQueried_) {
       memories_.SupportedMemories = QuerySupportedMemories(link_);
       memoriesOutcome_ = link_.Outcome();
@@ -185,8 +198,11 @@ class PhoneReader {
         objects_.Catalogue = ObjectCatalogue();
         catalogueOutcome_ = AddCardsMemory(objects_, memories_);
         catalogueRead_ = true;
+        if (ReadSucceeded(catalogueOutcome_)) CheckRecord(&PhoneCapabilities::Objects, Slots());
       }
       memoriesQueried_ = true;
+      if (ReadSucceeded(memoriesOutcome_))
+        CheckRecord(&PhoneCapabilities::Memories, memories_.SupportedMemories);
     }
     Note(memoriesOutcome_);
     if (kind == BackupKind::Phonebook && !ReadSucceeded(catalogueOutcome_)) Note(catalogueOutcome_);
@@ -316,10 +332,75 @@ class PhoneReader {
 
   bool ReadInfo(int& items) {
     Step(Text(), 0, 1);
-    Note(ReadDeviceInfo(link_, data_.Info));
+    // The maker, model and firmware that named the record are not asked twice.
+    const bool identityRead = identityOutcome_ && *identityOutcome_ != ReadOutcome::NotAnswered;
+    if (identityRead) {
+      Note(*identityOutcome_);
+      data_.Info = identity_;
+    }
+    Note(ReadDeviceInfo(link_, data_.Info, identityRead));
     items = 1;
     if (Continue()) Step(Text(), 1, 1);
     return true;
+  }
+
+  // Once, before the first command a record can spare: the phone's maker,
+  // model and firmware, and what the record of that phone knows. False when
+  // the phone did not answer; a refusal only leaves the phone unknown.
+  bool KnowPhone() {
+    if (settings_.ExactReads) return true;
+    if (!identityOutcome_) LoadRecord();
+    return *identityOutcome_ != ReadOutcome::NotAnswered;
+  }
+
+  void LoadRecord() {
+    identityOutcome_ = ReadIdentity(link_, identity_);
+    if (!ReadSucceeded(*identityOutcome_)) return;
+    learned_ = UnknownPhone(identity_.Manufacturer, identity_.Model, identity_.Firmware);
+    if (!CapabilitiesStorable(learned_)) return;
+    recordKey_ = true;
+    const std::vector<PhoneCapabilities> records = LoadCapabilities(settings_.ProgramDir);
+    const PhoneCapabilities* record =
+        FindCapabilities(records, learned_.Maker, learned_.Model, learned_.Revision);
+    if (record == nullptr) return;
+    known_ = *record;
+    learned_ = *record;
+    if (record->Ranges == Learned::No) rangeBlock_ = 0;
+    if (record->Ranges == Learned::Yes && record->RangeBlock > 1) rangeBlock_ = record->RangeBlock;
+  }
+
+  // The object types and slots the phone reports, as the record keeps them.
+  std::vector<ObjectSlots> Slots() const {
+    std::vector<ObjectSlots> slots;
+    for (const int type : {kObjectBmp, kObjectMid, kObjectVcs, kObjectVcf}) {
+      if (!objects_.Catalogue.Offers(type)) continue;
+      const SlotRange range = objects_.Catalogue.Range(type);
+      slots.push_back({Text(ObjectTypeCode(type)), range.Low, range.High});
+    }
+    return slots;
+  }
+
+  // A phone that offers other memories or objects than its record says is
+  // not the phone the record knows (phones of several kinds may give one
+  // name): it is learned afresh.
+  template <typename T>
+  void CheckRecord(std::optional<T> PhoneCapabilities::*field, const T& seen) {
+    if (!recordKey_) return;
+    if (known_ && ((*known_).*field) && *((*known_).*field) != seen) {
+      known_.reset();
+      learned_ = UnknownPhone(learned_.Maker, learned_.Model, learned_.Revision);
+      if (!rangesTried_) rangeBlock_ = kPhonebookRangeBlock;
+    }
+    learned_.*field = seen;
+  }
+
+  // What this read learned, for the record when it differs from it.
+  void Learn() {
+    if (rangesTried_) {
+      learned_.Ranges = rangeBlock_ > 1 ? Learned::Yes : Learned::No;
+      learned_.RangeBlock = std::max(rangeBlock_, 0);
+    }
+    if (!known_ || *known_ != learned_) report_.Capabilities = learned_;
   }
 
   PhoneLink& link_;
@@ -330,6 +411,15 @@ class PhoneReader {
   const Settings& settings_;
   // Phonebook positions a command; 0 once the phone refused a range.
   int rangeBlock_ = settings_.ExactReads ? 0 : kPhonebookRangeBlock;
+  bool rangesTried_ = false;  // a memory was read in ranges (or tried to be)
+  // The phone's record: the outcome of reading its name, whether the name
+  // can key a record, the record as loaded while it fits the phone, and
+  // what this read learns.
+  std::optional<ReadOutcome> identityOutcome_;
+  DeviceInfo identity_;
+  bool recordKey_ = false;
+  std::optional<PhoneCapabilities> known_;
+  PhoneCapabilities learned_;
   PhoneObjects objects_;
   PhoneMemories memories_;
   bool memoriesQueried_ = false;
@@ -428,6 +518,11 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
   }
   report.Folder = target.Folder;
   if (!WriteBackup(*data, report, target, now)) report.WriteFailed = true;
+  // Only a whole backup changes the record: one cut short changes nothing
+  // beside its own folder, and a stop or a silent phone is no refusal. A
+  // record that cannot be written costs the next backup its savings alone.
+  if (report.Capabilities && report.Complete())
+    StoreCapabilities(settings.ProgramDir, *report.Capabilities);
   return report;
 }
 

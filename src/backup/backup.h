@@ -24,6 +24,7 @@
 #include "services/status.h"
 #include "storage/calendar_entry.h"
 #include "storage/contacts_db.h"
+#include "storage/phone_capabilities.h"
 #include "storage/phonebook_entry.h"
 #include "storage/utilities.h"
 
@@ -170,6 +171,9 @@ struct BackupReport {
   // folder that holds what was read.
   std::string Folder;
   std::vector<std::string> Files;
+  // What the read learned of the phone where it differs from the phone's
+  // record (none with ExactReads); RunBackup stores it after a whole backup.
+  std::optional<PhoneCapabilities> Capabilities;
 
   bool Complete() const {
     return !Stopped && !PhoneSilent && !Refused && !WriteFailed && !FolderBusy;

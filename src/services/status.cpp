@@ -1,6 +1,7 @@
 #include "services/status.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -114,21 +115,26 @@ OperatorDescription DescribeOperator(const Text& line) {
   return {name, SelectionModeName(mode)};
 }
 
-ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info) {
-  info = DeviceInfo();
-  using Reader = Text (*)(PhoneLink&);
-  const std::pair<Text DeviceInfo::*, Reader> fields[] = {
-      {&DeviceInfo::Manufacturer, ReadManufacturer},
-      {&DeviceInfo::Model, ReadModel},
-      {&DeviceInfo::Firmware, ReadFirmware},
-      {&DeviceInfo::Imei, ReadImei},
-      {&DeviceInfo::Battery, ReadBattery},
-      {&DeviceInfo::Signal, ReadSignal},
-      {&DeviceInfo::Registration, ReadRegistration},
-      {&DeviceInfo::Operator, ReadOperatorLine},
-      {&DeviceInfo::Imsi, ReadImsi},
-      {&DeviceInfo::SimNumber, ReadSimNumber},
-  };
+namespace {
+
+using Reader = Text (*)(PhoneLink&);
+using Field = std::pair<Text DeviceInfo::*, Reader>;
+constexpr size_t kIdentityFields = 3;
+const Field kInfoFields[] = {
+    {&DeviceInfo::Manufacturer, ReadManufacturer},
+    {&DeviceInfo::Model, ReadModel},
+    {&DeviceInfo::Firmware, ReadFirmware},
+    {&DeviceInfo::Imei, ReadImei},
+    {&DeviceInfo::Battery, ReadBattery},
+    {&DeviceInfo::Signal, ReadSignal},
+    {&DeviceInfo::Registration, ReadRegistration},
+    {&DeviceInfo::Operator, ReadOperatorLine},
+    {&DeviceInfo::Imsi, ReadImsi},
+    {&DeviceInfo::SimNumber, ReadSimNumber},
+};
+
+// Reads the fields in order; a silent phone ends the read.
+ReadOutcome ReadFields(PhoneLink& link, DeviceInfo& info, std::span<const Field> fields) {
   ReadOutcome outcome = ReadOutcome::Empty;
   for (const auto& [field, read] : fields) {
     // Without the extensions the SIM card number is not asked for.
@@ -140,6 +146,28 @@ ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info) {
     outcome = Combine(outcome, answered == ReadOutcome::Done ? Found(!value.empty()) : answered);
     info.*field = std::move(value);
   }
+  return outcome;
+}
+
+}  // namespace
+
+ReadOutcome ReadIdentity(PhoneLink& link, DeviceInfo& info) {
+  info = DeviceInfo();
+  return ReadFields(link, info, std::span(kInfoFields).first(kIdentityFields));
+}
+
+ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info, bool identityRead) {
+  std::span<const Field> fields = kInfoFields;
+  if (identityRead) {
+    DeviceInfo identity;
+    for (const auto& [field, read] : fields.first(kIdentityFields)) identity.*field = info.*field;
+    info = std::move(identity);
+    fields = fields.subspan(kIdentityFields);
+  } else {
+    info = DeviceInfo();
+  }
+  const ReadOutcome outcome = ReadFields(link, info, fields);
+  if (outcome == ReadOutcome::NotAnswered) return outcome;
   info.DeviceInfoRead = true;
   return outcome;
 }

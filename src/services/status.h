@@ -67,8 +67,13 @@ inline constexpr const char* kUnknownValue = "?";
 // Fills every field in the order of the information view and sets
 // DeviceInfoRead. A value the phone refused is kUnknownValue (the outcome is
 // then Refused); a silent phone ends the read (NotAnswered, DeviceInfoRead
-// stays clear).
-ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info);
+// stays clear). With `identityRead` the maker, model and firmware that
+// ReadIdentity put into `info` are kept, not asked again, and not part of
+// the outcome.
+ReadOutcome ReadDeviceInfo(PhoneLink& link, DeviceInfo& info, bool identityRead = false);
+// The maker, model and firmware alone (the rest of `info` cleared), read as
+// ReadDeviceInfo reads them.
+ReadOutcome ReadIdentity(PhoneLink& link, DeviceInfo& info);
 
 // One row of the information view: the row number (0 for the unnumbered
 // rows), its picture (empty for none), the label and the value.
