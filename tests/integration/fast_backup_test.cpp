@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "backup/backup.h"
 #include "integration/sim_fixture.h"
+#include "services/phonebook.h"
 #include "sim/phonebook.h"
+#include "storage/atomic_file.h"
+#include "storage/phone_capabilities.h"
 #include "storage/settings.h"
 #include "unit/storage/temp_folder.h"
 #include "unit/texts/named_case.h"
@@ -46,6 +50,20 @@ class FastBackupTest : public SimLinkTest, public ::testing::WithParamInterface<
     EXPECT_TRUE(report.Complete()) << name;
     lines = phone().Commands().size();
     return FolderFiles(folder);
+  }
+
+  // The record of the simulated phone; none when there is no such record.
+  std::optional<PhoneCapabilities> Record() const {
+    const auto records = LoadCapabilities(settings.ProgramDir);
+    if (records.size() != 1) return std::nullopt;
+    return records[0];
+  }
+  std::string RecordPath() const { return settings.ProgramDir + kCapabilitiesFileName; }
+
+  static size_t Ranges(const std::vector<std::string>& commands) {
+    return static_cast<size_t>(std::count_if(commands.begin(), commands.end(), [](const auto& c) {
+      return c.starts_with("AT+CPBR=") && c.find(',') != c.npos;
+    }));
   }
 
   static size_t Count(const std::vector<std::string>& commands, std::string_view start) {
@@ -86,13 +104,78 @@ TEST_F(FastBackupTest, ReadsThePhonebookInRanges) {
   Backup("fast", false, fastLines);
   const std::vector<std::string> commands = phone().Commands();
   // Every memory in ranges, none of it one position a command.
-  const size_t reads = Count(commands, "AT+CPBR=");
-  EXPECT_EQ(static_cast<size_t>(std::count_if(
-                commands.begin(), commands.end(),
-                [](const auto& c) { return c.starts_with("AT+CPBR=") && c.find(',') != c.npos; })),
-            reads);
+  EXPECT_EQ(Ranges(commands), Count(commands, "AT+CPBR="));
   EXPECT_LT(Count(commands, "AT+CPBR="), Count(exactCommands, "AT+CPBR=") / 4);
   EXPECT_LT(fastLines, exactLines);
+}
+
+// A phone that refuses ranges is learned once: the next backup tries none,
+// sends fewer commands and writes the same files. The exact reads neither
+// use nor write the record.
+TEST_F(FastBackupTest, ThePhoneIsKnownOnTheNextBackup) {
+  phonesim::Options options;
+  options.InitialSwitches.RangesRefused = true;
+  ASSERT_TRUE(StartPhone(std::move(options)));
+  ASSERT_TRUE(Connect());
+  size_t exactLines = 0;
+  size_t firstLines = 0;
+  size_t nextLines = 0;
+  const auto exact = Backup("exact", true, exactLines);
+  EXPECT_FALSE(fs::exists(RecordPath()));
+  const auto first = Backup("first", false, firstLines);
+  EXPECT_EQ(Ranges(phone().Commands()), 1u);
+  ASSERT_TRUE(Record());
+  EXPECT_EQ(Record()->Maker, "MOBILIX");
+  EXPECT_EQ(Record()->Ranges, Learned::No);
+  const auto next = Backup("next", false, nextLines);
+  EXPECT_EQ(Ranges(phone().Commands()), 0u);
+  EXPECT_LT(nextLines, firstLines);
+  EXPECT_EQ(next, exact);
+  EXPECT_EQ(first, exact);
+  // Known or not, the exact reads stay as they were.
+  Backup("exact-again", true, firstLines);
+  EXPECT_EQ(firstLines, exactLines);
+}
+
+// A phone that took ranges and now refuses them is read whole and learned
+// again.
+TEST_F(FastBackupTest, APhoneThatRefusesWhatItTookIsLearnedAgain) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  size_t lines = 0;
+  const auto first = Backup("first", false, lines);
+  ASSERT_TRUE(Record());
+  EXPECT_EQ(Record()->Ranges, Learned::Yes);
+  EXPECT_EQ(Record()->RangeBlock, kPhonebookRangeBlock);
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.RangesRefused = true; });
+  EXPECT_EQ(Backup("refused", false, lines), first);
+  ASSERT_TRUE(Record());
+  EXPECT_EQ(Record()->Ranges, Learned::No);
+}
+
+// A damaged record, or one that names this phone but not what it offers,
+// is no knowledge: the backup tries ranges as on first contact and writes
+// the record anew.
+TEST_F(FastBackupTest, ADamagedRecordIsLearnedAgain) {
+  ASSERT_TRUE(StartPhone());
+  ASSERT_TRUE(Connect());
+  size_t lines = 0;
+  const auto exact = Backup("exact", true, lines);
+  const std::string key = "[Telefon1]\nMaker=MOBILIX\nModel=MX35\nRevision=21\n";
+  const std::string known = "Ranges=no\nRangeBlock=0\nConcatenation=?\nSlotsPerLine=0\n";
+  const std::string damaged[] = {
+      std::string("\0\xff[Telefon1\x1a", 12),
+      key + "Ranges=no\n",
+      key + known + "Memories=SM,ME\nObjects=-\n",
+      key + known + "Memories=-\nObjects=BMP 0-3,MID 0-9,VCS 1-50,VCF 1-99\n",
+  };
+  for (const std::string& content : damaged) {
+    ASSERT_TRUE(WriteFileAtomically(RecordPath(), content));
+    EXPECT_EQ(Backup("fast", false, lines), exact);
+    EXPECT_GT(Ranges(phone().Commands()), 0u);
+    ASSERT_TRUE(Record());
+    EXPECT_EQ(Record()->Ranges, Learned::Yes);
+  }
 }
 
 const PhoneCase kPhones[] = {
