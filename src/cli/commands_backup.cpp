@@ -207,10 +207,17 @@ void PrintBackup(Context& context, const BackupReport& report) {
   }
 }
 
+// --exact: this run reads one position a command (the setting ExactReads),
+// the record of the phone neither used nor written.
+void TakeExact(Context& context, std::vector<std::string>& args) {
+  if (TakeFlag(args, "--exact")) context.Settings().ExactReads = true;
+}
+
 int Backup(Context& context, std::vector<std::string>& args) {
   const std::string folder = TakeValue(args, "--to");
   const auto kinds = TakeKinds(context, args);
   if (!kinds) return kExitUsage;
+  TakeExact(context, args);
   if (const int usage = Leftovers(context, args)) return usage;
   const BackupPlace place = PlaceOf(context, folder);
   PhoneLink* link = UnlockedLink(context);
@@ -298,6 +305,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
   const bool show = TakeFlag(args, "--show");
   const auto kinds = TakeKinds(context, args);
   if (!kinds) return kExitUsage;
+  TakeExact(context, args);
   if (const int usage = Leftovers(context, args)) return usage;
   const BackupPlace place = PlaceOf(context, folder);
   const std::shared_ptr<FileLock> held = HoldBackupFolder(place);
@@ -351,18 +359,22 @@ int Restore(Context& context, std::vector<std::string>& args) {
 
 const Registration backup{{"backup",
                            "backup [--to SLOŽKA] [--only "
-                           "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info]",
+                           "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info] "
+                           "[--exact]",
                            "záloha celého telefonu do souborů programu", Backup,
                            "--to SLOŽKA  zálohuje do složky (jinak do složek profilu)\n"
                            "--only DRUHY  jen některé druhy, oddělené čárkami\n"
+                           "--exact      čte po jedné položce, bez záznamu o telefonu\n"
                            "--json       {complete, stopped, phone_silent, folder, kinds}"}};
 
-const Registration restore{{"restore", "restore [--from SLOŽKA] [--only ...] [--show] [--yes]",
+const Registration restore{{"restore",
+                            "restore [--from SLOŽKA] [--only ...] [--show] [--yes] [--exact]",
                             "obnova telefonu ze zálohy (zapíše jen rozdíly)", Restore,
                             "--from SLOŽKA  obnoví ze složky (jinak ze složek profilu)\n"
                             "--only DRUHY   jen některé druhy, oddělené čárkami\n"
                             "--show         vypíše položky, které přidá, změní a smaže\n"
                             "--yes          zapíše bez ptaní\n"
+                            "--exact        čte po jedné položce, bez záznamu o telefonu\n"
                             "--json         {ok, undo, kinds}"}};
 
 }  // namespace

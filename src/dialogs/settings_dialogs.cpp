@@ -42,11 +42,13 @@ void RunPreferenceDialog(MainWindow& window) {
   form.noLoadOwnNumbers->setChecked(settings.NoLoadON);
   form.noLoadFixedDialling->setChecked(settings.NoLoadFD);
   form.miniHelpOff->setChecked(settings.MiniHelpOff);
+  form.exactReads->setChecked(settings.ExactReads);
   if (dialog.exec() != QDialog::Accepted) return;
   settings.CountryCode = ToText(form.countryCode->text()).substr(0, kCountryCodeLength);
   settings.NoLoadON = form.noLoadOwnNumbers->isChecked();
   settings.NoLoadFD = form.noLoadFixedDialling->isChecked();
   settings.MiniHelpOff = form.miniHelpOff->isChecked();
+  settings.ExactReads = form.exactReads->isChecked();
   window.RepaintChildren();
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/process.h"
+#include "storage/phone_capabilities.h"
 #include "unit/storage/temp_folder.h"
 
 namespace kavlor::testing {
@@ -603,6 +604,16 @@ TEST_P(RefusedCommand, FailsTheBackupAndKeepsTheEarlierFiles) {
   Outcome backup = Kavlor(home, {"--device", refusing.Device(), "backup"});
   EXPECT_EQ(backup.exit, 1) << backup.out << backup.err;
   EXPECT_EQ(ChangedFiles(earlier, FolderFiles(home.Path())), "");
+}
+
+// What the phone took is kept for the next backup, unless it reads exactly.
+TEST(Backup, KeepsWhatThePhoneTookUnlessExact) {
+  TempFolder home;
+  Phonesim phone;
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup", "--exact"}).exit, 0);
+  EXPECT_FALSE(std::filesystem::exists(home / kCapabilitiesFileName));
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  EXPECT_NE(ReadFile(home / kCapabilitiesFileName).find("Ranges=yes"), std::string::npos);
 }
 
 // A SIM that waits for its PIN refuses its phonebook: never saved as empty.

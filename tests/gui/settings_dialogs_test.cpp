@@ -120,6 +120,7 @@ TEST_F(SettingsDialogsTest, PreferencesAreStoredAndSurviveARestart) {
     Type(prefix, QString::fromLatin1("+4x21"));  // a letter is not taken
     Click(Find<QCheckBox>(dialog, "noLoadOwnNumbers"));
     Click(Find<QCheckBox>(dialog, "miniHelpOff"));
+    Click(Find<QCheckBox>(dialog, "exactReads"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
   window->Dispatch(1143);
@@ -131,6 +132,7 @@ TEST_F(SettingsDialogsTest, PreferencesAreStoredAndSurviveARestart) {
   EXPECT_TRUE(later.NoLoadON);
   EXPECT_FALSE(later.NoLoadFD);
   EXPECT_TRUE(later.MiniHelpOff);
+  EXPECT_TRUE(later.ExactReads);
 }
 
 using LanguageDialogTest = PhoneFrameTest;
