@@ -22,14 +22,19 @@ constexpr std::string_view kUsage =
     "                       [--replay TRACE] [--save-state FILE]\n"
     "                       [--silent-after N] [--error-for COMMAND]\n"
     "                       [--sim-pin] [--leftover COMMAND] [--atz-resets-memory]\n"
-    "                       [--empty-not-found] [--ussd-before-ok]\n"
+    "                       [--empty-not-found] [--ussd-before-ok] [--ranges-refused]\n"
+    "                       [--half-ranges] [--no-concatenation] [--commands-per-line N]\n"
     "  --sim-pin            the SIM waits for its PIN (1234) at start\n"
     "  --leftover COMMAND   the answer of COMMAND arrives after the first command line,\n"
     "                       as from a client killed while it came\n"
     "  --atz-resets-memory  ATZ selects the SIM phonebook and message memories again\n"
     "  --empty-not-found    an empty phonebook position or object slot answers\n"
     "                       +CME ERROR: not found\n"
-    "  --ussd-before-ok     the network's +CUSD answer comes before the OK\n";
+    "  --ussd-before-ok     the network's +CUSD answer comes before the OK\n"
+    "  --ranges-refused     AT+CPBR=<first>,<last> answers ERROR\n"
+    "  --half-ranges        ... answers OK after the first half of its entries\n"
+    "  --no-concatenation   a line of more than one extended command answers ERROR\n"
+    "  --commands-per-line N  a line's commands after the first N are left out\n";
 
 int Usage(std::string_view problem) {
   std::cerr << "kavlor-phonesim: " << problem << "\n" << kUsage;
@@ -55,17 +60,23 @@ int main(int argc, char** argv) {
     }
     phonesim::Switches& switches = options.InitialSwitches;
     if (option == "--empty" || option == "--sim-pin" || option == "--atz-resets-memory" ||
-        option == "--empty-not-found" || option == "--ussd-before-ok") {
+        option == "--empty-not-found" || option == "--ussd-before-ok" ||
+        option == "--ranges-refused" || option == "--half-ranges" ||
+        option == "--no-concatenation") {
       empty = empty || option == "--empty";
       options.SimPinWanted = options.SimPinWanted || option == "--sim-pin";
       switches.AtzResetsMemories = switches.AtzResetsMemories || option == "--atz-resets-memory";
       switches.NotFoundForEmpty = switches.NotFoundForEmpty || option == "--empty-not-found";
       switches.UssdBeforeOk = switches.UssdBeforeOk || option == "--ussd-before-ok";
+      switches.RangesRefused = switches.RangesRefused || option == "--ranges-refused";
+      switches.HalfRanges = switches.HalfRanges || option == "--half-ranges";
+      switches.NoConcatenation = switches.NoConcatenation || option == "--no-concatenation";
       continue;
     }
     static constexpr std::string_view kValued[] = {
-        "--profile",   "--state",   "--link", "--log",          "--replay",  "--save-state",
-        "--error-for", "--latency", "--baud", "--silent-after", "--leftover"};
+        "--profile", "--state",        "--link",      "--log",
+        "--replay",  "--save-state",   "--error-for", "--latency",
+        "--baud",    "--silent-after", "--leftover",  "--commands-per-line"};
     if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued))
       return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
@@ -98,6 +109,8 @@ int main(int argc, char** argv) {
         switches.LatencyMs = *number;
       else if (option == "--baud")
         switches.Baud = *number;
+      else if (option == "--commands-per-line")
+        switches.CommandsPerLine = *number;
       else
         switches.SilentAfter = *number;
     }

@@ -407,6 +407,9 @@ void Phone::ExecuteCommands(const std::string& line, std::string& reply) {
     AppendFinal(Final::Error(), reply);
     return;
   }
+  if (switches_.CommandsPerLine > 0 &&
+      commands.size() > static_cast<size_t>(switches_.CommandsPerLine))
+    commands.resize(static_cast<size_t>(switches_.CommandsPerLine));
   for (const Command& command : commands) {
     Final result = Dispatch(command, reply);
     if (result.GetKind() == Final::Kind::kData) {

@@ -43,6 +43,7 @@ struct Switches {
   bool RangesRefused = false;      // AT+CPBR=<first>,<last> answers ERROR, as older phones do
   bool HalfRanges = false;         // ... answers OK after the first half of its entries
   bool NoConcatenation = false;    // a line of more than one extended command answers ERROR
+  int CommandsPerLine = 0;  // a line's commands after this many are left out, still OK; 0: all
 };
 
 // The phone's own settings and registration (area "phone").

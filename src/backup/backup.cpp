@@ -59,7 +59,9 @@ class PhoneReader {
         report_(report),
         observer_(observer),
         settings_(settings),
-        objects_(link) {}
+        objects_(link) {
+    objects_.LineReads = !settings.ExactReads;
+  }
 
   void Run() {
     for (int k = 0; k < kBackupKindCount; ++k) {
@@ -288,12 +290,13 @@ class PhoneReader {
     const SlotRange range = objects_.Catalogue.Range(type);
     const int total = std::max(0, range.High - range.Low + 1);
     std::string bytes;
+    SlotReader reader(objects_, type, range, kObjectCapacity);
     for (int slot = range.Low; slot <= range.High; ++slot) {
       if (steps) Step(IntToText(slot), slot - range.Low, total);
       // Empty or refused slots are ordinary in a bulk read.
       const bool showErrors = link_.ShowErrors;
       link_.ShowErrors = false;
-      const ReadOutcome read = objects_.ReadObject(type, slot, bytes, kObjectCapacity);
+      const ReadOutcome read = reader.Read(slot, bytes);
       link_.ShowErrors = showErrors;
       if (read == ReadOutcome::Done) {
         objects.push_back({slot, type == kObjectMid ? CleanMelody(bytes) : bytes});

@@ -608,9 +608,12 @@ void PhoneLink::LosePhone() {
 
 bool PhoneLink::Synchronise() {
   for (int attempt = 1; attempt <= kSyncAttempts && !cancelConnect_; ++attempt) {
-    // Whatever still comes of an earlier answer is dropped first.
+    // After an attempt that failed, whatever still comes of an earlier
+    // answer is dropped first. The first probe waits for nothing: what
+    // arrived is dropped as it is sent, and what still comes spoils the
+    // quiet after its OK.
     const int64_t start = clock_.NowCentis();
-    while (!QuietFor(kSyncQuietCentis) && !cancelConnect_ &&
+    while (attempt > 1 && !QuietFor(kSyncQuietCentis) && !cancelConnect_ &&
            clock_.NowCentis() - start <= kDefaultResponseTimeout) {
     }
     if (cancelConnect_) break;

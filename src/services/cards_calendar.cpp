@@ -15,12 +15,10 @@ namespace {
 
 // Errors of single slots stay silent in a bulk read: empty or refused slots
 // are ordinary. A silent phone is not: its time-out is shown.
-ReadOutcome QuietRead(PhoneObjects& objects, int type, int slot, std::string& data,
-                      size_t capacity) {
-  PhoneLink& link = objects.Link();
+ReadOutcome QuietRead(PhoneLink& link, SlotReader& reader, int slot, std::string& data) {
   const bool showErrors = link.ShowErrors;
   link.ShowErrors = false;
-  const ReadOutcome outcome = objects.ReadObject(type, slot, data, capacity);
+  const ReadOutcome outcome = reader.Read(slot, data);
   link.ShowErrors = showErrors;
   if (outcome == ReadOutcome::NotAnswered) link.ShowError(MessageText(2));
   return outcome;
@@ -93,9 +91,10 @@ ReadOutcome ReadAllCards(PhoneObjects& objects, ContactList& contacts) {
   link.ResetBreak();
   ReadOutcome outcome = ReadOutcome::Empty;
   std::string data;
+  SlotReader reader(objects, kObjectVcf, range, kObjectCapacity);
   for (int slot = range.Low; slot <= range.High; ++slot) {
     link.ShowProgress(SlotProgress(slot, range.High));
-    const ReadOutcome read = QuietRead(objects, kObjectVcf, slot, data, kObjectCapacity);
+    const ReadOutcome read = QuietRead(link, reader, slot, data);
     if (read == ReadOutcome::Done) ContactFromVCard(contacts, slot, ReadVCard(data));
     if (!NextSlot(link, outcome, read)) break;
   }
@@ -178,9 +177,10 @@ ReadOutcome ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& 
   link.ResetBreak();
   ReadOutcome outcome = ReadOutcome::Empty;
   std::string data;
+  SlotReader reader(objects, kObjectVcs, range, kCalendarCapacity);
   for (int slot = range.Low; slot <= range.High; ++slot) {
     link.ShowProgress(SlotProgress(slot, range.High));
-    const ReadOutcome read = QuietRead(objects, kObjectVcs, slot, data, kCalendarCapacity);
+    const ReadOutcome read = QuietRead(link, reader, slot, data);
     if (read == ReadOutcome::Done &&
         CalendarEntryFromVCal(*calendar, slot, ReadVCalendar(data, *calendar))) {
       calendar->PhoneSlots.insert(slot);

@@ -49,6 +49,77 @@ Text PartProgress(int part, int parts) {
   return IntToText(part) + "/" + IntToText(parts);
 }
 
+// One slot's answer from the start of `answer`: a header
+// ^SBNR: "<type>",<slot>,<part>,<parts> and a line of hexadecimal data per
+// part; an empty slot a header without parts.
+ReadOutcome ParseObject(PhoneLink& link, std::string_view answer, int type, std::string& data,
+                        size_t capacity) {
+  int position = 0;
+  bool complete = false;
+  bool empty = false;
+  bool fits = true;
+  while (true) {
+    Text header = NextLine(answer, position);
+    while (position < static_cast<int>(answer.size()) && IsLineEnd(answer[position])) ++position;
+    int field = 1;
+    NextField(header, field);
+    NextNumber(header, field);
+    const int part = NextNumber(header, field);
+    const int parts = NextNumber(header, field);
+    if (type == kObjectBmp || type == kObjectMid) link.ShowProgress(PartProgress(part, parts));
+    if (parts <= 0) {
+      // An empty slot: a header without parts and a final OK.
+      empty = data.empty();
+      break;
+    }
+    size_t end = position;
+    while (end < answer.size() && !IsLineEnd(answer[end])) ++end;
+    const bool lineEnded = end < answer.size();
+    for (size_t at = position; at < end; at += 2) {
+      if (data.size() >= capacity) {
+        fits = false;
+        break;
+      }
+      data += static_cast<char>(HexTextToByte(answer.substr(at, std::min<size_t>(2, end - at))));
+    }
+    position = static_cast<int>(end);
+    if (part == parts) {
+      complete = lineEnded;
+      break;
+    }
+    if (!lineEnded || !fits) break;
+  }
+  if (empty) return ReadOutcome::Empty;
+  if (!complete || !fits) {
+    data.clear();
+    return ReadOutcome::Refused;
+  }
+  return ReadOutcome::Done;
+}
+
+// Where each slot's answer starts in the answer of a line, with its slot:
+// at each header whose slot is not the one before (a slot of several parts
+// has a header per part).
+std::vector<std::pair<int, size_t>> SlotAnswers(std::string_view answer) {
+  std::vector<std::pair<int, size_t>> starts;
+  size_t at = 0;
+  while (at < answer.size()) {
+    size_t end = at;
+    while (end < answer.size() && !IsLineEnd(answer[end])) ++end;
+    const std::string_view line = answer.substr(at, end - at);
+    if (line.starts_with("^SBNR:")) {
+      const Text fields(line.substr(6));
+      int field = 1;
+      NextField(fields, field);
+      const int slot = NextNumber(fields, field);
+      if (starts.empty() || starts.back().first != slot) starts.emplace_back(slot, at);
+    }
+    at = end;
+    while (at < answer.size() && IsLineEnd(answer[at])) ++at;
+  }
+  return starts;
+}
+
 }  // namespace
 
 std::string_view ObjectTypeCode(int type) {
@@ -125,61 +196,123 @@ bool PhoneObjects::TypeCheck(int type) {
   return type >= 0 && type < kObjectTypeLimit && Catalogue.Offers(type);
 }
 
+ReadOutcome PhoneObjects::Unoffered() const {
+  // The catalogue was asked for: a silent phone, or one without the type.
+  const bool silent = link_.ExtensionsAvailable && link_.Outcome() == ReadOutcome::NotAnswered;
+  return silent ? ReadOutcome::NotAnswered : ReadOutcome::Refused;
+}
+
 ReadOutcome PhoneObjects::ReadObject(int type, int slot, std::string& data, size_t capacity) {
   data.clear();
-  if (!TypeCheck(type)) {
-    // The catalogue was asked for: a silent phone, or one without the type.
-    const bool silent = link_.ExtensionsAvailable && link_.Outcome() == ReadOutcome::NotAnswered;
-    return silent ? ReadOutcome::NotAnswered : ReadOutcome::Refused;
-  }
+  if (!TypeCheck(type)) return Unoffered();
   ResponseTimeoutScope timeout(link_, kReadTimeout);
   // AT^SBNR="MID",2 answers ^SBNR: "mid",2,<part>,<parts> and a line of
   // hexadecimal data per part; an empty slot a header without parts, or
   // "+CME ERROR: not found".
   link_.RunLocation("AT^SBNR=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot));
   if (link_.Outcome() != ReadOutcome::Done) return link_.Outcome();
+  return ParseObject(link_, link_.Answer(), type, data, capacity);
+}
+
+ReadOutcome PhoneObjects::ReadLine(int type, int first, int count, size_t capacity,
+                                   std::vector<SlotRead>& delivered) {
+  delivered.clear();
+  if (!TypeCheck(type)) return Unoffered();
+  ResponseTimeoutScope timeout(link_, kReadTimeout);
+  // AT^SBNR="VCF",0;^SBNR="VCF",1;... answers each slot in turn and one
+  // final result; the first error ends the line (V.250 5.4).
+  const Text command = "^SBNR=\"" + Text(ObjectTypeCode(type)) + "\",";
+  Text line = "AT";
+  for (int i = 0; i < count; ++i) line += (i > 0 ? ";" : "") + command + IntToText(first + i);
+  link_.RunLocation(line);
+  const ReadOutcome outcome = link_.Outcome();
+  if (outcome == ReadOutcome::NotAnswered) return outcome;
+  // What came before an error is still the answers of the commands before it.
   const std::string_view answer = link_.Answer();
-  int position = 0;
-  bool complete = false;
-  bool empty = false;
-  bool fits = true;
-  while (true) {
-    Text header = NextLine(link_, position);
-    while (position < static_cast<int>(answer.size()) && IsLineEnd(answer[position])) ++position;
-    int field = 1;
-    NextField(header, field);
-    NextNumber(header, field);
-    const int part = NextNumber(header, field);
-    const int parts = NextNumber(header, field);
-    if (type == kObjectBmp || type == kObjectMid) link_.ShowProgress(PartProgress(part, parts));
-    if (parts <= 0) {
-      // An empty slot: a header without parts and a final OK.
-      empty = data.empty();
-      break;
-    }
-    size_t end = position;
-    while (end < answer.size() && !IsLineEnd(answer[end])) ++end;
-    const bool lineEnded = end < answer.size();
-    for (size_t at = position; at < end; at += 2) {
-      if (data.size() >= capacity) {
-        fits = false;
-        break;
-      }
-      data += static_cast<char>(HexTextToByte(answer.substr(at, std::min<size_t>(2, end - at))));
-    }
-    position = static_cast<int>(end);
-    if (part == parts) {
-      complete = lineEnded;
-      break;
-    }
-    if (!lineEnded || !fits) break;
+  const std::vector<std::pair<int, size_t>> starts = SlotAnswers(answer);
+  for (size_t i = 0; i < starts.size() && static_cast<int>(i) < count; ++i) {
+    const int slot = first + static_cast<int>(i);
+    if (starts[i].first != slot) break;
+    const size_t end = i + 1 < starts.size() ? starts[i + 1].second : answer.size();
+    SlotRead read{slot, ReadOutcome::Refused, {}};
+    read.Outcome = ParseObject(link_, answer.substr(starts[i].second, end - starts[i].second), type,
+                               read.Data, capacity);
+    const bool whole = ReadSucceeded(read.Outcome);
+    if (!whole) read.Data.clear();
+    delivered.push_back(std::move(read));
+    if (!whole) break;
   }
-  if (empty) return ReadOutcome::Empty;
-  if (!complete || !fits) {
-    data.clear();
-    return ReadOutcome::Refused;
+  return outcome;
+}
+
+bool SlotReader::OnLines() const {
+  return objects_.LineReads && objects_.Lines.Concatenation != SlotLines::Verdict::Refused &&
+         objects_.Lines.SlotsPerLine > 1;
+}
+
+void SlotReader::Learn(int delivered) {
+  SlotLines& lines = objects_.Lines;
+  if (delivered >= 2) {
+    lines.Concatenation = SlotLines::Verdict::Accepted;
+    lines.SlotsPerLine = std::min(lines.SlotsPerLine, delivered);
+  } else {
+    lines.Concatenation = SlotLines::Verdict::Refused;
   }
-  return ReadOutcome::Done;
+}
+
+ReadOutcome SlotReader::ReadAlone(int slot, std::string& data) {
+  const ReadOutcome outcome = objects_.ReadObject(type_, slot, data, capacity_);
+  if (slot == alone_) {
+    // The slot a line stopped at answers alone: the line was refused, not it.
+    if (learnAt_ >= 0 && ReadSucceeded(outcome)) Learn(learnAt_);
+    alone_ = -1;
+  }
+  return outcome;
+}
+
+ReadOutcome SlotReader::Read(int slot, std::string& data) {
+  data.clear();
+  if (auto found = ahead_.find(slot); found != ahead_.end()) {
+    const ReadOutcome outcome = found->second.Outcome;
+    data = std::move(found->second.Data);
+    ahead_.erase(ahead_.begin(), std::next(found));
+    return outcome;
+  }
+  ahead_.clear();
+  const int count = std::min(objects_.Lines.SlotsPerLine, range_.High - slot + 1);
+  if (slot == alone_ || !OnLines() || count < 2) return ReadAlone(slot, data);
+  std::vector<SlotRead> delivered;
+  const ReadOutcome line = objects_.ReadLine(type_, slot, count, capacity_, delivered);
+  if (line == ReadOutcome::NotAnswered) return line;
+  size_t whole = 0;
+  while (whole < delivered.size() && ReadSucceeded(delivered[whole].Outcome)) ++whole;
+  const int wholeCount = static_cast<int>(whole);
+  SlotLines& lines = objects_.Lines;
+  const bool accepted = lines.Concatenation == SlotLines::Verdict::Accepted;
+  if (whole < delivered.size()) {
+    // A slot's answer came but not whole: what it is alone is its outcome.
+    alone_ = delivered[whole].Slot;
+    learnAt_ = -1;
+    delivered.resize(whole);
+  } else if (wholeCount == count && line == ReadOutcome::Done) {
+    lines.Concatenation = SlotLines::Verdict::Accepted;
+  } else if (line == ReadOutcome::Done) {
+    // A final OK for fewer answers than commands: the phone left some out.
+    Learn(wholeCount);
+  } else if (line == ReadOutcome::Empty && (wholeCount > 0 || accepted)) {
+    // "not found" ended a line the phone answers command by command: the
+    // answer of the slot it stopped at.
+    lines.Concatenation = SlotLines::Verdict::Accepted;
+    delivered.push_back({slot + wholeCount, ReadOutcome::Empty, {}});
+  } else {
+    // Another error may be the line's rather than the slot's: alone, the
+    // slot tells.
+    alone_ = slot + wholeCount;
+    learnAt_ = line == ReadOutcome::Refused ? wholeCount : -1;
+  }
+  for (SlotRead& read : delivered) ahead_.emplace(read.Slot, std::move(read));
+  if (ahead_.empty()) return ReadAlone(slot, data);
+  return Read(slot, data);
 }
 
 bool PhoneObjects::WriteAttempt(int type, std::string_view base, std::string_view data) {

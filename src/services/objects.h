@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding/text.h"
 #include "link/read_result.h"
@@ -56,6 +58,29 @@ struct ObjectCatalogue {
   SlotRange& RangeOf(int type);
 };
 
+// Slots a command line asks for in the bulk reads of the fast path.
+inline constexpr int kSlotsPerLine = 10;
+
+// What a phone was found to take for bulk reads of several slots on one
+// command line, by V.250's concatenation of extended commands
+// (AT^SBNR="VCF",0;^SBNR="VCF",1;...): a phone's capability record keeps it
+// and presets it.
+struct SlotLines {
+  enum class Verdict : uint8_t { Unknown, Accepted, Refused };
+  Verdict Concatenation = Verdict::Unknown;
+  // Slots asked a line: the most a line delivered whole once a phone
+  // answered only part of one.
+  int SlotsPerLine = kSlotsPerLine;
+  bool operator==(const SlotLines&) const = default;
+};
+
+// One slot of a line read: its outcome and, when Done, its object.
+struct SlotRead {
+  int Slot = 0;
+  ReadOutcome Outcome = ReadOutcome::NotAnswered;
+  std::string Data;
+};
+
 class PhoneObjects {
  public:
   explicit PhoneObjects(PhoneLink& link) : link_(link) {}
@@ -66,6 +91,10 @@ class PhoneObjects {
   // Object writes that failed an attempt; the phonebook writer resets it
   // before its batch.
   int FailedWrites = 0;
+  // Bulk reads (SlotReader) ask several slots a command line where the
+  // phone takes it; off, one slot a command, as every other read.
+  bool LineReads = false;
+  SlotLines Lines;
 
   // AT^SBNR=? : the types and slot ranges the phone offers (Empty for a
   // phone without the extensions, which is not asked).
@@ -77,6 +106,12 @@ class PhoneObjects {
   // or sent an object cut short or larger than `capacity`; NotAnswered for a
   // silent phone. `data` holds nothing unless Done.
   ReadOutcome ReadObject(int type, int slot, std::string& data, size_t capacity);
+  // Reads `count` slots from `first` on one command line. `delivered` gets
+  // the slots the answer holds whole (Done or Empty), in order from `first`,
+  // up to the first one it does not; the result is how the line was
+  // answered (Done for its final OK).
+  ReadOutcome ReadLine(int type, int first, int count, size_t capacity,
+                       std::vector<SlotRead>& delivered);
   // Writes an object in parts; an empty `data` deletes the slot's object.
   // Returns the length written, 0 when nothing was written (deleting, no
   // extensions, a type the phone lacks, or three failed attempts).
@@ -84,8 +119,40 @@ class PhoneObjects {
 
  private:
   bool WriteAttempt(int type, std::string_view base, std::string_view data);
+  // A read of a type that TypeCheck did not find.
+  ReadOutcome Unoffered() const;
 
   PhoneLink& link_;
+};
+
+// Reads the slots of a range in rising order for a bulk read: several on a
+// command line when the objects' LineReads say so, falling back to one slot
+// a command for whatever a line did not deliver, so every slot is read and
+// each outcome is the one a read of the slot alone gives.
+//
+//   SlotReader reader(objects, kObjectVcf, range, kObjectCapacity);
+//   for (int slot = range.Low; slot <= range.High; ++slot) reader.Read(slot, data);
+class SlotReader {
+ public:
+  SlotReader(PhoneObjects& objects, int type, SlotRange range, size_t capacity)
+      : objects_(objects), type_(type), range_(range), capacity_(capacity) {}
+  // As PhoneObjects::ReadObject; slots are asked in rising order.
+  ReadOutcome Read(int slot, std::string& data);
+
+ private:
+  bool OnLines() const;
+  ReadOutcome ReadAlone(int slot, std::string& data);
+  // A line took only its first `delivered` commands.
+  void Learn(int delivered);
+
+  PhoneObjects& objects_;
+  int type_;
+  SlotRange range_;
+  size_t capacity_;
+  std::map<int, SlotRead> ahead_;  // slots a line delivered, not asked for yet
+  int alone_ = -1;                 // a slot a line stopped at: read alone
+  int learnAt_ = -1;               // ... and the slots the line took before it, when it
+                                   // failed with an error that may be the line's
 };
 
 // Number of parts a write of `length` bytes takes.

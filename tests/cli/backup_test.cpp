@@ -467,9 +467,9 @@ std::string CommandsName(const ::testing::TestParamInfo<int>& info) {
   return "After" + std::to_string(info.param) + "Commands";
 }
 
-// Of the demo phone's restore: about 180 commands read it, 170 empty it, the
-// rest read it back.
-INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(240, 300, 360, 420, 500, 560),
+// Of the demo phone's restore: about 50 commands read it, 200 empty it, the
+// rest (about 40) read it back.
+INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(60, 100, 150, 210, 250, 275),
                          CommandsName);
 
 std::vector<Damage> Damages() {
@@ -528,7 +528,7 @@ constexpr const char* kBackupCommands[] = {
     "AT+CPMS=\"SM\"",
     "AT^SBNR=\"VCS\",1",
     "AT^SBNR=\"BMP\",0",
-    "AT^SBNR=\"MID\",1",
+    "AT^SBNR=\"MID\",0",
     "AT+COPN",
     "AT^SPLR=?",
     "AT^SPLR=1,8",
@@ -544,9 +544,21 @@ constexpr const char* kBackupCommands[] = {
     "AT^SCID",
 };
 
+// The lines of several slot reads a backup sends; a phone that refuses them
+// is read one slot a command (the fast backup's tests).
+constexpr const char* kBackupLines[] = {
+    "AT^SBNR=\"VCF\",1;^SBNR=\"VCF\",2",
+    "AT^SBNR=\"VCS\",1;^SBNR=\"VCS\",2",
+    "AT^SBNR=\"BMP\",0;^SBNR=\"BMP\",1",
+    "AT^SBNR=\"MID\",0;^SBNR=\"MID\",1",
+};
+
 // A command's kind: a number at the end stands for every position or slot,
-// two ("1,50") for every range.
+// two ("1,50") for every range; a line of several commands has the kind of
+// its first.
 std::string CommandKind(std::string command) {
+  if (const size_t next = command.find(';'); next != std::string::npos)
+    return CommandKind(command.substr(0, next)) + ";...";
   if (command == "ATE0" || command == "ATV1" || command == "ATQ0") return command;
   auto dropNumber = [&] {
     while (!command.empty() && std::isdigit(static_cast<unsigned char>(command.back())))
@@ -585,6 +597,7 @@ TEST(Backup, EveryCommandOfABackupHasItsErrorRow) {
   }
   std::set<std::string> rows;
   for (const char* command : kBackupCommands) rows.insert(CommandKind(command));
+  for (const char* line : kBackupLines) rows.insert(CommandKind(line));
   for (const std::string& kind : CommandKinds(ReadFile(log)))
     EXPECT_TRUE(rows.contains(kind)) << kind;
 }

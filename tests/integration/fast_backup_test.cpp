@@ -94,7 +94,7 @@ TEST_P(FastBackupTest, WritesTheFilesOfTheExactBackup) {
   EXPECT_EQ(fast, exact);
 }
 
-TEST_F(FastBackupTest, ReadsThePhonebookInRanges) {
+TEST_F(FastBackupTest, ReadsThePhonebookInRangesAndSlotsInLines) {
   ASSERT_TRUE(StartPhone());
   ASSERT_TRUE(Connect());
   size_t exactLines = 0;
@@ -106,6 +106,15 @@ TEST_F(FastBackupTest, ReadsThePhonebookInRanges) {
   // Every memory in ranges, none of it one position a command.
   EXPECT_EQ(Ranges(commands), Count(commands, "AT+CPBR="));
   EXPECT_LT(Count(commands, "AT+CPBR="), Count(exactCommands, "AT+CPBR=") / 4);
+  // Every object slot on a line of several.
+  const size_t slots = Count(commands, "AT^SBNR=\"");
+  EXPECT_GT(slots, 0u);
+  EXPECT_EQ(
+      static_cast<size_t>(std::count_if(
+          commands.begin(), commands.end(),
+          [](const auto& c) { return c.starts_with("AT^SBNR=\"") && c.find(';') != c.npos; })),
+      slots);
+  EXPECT_LT(slots, Count(exactCommands, "AT^SBNR=\"") / 4);
   EXPECT_LT(fastLines, exactLines);
 }
 
@@ -183,6 +192,8 @@ const PhoneCase kPhones[] = {
     {"RangesRefused", [](phonesim::Switches& s) { s.RangesRefused = true; }},
     {"HalfRanges", [](phonesim::Switches& s) { s.HalfRanges = true; }},
     {"NotFoundForEmpty", [](phonesim::Switches& s) { s.NotFoundForEmpty = true; }},
+    {"NoConcatenation", [](phonesim::Switches& s) { s.NoConcatenation = true; }},
+    {"PartOfEachLine", [](phonesim::Switches& s) { s.CommandsPerLine = 3; }},
     {"HalfRangesNotFound",
      [](phonesim::Switches& s) {
        s.HalfRanges = true;

@@ -6,6 +6,7 @@
 
 #include "integration/objects_fixture.h"
 #include "services/cards_calendar.h"
+#include "unit/texts/named_case.h"
 
 namespace kavlor::testing {
 namespace {
@@ -146,6 +147,71 @@ TEST_F(ObjectsTest, AReadThatBreaksOffOrDoesNotFitIsAFailure) {
   EXPECT_GT(data.size(), 100u);
   EXPECT_EQ(data.substr(0, 4), "MThd");
 }
+
+struct LinesCase {
+  const char* name;
+  void (*change)(phonesim::Switches&);
+  SlotLines learned;
+  bool fewerCommands;
+};
+
+class SlotLinesTest : public ObjectsTest, public ::testing::WithParamInterface<LinesCase> {};
+
+// Several slots a command line give each slot what a read of it alone
+// gives, whatever the phone makes of the lines; what it took is kept.
+TEST_P(SlotLinesTest, EachSlotAsReadAlone) {
+  ASSERT_TRUE(Start());
+  phone().WithPhone([](phonesim::Phone& p) {
+    auto& cards = p.Get<phonesim::ObjectsArea>()->Find("vcf")->Objects;
+    cards[7] = std::string(400, 'a');   // in three parts
+    cards[12] = std::string(700, 'b');  // more than the reads take
+    cards[100] = "END";
+  });
+  phone().ChangeSwitches(GetParam().change);
+  const SlotRange range = objects().Catalogue.Range(kObjectVcf);
+  auto readAll = [&] {
+    phone().ClearCommands();
+    std::vector<std::pair<ReadOutcome, std::string>> slots;
+    SlotReader reader(objects(), kObjectVcf, range, 600);
+    std::string data;
+    for (int slot = range.Low; slot <= range.High; ++slot) {
+      const ReadOutcome outcome = reader.Read(slot, data);
+      slots.emplace_back(outcome, data);
+    }
+    return slots;
+  };
+  const auto alone = readAll();
+  const size_t aloneCommands = phone().Commands().size();
+  ASSERT_EQ(alone[6], std::make_pair(ReadOutcome::Done, std::string(400, 'a')));
+  ASSERT_EQ(alone[11].first, ReadOutcome::Refused);
+  objects().LineReads = true;
+  EXPECT_EQ(readAll(), alone);
+  EXPECT_EQ(objects().Lines, GetParam().learned);
+  if (GetParam().fewerCommands) EXPECT_LT(phone().Commands().size(), aloneCommands / 4);
+}
+
+using Verdict = SlotLines::Verdict;
+INSTANTIATE_TEST_SUITE_P(
+    Phones, SlotLinesTest,
+    ::testing::Values(
+        LinesCase{"Concatenation", [](phonesim::Switches&) {}, {Verdict::Accepted, 10}, true},
+        LinesCase{"NoConcatenation",
+                  [](phonesim::Switches& s) { s.NoConcatenation = true; },
+                  {Verdict::Refused, 10},
+                  false},
+        LinesCase{"PartOfEachLine",
+                  [](phonesim::Switches& s) { s.CommandsPerLine = 4; },
+                  {Verdict::Accepted, 4},
+                  false},
+        LinesCase{"OneCommandALine",
+                  [](phonesim::Switches& s) { s.CommandsPerLine = 1; },
+                  {Verdict::Refused, 10},
+                  false},
+        LinesCase{"NotFoundForEmpty",
+                  [](phonesim::Switches& s) { s.NotFoundForEmpty = true; },
+                  {Verdict::Accepted, 10},
+                  false}),
+    CaseName());
 
 TEST_F(ObjectsTest, TheGenericModemHasNoObjects) {
   ASSERT_TRUE(Start(phonesim::Profile::kGeneric));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pty_client.h"
+#include "unit/texts/named_case.h"
 
 namespace phonesim {
 namespace {
@@ -244,6 +245,44 @@ TEST(SimFaults, BaudRatePacesTheClientsBytesToo) {
   EXPECT_EQ(sim.client->ReadAnswer(5000), "\r\nOK\r\n");
   EXPECT_GE(std::chrono::steady_clock::now() - start, Ms(1000));
 }
+
+struct LineCase {
+  const char* name;
+  void (*change)(Switches&);
+  const char* line;
+  const char* answer;
+};
+
+class SimConcatenatedLines : public ::testing::TestWithParam<LineCase> {};
+
+// A line of several commands: each command's answers in turn and one final
+// result; the first error ends the line.
+TEST_P(SimConcatenatedLines, AnswerEachCommandInTurn) {
+  QuietPhone sim;
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.Set(GetParam().change);
+  EXPECT_EQ(sim.Ask(GetParam().line), GetParam().answer);
+}
+
+constexpr auto kAsSeeded = [](Switches&) {};
+const char* const kTwoSlots = "AT^SBNR=\"bmp\",1;^SBNR=\"vcs\",50;+CMEE?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SimConcatenatedLines,
+    ::testing::Values(
+        LineCase{"EachInTurn", kAsSeeded, kTwoSlots,
+                 "\r\n^SBNR: \"bmp\",1,0,0\r\n^SBNR: \"vcs\",50,0,0\r\n+CMEE: 0\r\n\r\nOK\r\n"},
+        LineCase{"StopsAtTheFirstError", kAsSeeded, "AT^SBNR=\"bmp\",1;^SBNR=\"bmp\",99;+CMEE?",
+                 "\r\n^SBNR: \"bmp\",1,0,0\r\n\r\nERROR\r\n"},
+        LineCase{"NotFoundEndsTheLine", [](Switches& s) { s.NotFoundForEmpty = true; },
+                 "AT+CMEE?;^SBNR=\"bmp\",1;+CMEE?", "\r\n+CMEE: 0\r\n\r\nERROR\r\n"},
+        LineCase{"NoConcatenation", [](Switches& s) { s.NoConcatenation = true; }, kTwoSlots,
+                 "\r\nERROR\r\n"},
+        LineCase{"NoConcatenationTakesBasicCommands", [](Switches& s) { s.NoConcatenation = true; },
+                 "ATV1+CMEE?", "\r\n+CMEE: 0\r\n\r\nOK\r\n"},
+        LineCase{"CommandsPerLine", [](Switches& s) { s.CommandsPerLine = 2; }, kTwoSlots,
+                 "\r\n^SBNR: \"bmp\",1,0,0\r\n^SBNR: \"vcs\",50,0,0\r\n\r\nOK\r\n"}),
+    kavlor::CaseName());
 
 double CpuSeconds() {
   rusage usage{};
