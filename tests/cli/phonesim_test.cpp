@@ -75,6 +75,18 @@ TEST(PhonesimProgram, TakesTheFaultSwitches) {
   EXPECT_EQ(sim.Stop(SIGTERM), 0);
 }
 
+TEST(PhonesimProgram, TakesTheRangeAndLineSwitches) {
+  Phonesim refusing({"--ranges-refused", "--no-concatenation"});
+  EXPECT_EQ(AskDevice(refusing.Device(), "AT+CPBR=1,4"), "AT+CPBR=1,4\r\r\nERROR\r\n");
+  EXPECT_EQ(AskDevice(refusing.Device(), "AT+CMEE?;+CREG?"), "AT+CMEE?;+CREG?\r\r\nERROR\r\n");
+  Phonesim halving({"--half-ranges", "--commands-per-line", "1"});
+  const std::string half = AskDevice(halving.Device(), "AT+CPBR=1,4");
+  EXPECT_NE(half.find("+CPBR: 2,"), std::string::npos) << half;
+  EXPECT_EQ(half.find("+CPBR: 3,"), std::string::npos) << half;
+  EXPECT_EQ(AskDevice(halving.Device(), "AT+CMEE?;+CREG?"),
+            "AT+CMEE?;+CREG?\r\r\n+CMEE: 0\r\n\r\nOK\r\n");
+}
+
 TEST(PhonesimProgram, RefusesBadUsage) {
   for (std::vector<std::string> args :
        std::vector<std::vector<std::string>>{{"--profile", "nokia"},
@@ -82,6 +94,7 @@ TEST(PhonesimProgram, RefusesBadUsage) {
                                              {"--empty", "--state", "x"},
                                              {"--baud"},
                                              {"--leftover"},
+                                             {"--commands-per-line", "all"},
                                              {"--frobnicate"}}) {
     Phonesim sim(args);
     EXPECT_EQ(sim.Device(), "");
