@@ -1,36 +1,61 @@
-// The backup on an emulated serial line: how close it comes to what the line
-// allows. Runs against the simulated phone with its line rate and command
-// latency, kind by kind over one connection, then `kavlor backup` as a
-// program, and prints per row: elapsed time, command lines, bytes each way,
-// the line's limit (bytes x 10 / baud + commands x latency) and the ratio of
-// elapsed time to that limit. A benchmark, not a test: it fails only when a
-// backup fails.
+// The backup on an emulated serial line, the exact path (one position or slot
+// a command) beside the fast one (ranges and lines of several slots), on the
+// same simulated phone: the seeded demo phone and a full one (SIM 250, ME 100,
+// 200 messages). Per kind of the backup: elapsed time, command lines, bytes
+// each way, the line's limit (bytes x 10 / baud + commands x latency) and the
+// ratio of elapsed time to that limit. A benchmark, not a test: it fails only
+// when a backup fails or the two paths write different files.
 //
-//   build/bench/wire_backup [--baud 19200] [--latency 30] [--profile maker|generic]
-//                           [--kavlor PATH]
+//   build/bench/wire_backup [--phone seeded|full|both] [--baud 19200] [--latency 30]
+//                           [--profile maker|generic] [--by-command] [--kavlor PATH]
+//
+// Each phone's part ends with its totals:
+//   exact: <seconds> s <n> commands
+//   fast: <seconds> s <n> commands
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/backup.h"
 #include "link/clock.h"
 #include "link/link_ui.h"
 #include "link/phone_link.h"
 #include "link/serial_port.h"
+#include "sim/messages.h"
+#include "sim/phone.h"
 #include "sim/phone_sim.h"
+#include "sim/phonebook.h"
 #include "storage/settings.h"
+#include "storage/utilities.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using kavlor::BackupKind;
+
+constexpr std::string_view kUsage =
+    "usage: wire_backup [--phone seeded|full|both] [--baud N] [--latency MS]\n"
+    "                   [--profile maker|generic] [--by-command] [--kavlor PATH]\n"
+    "  --phone       the seeded demo phone, a full one (SIM 250, ME 100, 200 messages)\n"
+    "                or both, one after the other (default both)\n"
+    "  --baud        the line rate the simulator emulates (default 19200)\n"
+    "  --latency     the simulator's delay before each answer, in ms (default 30)\n"
+    "  --by-command  also count each path's commands by name\n"
+    "  --kavlor      also time `kavlor backup` as a program, connection included\n"
+    "Each phone's part ends with the lines\n"
+    "  exact: <seconds> s <n> commands\n"
+    "  fast: <seconds> s <n> commands\n";
 
 class QuietUi final : public kavlor::LinkUi {
  public:
@@ -39,10 +64,14 @@ class QuietUi final : public kavlor::LinkUi {
   void ShowProgress(const kavlor::Text&) override {}
 };
 
+enum class PhoneKind { Seeded, Full };
+
 struct Options {
+  std::vector<PhoneKind> phones{PhoneKind::Seeded, PhoneKind::Full};
   int baud = 19200;
   int latency = 30;
   phonesim::Profile profile = phonesim::Profile::kMaker;
+  bool byCommand = false;
   std::string kavlor;
 };
 
@@ -72,18 +101,74 @@ phonesim::Stats Minus(const phonesim::Stats& a, const phonesim::Stats& b) {
           a.CommandLines - b.CommandLines};
 }
 
-template <class F>
-Row Measure(phonesim::PtyPhone& phone, F&& run) {
-  const phonesim::Stats before = phone.GetStats();
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  Row row;
-  row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  row.stats = Minus(phone.GetStats(), before);
-  return row;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::unique_ptr<phonesim::PtyPhone> StartPhone(const Options& options) {
+// One row per kind of a whole backup, cut where the backup's progress moves
+// to the next kind.
+class KindRows final : public kavlor::BackupObserver {
+ public:
+  explicit KindRows(phonesim::PtyPhone& phone)
+      : phone_(phone), mark_(Clock::now()), stats_(phone.GetStats()) {}
+
+  void Progress(const kavlor::BackupProgress& progress) override {
+    if (rows.empty() || progress.Kind != rows.back().first) {
+      Close();
+      rows.push_back({progress.Kind, {}});
+    }
+  }
+  // After the backup: the last kind's row, the files written included.
+  void Close() {
+    if (!rows.empty()) {
+      rows.back().second.seconds += Since(mark_);
+      const phonesim::Stats now = phone_.GetStats();
+      const phonesim::Stats used = Minus(now, stats_);
+      phonesim::Stats& row = rows.back().second.stats;
+      row = {row.BytesReceived + used.BytesReceived, row.BytesSent + used.BytesSent,
+             row.CommandLines + used.CommandLines};
+    }
+    mark_ = Clock::now();
+    stats_ = phone_.GetStats();
+  }
+
+  std::vector<std::pair<BackupKind, Row>> rows;
+
+ private:
+  phonesim::PtyPhone& phone_;
+  Clock::time_point mark_;
+  phonesim::Stats stats_;
+};
+
+std::string DemoName(int i) {
+  return phonesim::DemoGsm("Kontakt " + std::to_string(i));
+}
+
+// Every SIM and phone position taken, 100 messages in each store.
+void FillPhone(phonesim::Phone& phone) {
+  auto* book = phone.Get<phonesim::PhonebookArea>();
+  for (const char* code : {"SM", "ME"}) {
+    phonesim::PhonebookMemory* memory = book->Find(code);
+    if (memory == nullptr) continue;
+    for (int i = 1; i <= memory->Size; ++i)
+      memory->Slots[i] = {"+42060" + std::to_string(1000000 + i), 145, DemoName(i)};
+  }
+  auto* messages = phone.Get<phonesim::MessagesArea>();
+  std::vector<std::string> pdus;
+  for (auto* store : {&messages->Sm, &messages->Me})
+    for (const auto& [index, message] : store->Messages) pdus.push_back(message.Pdu);
+  if (pdus.empty()) return;
+  size_t next = 0;
+  for (auto* store : {&messages->Sm, &messages->Me}) {
+    store->Capacity = 100;
+    for (int i = 1; i <= 100; ++i)
+      store->Messages[i] = {phonesim::kRecRead, pdus[next++ % pdus.size()]};
+  }
+}
+
+std::unique_ptr<phonesim::PtyPhone> StartPhone(const Options& options, PhoneKind kind) {
   phonesim::Options phoneOptions;
   phoneOptions.PhoneProfile = options.profile;
   phoneOptions.InitialSwitches.Baud = options.baud;
@@ -93,103 +178,179 @@ std::unique_ptr<phonesim::PtyPhone> StartPhone(const Options& options) {
     std::cerr << "simulator: " << phone->Error() << '\n';
     return nullptr;
   }
+  if (kind == PhoneKind::Full) phone->WithPhone(FillPhone);
   return phone;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  options.kavlor = (fs::path(argv[0]).parent_path() / ".." / "src" / "cli" / "kavlor").string();
+// Each file of a folder and below, by its path in the folder.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[fs::relative(entry.path(), folder).string()] = bytes.str();
+  }
+  return files;
+}
+
+// The command's name: up to its first digit or quote ("AT^SBNR=", "AT+CPBS=").
+std::string CommandName(const std::string& line) {
+  const size_t end = line.find_first_of("0123456789\"", 2);
+  std::string name = line.substr(0, end);
+  if (line.find(';') != std::string::npos) name += ";...";
+  return name;
+}
+
+void PrintByCommand(const std::vector<std::string>& commands) {
+  std::map<std::string, int> counts;
+  for (const std::string& line : commands) ++counts[CommandName(line)];
+  for (const auto& [name, count] : counts) std::printf("  %5d  %s\n", count, name.c_str());
+}
+
+struct PathResult {
+  Row total;
+  bool ok = false;
+};
+
+// One whole backup of a fresh phone, kind by kind.
+PathResult RunPath(const Options& options, PhoneKind kind, bool exact, const fs::path& folder) {
+  PathResult result;
+  std::printf("%s path\n", exact ? "exact" : "fast");
+  PrintHeader();
+  std::unique_ptr<phonesim::PtyPhone> phone = StartPhone(options, kind);
+  if (!phone) return result;
+  kavlor::Settings settings;
+  settings.ProgramDir = folder.string() + "/";
+  settings.ProfileFileBase = "KAVLORDE";
+  settings.ExactReads = exact;
+  QuietUi ui;
+  kavlor::SteadyClock clock;
+  kavlor::PhoneLink link(kavlor::MakeSystemSerialPort(), ui, clock);
+  link.Device = phone->DevicePath();
+  link.Speed = options.baud;
+  {
+    const phonesim::Stats before = phone->GetStats();
+    const Clock::time_point start = Clock::now();
+    result.ok = link.EnsureConnected();
+    Print("connect", {Since(start), Minus(phone->GetStats(), before)}, options);
+  }
+  phone->ClearCommands();
+  const kavlor::FixedDateTime now({2024, 5, 21, 10, 15, 0});
+  KindRows rows(*phone);
+  const Clock::time_point start = Clock::now();
+  const kavlor::BackupReport report =
+      kavlor::RunBackup(link, kavlor::AllKinds(), kavlor::FolderPlace(settings, folder.string()),
+                        rows, settings, now);
+  rows.Close();
+  result.total.seconds = Since(start);
+  result.ok = result.ok && report.Complete();
+  for (const auto& [kindDone, row] : rows.rows) {
+    Print(std::string(kavlor::BackupKindName(kindDone)), row, options);
+    const phonesim::Stats& s = row.stats;
+    phonesim::Stats& t = result.total.stats;
+    t = {t.BytesReceived + s.BytesReceived, t.BytesSent + s.BytesSent,
+         t.CommandLines + s.CommandLines};
+  }
+  Print("all kinds", result.total, options);
+  if (options.byCommand) PrintByCommand(phone->Commands());
+  if (!result.ok) std::cerr << (exact ? "exact" : "fast") << " backup failed\n";
+  link.Disconnect();
+  phone->Stop();
+  return result;
+}
+
+// The program as the user runs it, connection included.
+bool RunProgram(const Options& options, PhoneKind kind, const fs::path& folder) {
+  std::unique_ptr<phonesim::PtyPhone> phone = StartPhone(options, kind);
+  if (!phone) return false;
+  const std::string command = "KAVLOR_HOME=" + folder.string() + " " + options.kavlor +
+                              " --device " + phone->DevicePath() + " --speed " +
+                              std::to_string(options.baud) + " backup --to " + folder.string() +
+                              "/program > /dev/null";
+  const phonesim::Stats before = phone->GetStats();
+  const Clock::time_point start = Clock::now();
+  const int status = std::system(command.c_str());
+  Print("kavlor backup", {Since(start), Minus(phone->GetStats(), before)}, options);
+  phone->Stop();
+  if (status != 0) std::cerr << "kavlor backup failed: " << command << '\n';
+  return status == 0;
+}
+
+bool RunPhone(const Options& options, PhoneKind kind, const fs::path& folder) {
+  std::printf("%s phone, %d baud, %d ms a command\n", kind == PhoneKind::Full ? "full" : "seeded",
+              options.baud, options.latency);
+  const PathResult exact = RunPath(options, kind, true, folder / "exact");
+  const PathResult fast = RunPath(options, kind, false, folder / "fast");
+  bool ok = exact.ok && fast.ok;
+  if (ok && FolderFiles(folder / "exact") != FolderFiles(folder / "fast")) {
+    std::cerr << "the exact and the fast path wrote different files\n";
+    ok = false;
+  }
+  if (!options.kavlor.empty()) ok = RunProgram(options, kind, folder) && ok;
+  for (const PathResult* path : {&exact, &fast}) {
+    std::printf("%s: %.2f s %llu commands\n", path == &exact ? "exact" : "fast",
+                path->total.seconds,
+                static_cast<unsigned long long>(path->total.stats.CommandLines));
+  }
+  return ok;
+}
+
+// 0 when parsed, else the exit status.
+int ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (i + 1 >= argc) return false;
+    if (option == "--help" || option == "-h") {
+      std::cout << kUsage;
+      return -1;
+    }
+    if (option == "--by-command") {
+      options.byCommand = true;
+      continue;
+    }
+    if (i + 1 >= argc) return 2;
     const std::string value = argv[++i];
-    if (option == "--baud") {
+    if (option == "--phone") {
+      if (value == "seeded") {
+        options.phones = {PhoneKind::Seeded};
+      } else if (value == "full") {
+        options.phones = {PhoneKind::Full};
+      } else if (value != "both") {
+        return 2;
+      }
+    } else if (option == "--baud") {
       options.baud = std::atoi(value.c_str());
     } else if (option == "--latency") {
       options.latency = std::atoi(value.c_str());
     } else if (option == "--profile") {
+      if (value != "generic" && value != "maker") return 2;
       options.profile =
           value == "generic" ? phonesim::Profile::kGeneric : phonesim::Profile::kMaker;
     } else if (option == "--kavlor") {
       options.kavlor = value;
     } else {
-      return false;
+      return 2;
     }
   }
-  return options.baud > 0 && options.latency >= 0;
+  return options.baud > 0 && options.latency >= 0 ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: wire_backup [--baud N] [--latency MS] [--profile maker|generic] "
-                 "[--kavlor PATH]\n";
-    return 2;
+  if (const int status = ParseOptions(argc, argv, options); status != 0) {
+    if (status < 0) return 0;
+    std::cerr << kUsage;
+    return status;
   }
   const fs::path folder = fs::temp_directory_path() / ("kavlor-wire-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  kavlor::Settings settings;
-  settings.ProgramDir = folder.string() + "/";
-  settings.ProfileFileBase = "KAVLORDE";
   bool ok = true;
-
-  std::printf("line: %d baud, %d ms a command\n", options.baud, options.latency);
-  Row totals[2];
-  for (const bool exact : {true, false}) {
-    std::printf("%s path\n", exact ? "exact" : "fast");
-    PrintHeader();
-    settings.ExactReads = exact;
-    std::unique_ptr<phonesim::PtyPhone> phone = StartPhone(options);
-    if (!phone) return 1;
-    QuietUi ui;
-    kavlor::SteadyClock clock;
-    kavlor::PhoneLink link(kavlor::MakeSystemSerialPort(), ui, clock);
-    link.Device = phone->DevicePath();
-    link.Speed = options.baud;
-    Print("connect", Measure(*phone, [&] { ok = link.EnsureConnected() && ok; }), options);
-    Row& total = totals[exact ? 0 : 1];
-    kavlor::BackupObserver observer;
-    for (int k = 0; k < kavlor::kBackupKindCount && ok; ++k) {
-      const BackupKind kind = kavlor::KindAt(k);
-      kavlor::BackupReport report;
-      const Row row = Measure(*phone, [&] {
-        report = kavlor::RunBackup(link, kavlor::KindBit(kind),
-                                   kavlor::FolderPlace(settings, folder.string()), observer,
-                                   settings, kavlor::SystemDateTime());
-      });
-      ok = report.Complete() && ok;
-      Print(std::string(kavlor::BackupKindName(kind)), row, options);
-      total.seconds += row.seconds;
-      total.stats = {total.stats.BytesReceived + row.stats.BytesReceived,
-                     total.stats.BytesSent + row.stats.BytesSent,
-                     total.stats.CommandLines + row.stats.CommandLines};
-    }
-    Print("all kinds", total, options);
-    link.Disconnect();
-    phone->Stop();
-  }
-  {
-    // The program as the user runs it, connection included.
-    std::unique_ptr<phonesim::PtyPhone> phone = StartPhone(options);
-    if (!phone) return 1;
-    const std::string command = "KAVLOR_HOME=" + folder.string() + " " + options.kavlor +
-                                " --device " + phone->DevicePath() + " --speed " +
-                                std::to_string(options.baud) + " backup --to " + folder.string() +
-                                "/program > /dev/null";
-    int status = 0;
-    const Row row = Measure(*phone, [&] { status = std::system(command.c_str()); });
-    if (status != 0) {
-      std::cerr << "kavlor backup failed: " << command << '\n';
-      ok = false;
-    }
-    Print("kavlor backup", row, options);
-    phone->Stop();
-  }
-  for (const bool exact : {true, false}) {
-    const Row& total = totals[exact ? 0 : 1];
-    std::printf("%s: %.2f s %llu commands\n", exact ? "exact" : "fast", total.seconds,
-                static_cast<unsigned long long>(total.stats.CommandLines));
+  for (const PhoneKind kind : options.phones) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ok = RunPhone(options, kind, folder) && ok;
   }
   fs::remove_all(folder);
   return ok ? 0 : 1;
