@@ -187,7 +187,9 @@ TEST_P(SlotLinesTest, EachSlotAsReadAlone) {
   objects().LineReads = true;
   EXPECT_EQ(readAll(), alone);
   EXPECT_EQ(objects().Lines, GetParam().learned);
-  if (GetParam().fewerCommands) EXPECT_LT(phone().Commands().size(), aloneCommands / 4);
+  if (GetParam().fewerCommands) {
+    EXPECT_LT(phone().Commands().size(), aloneCommands / 4);
+  }
 }
 
 using Verdict = SlotLines::Verdict;
