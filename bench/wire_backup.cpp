@@ -222,7 +222,9 @@ PathResult RunPath(const Options& options, PhoneKind kind, bool exact, const fs:
   std::unique_ptr<phonesim::PtyPhone> phone = StartPhone(options, kind);
   if (!phone) return result;
   kavlor::Settings settings;
-  settings.ProgramDir = folder.string() + "/";
+  // The program's folder (and the phone's record in it) beside the backup's.
+  settings.ProgramDir = folder.string() + "-home/";
+  fs::create_directories(settings.ProgramDir);
   settings.ProfileFileBase = "KAVLORDE";
   settings.ExactReads = exact;
   QuietUi ui;

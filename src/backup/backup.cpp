@@ -370,6 +370,12 @@ class PhoneReader {
     learned_ = *record;
     if (record->Ranges == Learned::No) rangeBlock_ = 0;
     if (record->Ranges == Learned::Yes && record->RangeBlock > 1) rangeBlock_ = record->RangeBlock;
+    if (record->Concatenation != Learned::Unknown) {
+      objects_.Lines.Concatenation = record->Concatenation == Learned::Yes
+                                         ? SlotLines::Verdict::Accepted
+                                         : SlotLines::Verdict::Refused;
+      if (record->SlotsPerLine > 1) objects_.Lines.SlotsPerLine = record->SlotsPerLine;
+    }
   }
 
   // The object types and slots the phone reports, as the record keeps them.
@@ -393,6 +399,7 @@ class PhoneReader {
       known_.reset();
       learned_ = UnknownPhone(learned_.Maker, learned_.Model, learned_.Revision);
       if (!rangesTried_) rangeBlock_ = kPhonebookRangeBlock;
+      objects_.Lines = SlotLines();
     }
     learned_.*field = seen;
   }
@@ -402,6 +409,11 @@ class PhoneReader {
     if (rangesTried_) {
       learned_.Ranges = rangeBlock_ > 1 ? Learned::Yes : Learned::No;
       learned_.RangeBlock = std::max(rangeBlock_, 0);
+    }
+    if (objects_.Lines.Concatenation != SlotLines::Verdict::Unknown) {
+      const bool accepted = objects_.Lines.Concatenation == SlotLines::Verdict::Accepted;
+      learned_.Concatenation = accepted ? Learned::Yes : Learned::No;
+      learned_.SlotsPerLine = accepted ? objects_.Lines.SlotsPerLine : 0;
     }
     if (!known_ || *known_ != learned_) report_.Capabilities = learned_;
   }

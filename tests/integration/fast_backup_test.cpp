@@ -162,6 +162,42 @@ TEST_F(FastBackupTest, APhoneThatRefusesWhatItTookIsLearnedAgain) {
   EXPECT_EQ(Record()->Ranges, Learned::No);
 }
 
+// What the phone takes of lines of several slots is kept: the next backup
+// asks no more a line than the phone answered, none on a phone that refused
+// them, and a phone that refuses what it took is learned again.
+TEST_F(FastBackupTest, TheRecordKeepsWhatThePhoneTakesOfLines) {
+  phonesim::Options options;
+  options.InitialSwitches.CommandsPerLine = 3;
+  ASSERT_TRUE(StartPhone(std::move(options)));
+  ASSERT_TRUE(Connect());
+  size_t lines = 0;
+  const auto exact = Backup("exact", true, lines);
+  auto longest = [&] {
+    size_t most = 0;
+    for (const std::string& c : phone().Commands())
+      if (c.starts_with("AT^SBNR=\""))
+        most = std::max<size_t>(most, std::ranges::count(c, ';') + 1);
+    return most;
+  };
+  EXPECT_EQ(Backup("first", false, lines), exact);
+  ASSERT_TRUE(Record());
+  EXPECT_EQ(Record()->Concatenation, Learned::Yes);
+  EXPECT_EQ(Record()->SlotsPerLine, 3);
+  EXPECT_EQ(Backup("known", false, lines), exact);
+  EXPECT_EQ(longest(), 3u);
+  phone().ChangeSwitches([](phonesim::Switches& s) {
+    s.CommandsPerLine = 0;
+    s.NoConcatenation = true;
+  });
+  size_t refusedLines = 0;
+  EXPECT_EQ(Backup("refused", false, refusedLines), exact);
+  ASSERT_TRUE(Record());
+  EXPECT_EQ(Record()->Concatenation, Learned::No);
+  EXPECT_EQ(Backup("known-refusing", false, lines), exact);
+  EXPECT_EQ(longest(), 1u);
+  EXPECT_LT(lines, refusedLines);
+}
+
 // A damaged record, or one that names this phone but not what it offers,
 // is no knowledge: the backup tries ranges as on first contact and writes
 // the record anew.
