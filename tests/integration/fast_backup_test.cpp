@@ -133,6 +133,8 @@ TEST_F(FastBackupTest, ThePhoneIsKnownOnTheNextBackup) {
   EXPECT_FALSE(fs::exists(RecordPath()));
   const auto first = Backup("first", false, firstLines);
   EXPECT_EQ(Ranges(phone().Commands()), 1u);
+  // The name that finds the record is the information's, not asked twice.
+  EXPECT_EQ(Count(phone().Commands(), "AT+CGMR"), 1u);
   ASSERT_TRUE(Record());
   EXPECT_EQ(Record()->Maker, "MOBILIX");
   EXPECT_EQ(Record()->Ranges, Learned::No);
