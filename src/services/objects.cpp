@@ -52,7 +52,7 @@ Text PartProgress(int part, int parts) {
 // One slot's answer from the start of `answer`: a header
 // ^SBNR: "<type>",<slot>,<part>,<parts> and a line of hexadecimal data per
 // part; an empty slot a header without parts.
-ReadOutcome ParseObject(PhoneLink& link, std::string_view answer, int type, std::string& data,
+ReadOutcome ParseObject(PhoneLink* link, std::string_view answer, int type, std::string& data,
                         size_t capacity) {
   int position = 0;
   bool complete = false;
@@ -66,7 +66,8 @@ ReadOutcome ParseObject(PhoneLink& link, std::string_view answer, int type, std:
     NextNumber(header, field);
     const int part = NextNumber(header, field);
     const int parts = NextNumber(header, field);
-    if (type == kObjectBmp || type == kObjectMid) link.ShowProgress(PartProgress(part, parts));
+    if (link && (type == kObjectBmp || type == kObjectMid))
+      link->ShowProgress(PartProgress(part, parts));
     if (parts <= 0) {
       // An empty slot: a header without parts and a final OK.
       empty = data.empty();
@@ -166,6 +167,24 @@ size_t ObjectPartCount(size_t length) {
   return length / (kObjectPartBytes + 1) + 1;
 }
 
+void SplitSlotAnswers(std::string_view answer, int type, int first, int count, size_t capacity,
+                      std::vector<SlotRead>& delivered) {
+  delivered.clear();
+  const std::vector<std::pair<int, size_t>> starts = SlotAnswers(answer);
+  for (size_t i = 0; i < starts.size() && static_cast<int>(i) < count; ++i) {
+    const int slot = first + static_cast<int>(i);
+    if (starts[i].first != slot) break;
+    const size_t end = i + 1 < starts.size() ? starts[i + 1].second : answer.size();
+    SlotRead read{slot, ReadOutcome::Refused, {}};
+    read.Outcome = ParseObject(nullptr, answer.substr(starts[i].second, end - starts[i].second),
+                               type, read.Data, capacity);
+    const bool whole = ReadSucceeded(read.Outcome);
+    if (!whole) read.Data.clear();
+    delivered.push_back(std::move(read));
+    if (!whole) break;
+  }
+}
+
 ReadOutcome PhoneObjects::QueryObjectTypes() {
   Catalogue = ObjectCatalogue();
   if (!link_.ExtensionsAvailable) return ReadOutcome::Empty;
@@ -211,7 +230,7 @@ ReadOutcome PhoneObjects::ReadObject(int type, int slot, std::string& data, size
   // "+CME ERROR: not found".
   link_.RunLocation("AT^SBNR=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot));
   if (link_.Outcome() != ReadOutcome::Done) return link_.Outcome();
-  return ParseObject(link_, link_.Answer(), type, data, capacity);
+  return ParseObject(&link_, link_.Answer(), type, data, capacity);
 }
 
 ReadOutcome PhoneObjects::ReadLine(int type, int first, int count, size_t capacity,
@@ -228,20 +247,7 @@ ReadOutcome PhoneObjects::ReadLine(int type, int first, int count, size_t capaci
   const ReadOutcome outcome = link_.Outcome();
   if (outcome == ReadOutcome::NotAnswered) return outcome;
   // What came before an error is still the answers of the commands before it.
-  const std::string_view answer = link_.Answer();
-  const std::vector<std::pair<int, size_t>> starts = SlotAnswers(answer);
-  for (size_t i = 0; i < starts.size() && static_cast<int>(i) < count; ++i) {
-    const int slot = first + static_cast<int>(i);
-    if (starts[i].first != slot) break;
-    const size_t end = i + 1 < starts.size() ? starts[i + 1].second : answer.size();
-    SlotRead read{slot, ReadOutcome::Refused, {}};
-    read.Outcome = ParseObject(link_, answer.substr(starts[i].second, end - starts[i].second), type,
-                               read.Data, capacity);
-    const bool whole = ReadSucceeded(read.Outcome);
-    if (!whole) read.Data.clear();
-    delivered.push_back(std::move(read));
-    if (!whole) break;
-  }
+  SplitSlotAnswers(link_.Answer(), type, first, count, capacity, delivered);
   return outcome;
 }
 

@@ -106,10 +106,9 @@ class PhoneObjects {
   // or sent an object cut short or larger than `capacity`; NotAnswered for a
   // silent phone. `data` holds nothing unless Done.
   ReadOutcome ReadObject(int type, int slot, std::string& data, size_t capacity);
-  // Reads `count` slots from `first` on one command line. `delivered` gets
-  // the slots the answer holds whole (Done or Empty), in order from `first`,
-  // up to the first one it does not; the result is how the line was
-  // answered (Done for its final OK).
+  // Reads `count` slots from `first` on one command line into `delivered`
+  // (SplitSlotAnswers); the result is how the line was answered (Done for
+  // its final OK).
   ReadOutcome ReadLine(int type, int first, int count, size_t capacity,
                        std::vector<SlotRead>& delivered);
   // Writes an object in parts; an empty `data` deletes the slot's object.
@@ -124,6 +123,13 @@ class PhoneObjects {
 
   PhoneLink& link_;
 };
+
+// The answers of a line of `count` slot reads from `first`: each slot's
+// answer in turn, as a read of it alone takes it, up to the first that is
+// missing (another slot's comes in its place) or not whole (Done or Empty),
+// which ends `delivered` with its outcome and no data.
+void SplitSlotAnswers(std::string_view answer, int type, int first, int count, size_t capacity,
+                      std::vector<SlotRead>& delivered);
 
 // Reads the slots of a range in rising order for a bulk read: several on a
 // command line when the objects' LineReads say so, falling back to one slot
