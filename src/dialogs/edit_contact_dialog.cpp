@@ -222,6 +222,9 @@ bool RunContactDialog(MainWindow& window, const ContactEdit& edit) {
                                     : FreeContactIndex(*list, contacts, records);
   const bool moved = edit.Position && index != original.Index;
   const bool otherIndex = !edit.Position || moved;
+  // Whether the phone list held the card written over (the contact's own or
+  // one given up below): a write elsewhere adds to the used count.
+  const bool positionUsed = !otherIndex || list->FindEntry(kMemoryAD, index) >= 0;
   if (typed && otherIndex &&
       (list->FindEntry(kMemoryAD, index) >= 0 || FindContactPosition(contacts, index) >= 0)) {
     if (window.AskUser(MessageText(kQuestionCaption), MessageText(kOverwriteQuestion)) !=
@@ -255,7 +258,6 @@ bool RunContactDialog(MainWindow& window, const ContactEdit& edit) {
   }
 
   PhonebookEntry entry = EntryOfContact(saved);
-  entry.Vip = form.contactVip->isChecked();
   entry.Changed = true;
   const int before = edit.Position ? original.Index : index;
   PutContactEntry(*list, entry, {before, index});
@@ -272,11 +274,15 @@ bool RunContactDialog(MainWindow& window, const ContactEdit& edit) {
     PhoneObjects objects(link);
     state.ContactRecords = BuildContactFileIndex(contacts.Path());
     // The old card goes only once the new one is on the phone.
-    if (WriteCard(objects, *state.ContactRecords, index) > 0 && moved) {
-      DeleteCard(objects, original.Index);
+    if (WriteCard(objects, *state.ContactRecords, index) > 0) {
+      if (phoneList && !positionUsed) state.Memories.CountChange(kMemoryAD, 1);
+      if (moved && DeleteCard(objects, original.Index) && phoneList) {
+        state.Memories.CountChange(kMemoryAD, -1);
+      }
     }
     window.HideBusy();
     window.RefreshStatusBar();
+    window.List()->Refresh();  // the count in the contacts' header
   }
   return true;
 }
@@ -300,7 +306,6 @@ void CarryNumberToContacts(MainWindow& window, const Text& oldNumber, const Text
     contact.Category = CategoryWithVip(contact.Category, vip);
     contact.Rev = StampFormat(window.Parts().clock.Now());
     PhonebookEntry entry = EntryOfContact(contact);
-    entry.Vip = vip;
     entry.Changed = true;
     PutContactEntry(state.Local->Entries, entry, {contact.Index});
     changed = true;

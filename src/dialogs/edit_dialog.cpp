@@ -98,8 +98,11 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
     if (!link.EnsureConnected()) return;
     window.ShowBusy();
     written = WriteOneEntry(link, entry);
+    // The used counts follow the positions the phone filled and emptied.
+    if (written && phoneList && moved && other < 0) state.Memories.CountChange(memory, 1);
     if (written && edit.Position && moved) {
       oldGone = DeleteOneEntry(link, original.Memory, original.Index);
+      if (oldGone && phoneList) state.Memories.CountChange(original.Memory, -1);
     }
     window.HideBusy();
     window.RefreshStatusBar();

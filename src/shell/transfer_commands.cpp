@@ -142,6 +142,7 @@ void DeleteEntryItem(MainWindow& window) {
       window.Parts().linkUi.ShowError(Utf8ToCp1250("Telefon položku nesmazal; v seznamu zůstává."));
       return;
     }
+    state.Memories.CountChange(entry.Memory, -1);
   }
   list->Remove(ref.Position);
   if (ref.List == ItemList::LocalPhonebook && state.Local) {

@@ -226,7 +226,7 @@ PhonebookEntry EntryOfContact(const Contact& contact) {
   PhonebookEntry entry;
   entry.Memory = kMemoryAD;
   entry.Index = contact.Index;
-  entry.Vip = contact.Category == "VIP";
+  entry.Vip = CategoryHasVip(contact.Category);
   entry.Number = !contact.TelCell.empty()   ? contact.TelCell
                  : !contact.TelHome.empty() ? contact.TelHome
                                             : contact.TelWork;

@@ -129,6 +129,12 @@ struct PhoneMemories {
   MemorySet SupportedMemories = 0;
 
   void Clear() { *this = PhoneMemories(); }
+  // The phone confirmed that a position of `memory` was filled (+1) or
+  // emptied (-1); the used count follows without reading the memory again.
+  void CountChange(int memory, int change) {
+    int& used = Status[static_cast<size_t>(memory)].Used;
+    used = used + change < 0 ? 0 : used + change;
+  }
 };
 
 }  // namespace kavlor

@@ -193,6 +193,44 @@ TEST_F(LocalPhonebookStore, ContactsComeFromTheTableAsMemoryAd) {
   EXPECT_TRUE(ui_.errors.empty());
 }
 
+struct VipCase {
+  const char* name;
+  const char* category;  // UTF-8
+  bool vip;
+};
+
+class ContactVipMark : public LocalPhonebookStore, public ::testing::WithParamInterface<VipCase> {};
+
+// The list marks a contact VIP when VIP is one of its categories, as the
+// contact dialog does; the table keeps the categories as they were.
+TEST_P(ContactVipMark, IsOneOfTheCategories) {
+  const Text category = Utf8ToCp1250(GetParam().category);
+  ContactList contacts = OpenContactList(Dbf(), false, &kToday);
+  Contact card;
+  card.Index = 1;
+  card.Name = "Novak;Petr";
+  card.Category = category;
+  contacts.Insert(card);
+  ASSERT_TRUE(SaveContacts(contacts, &kToday));
+
+  LocalPhonebook book = LoadLocalPhonebook(Csv(), &kToday);
+  ASSERT_EQ(book.Entries.size(), 1u);
+  EXPECT_EQ(book.Entries[0].Vip, GetParam().vip);
+  ASSERT_TRUE(SaveLocalPhonebook(book, &ui_, &kToday));
+  ContactList table = OpenContactList(Dbf(), false, &kToday);
+  ASSERT_TRUE(LoadContacts(table));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].Category, category);
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, ContactVipMark,
+                         ::testing::Values(VipCase{"VipAlone", "VIP", true},
+                                           VipCase{"VipFirst", "VIP,Práce", true},
+                                           VipCase{"VipLastAnyCase", "Rodina;vip", true},
+                                           VipCase{"WithoutVip", "Práce", false},
+                                           VipCase{"VipInAWord", "VIPka,Rodina", false}),
+                         CaseName());
+
 TEST_F(LocalPhonebookStore, MissingFileGivesEmptyListAndSaveCreatesIt) {
   LocalPhonebook book = LoadLocalPhonebook(Csv(), &kToday);
   EXPECT_FALSE(book.LoadFailed);
