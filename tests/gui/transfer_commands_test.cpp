@@ -217,6 +217,28 @@ TEST_F(TransferCommandsTest, CopyingTheLocalListKeepsTheCallListsAsRead) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "~MT ztracená volání  (2/10)"), rows.end());
 }
 
+TEST_F(TransferCommandsTest, TheGroupHeaderCountsThePhonePositionsAfterAWriteAndADelete) {
+  auto header = [this] {
+    for (const std::string& row : Rows()) {
+      if (row.starts_with("~SIM adresář")) return row;
+    }
+    return std::string("(none)");
+  };
+  window->Dispatch(1104);
+  EXPECT_EQ(header(), "~SIM adresář  (16/250)");
+  window->State().ClearSelection();
+  WhenOpen("EditDialog", [](QDialog& dialog) {
+    Type(Find<QLineEdit>(dialog, "entryName"), QStringLiteral("Nova"));
+    Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1131);
+  EXPECT_EQ(header(), "~SIM adresář  (17/250)");
+  SelectPhoneEntry(*window, kMemorySM, 4);
+  window->Dispatch(1133);
+  EXPECT_EQ(header(), "~SIM adresář  (16/250)");
+}
+
 // An entry the SIM refuses (its name is too long) leaves the phone list as
 // the phone holds it: the entry it would have overwritten and the one it
 // would have moved both stay, and the refusal is told.
