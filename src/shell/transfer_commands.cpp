@@ -16,6 +16,7 @@
 #include "services/phone_settings.h"
 #include "services/phonebook.h"
 #include "services/security.h"
+#include "services/sms.h"
 #include "shell/gui_link_ui.h"
 #include "shell/main_window.h"
 #include "shell/user_dialogs.h"
@@ -33,6 +34,7 @@ constexpr int kEditItemCommand = 1132;
 constexpr int kDeleteItemCommand = 1133;
 constexpr int kQuestionCaption = 34;
 constexpr int kDeleteItemQuestion = 35;
+constexpr int kDeleteMessageQuestion = 36;
 constexpr int kNewPinLabel = 13;
 constexpr int kWrongPin = 31;
 constexpr int kWrongPuk = 32;
@@ -310,6 +312,32 @@ bool WithPhone(MainWindow& window, Operation operation) {
   return true;
 }
 
+// Every part recorded with the message leaves the phone; the record leaves
+// the list only when the phone deleted all of them.
+void DeleteMessageItem(MainWindow& window) {
+  AppState& state = window.State();
+  if (!state.Message() || !state.Messages) return;
+  if (window.AskUser(MessageText(kQuestionCaption), MessageText(kDeleteMessageQuestion)) !=
+      kButtonOk) {
+    return;
+  }
+  const size_t position = state.SelectedMessage.Position;
+  bool deleted = false;
+  const bool connected = WithPhone(window, [&](PhoneLink& link) {
+    link.QuietErrors = true;  // told once, below
+    deleted = DeleteMessage(link, *state.Messages, position);
+    link.QuietErrors = false;
+  });
+  if (!connected) return;
+  if (!deleted) {
+    window.Parts().linkUi.ShowError(
+        Utf8ToCp1250("Telefon nesmazal všechny části zprávy; zbylé zůstávají v seznamu."));
+  }
+  state.ClearSelection();
+  window.List()->Refresh();
+  window.RepaintChildren();
+}
+
 void DeleteDialled(MainWindow& window) {
   if (window.AskUser(MessageText(kQuestionCaption),
                      Utf8ToCp1250("Chcete smazat seznam volaných čísel v telefonu?")) !=
@@ -433,14 +461,12 @@ void RegisterTransferCommands(MainWindow& window) {
       }
     });
   }
-  CommandTable::Handler earlierDelete = commands.Find(kDeleteItemCommand);
-  commands.Register(kDeleteItemCommand, [&window, earlierDelete] {
-    const ViewKind view = window.State().CurrentView;
-    if (view == ViewKind::Messages && earlierDelete) {
-      earlierDelete();
-      return;
+  commands.Register(kDeleteItemCommand, [&window] {
+    if (window.State().CurrentView == ViewKind::Messages) {
+      DeleteMessageItem(window);
+    } else {
+      DeleteItem(window);
     }
-    DeleteItem(window);
   });
 }
 

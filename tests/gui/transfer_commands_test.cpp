@@ -99,6 +99,12 @@ const BusyCase kBusyCases[] = {
      },
      1136, "AT^SBNW=\"VCS\""},
     {"SendOperators", [](MainWindow& w) { w.Dispatch(1101); }, 1138, "AT^SPLW="},
+    {"DeleteMessage",
+     [](MainWindow& w) {
+       w.Dispatch(1102);
+       w.State().SelectItem({ItemList::Messages, 0});
+     },
+     1133, "AT+CMGD="},
     // Two memories: the window opens again for the second.
     {"SendPhonebook",
      [](MainWindow& w) {
@@ -237,6 +243,38 @@ TEST_F(TransferCommandsTest, TheGroupHeaderCountsThePhonePositionsAfterAWriteAnd
   SelectPhoneEntry(*window, kMemorySM, 4);
   window->Dispatch(1133);
   EXPECT_EQ(header(), "~SIM adresář  (16/250)");
+}
+
+// A concatenated message leaves the phone with all its parts; a message the
+// phone does not delete stays in the list, and that is told.
+TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
+  window->Dispatch(1102);
+  SmsList& messages = *window->State().Messages;
+  size_t joined = messages.Size();
+  for (size_t i = 0; i < messages.Size(); ++i) {
+    if (messages[i].Parts.size() > 1) joined = i;
+  }
+  ASSERT_LT(joined, messages.Size());
+  std::vector<std::string> expected;
+  for (const SmsPartRef& part : messages[joined].Parts) {
+    expected.push_back("AT+CMGD=" + std::to_string(part.Index));
+  }
+  const size_t before = messages.Size();
+  window->State().SelectItem({ItemList::Messages, joined});
+  window->Dispatch(1133);
+  ASSERT_FALSE(dialogs.Boxes.empty());
+  EXPECT_EQ(dialogs.Boxes[0].text, Q("Chcete smazat vybranou zprávu?"));
+  EXPECT_EQ(Sent("AT+CMGD="), expected);
+  EXPECT_EQ(messages.Size(), before - 1);
+  EXPECT_EQ(window->State().SelectionY, kNoSelection);
+
+  phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CMGD"; });
+  dialogs.Boxes.clear();
+  window->State().SelectItem({ItemList::Messages, 0});
+  window->Dispatch(1133);
+  EXPECT_EQ(messages.Size(), before - 1);
+  ASSERT_EQ(dialogs.Boxes.size(), 2u);  // the question, then the refusal
+  EXPECT_EQ(dialogs.Boxes[1].icon, BoxIcon::Stop);
 }
 
 // An entry the SIM refuses (its name is too long) leaves the phone list as
