@@ -140,6 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Commands, BusyTest, testing::ValuesIn(kBusyCases), Case
 
 class TransferCommandsTest : public ViewsTest {
  protected:
+  // A new entry of the current view named `name`, typed into the entry dialog.
+  void NewEntry(const QString& name) {
+    window->State().ClearSelection();
+    WhenOpen("EditDialog", [name](QDialog& dialog) {
+      Type(Find<QLineEdit>(dialog, "entryName"), name);
+      Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
+      ClickButton(dialog, QDialogButtonBox::Ok);
+    });
+    window->Dispatch(1131);
+  }
   bool Shown(const std::string& utf8) const {
     for (const ShownBox& box : dialogs.Boxes) {
       if (box.text.contains(Q(utf8))) return true;
@@ -232,13 +242,7 @@ TEST_F(TransferCommandsTest, TheGroupHeaderCountsThePhonePositionsAfterAWriteAnd
   };
   window->Dispatch(1104);
   EXPECT_EQ(header(), "~SIM adresář  (16/250)");
-  window->State().ClearSelection();
-  WhenOpen("EditDialog", [](QDialog& dialog) {
-    Type(Find<QLineEdit>(dialog, "entryName"), QStringLiteral("Nova"));
-    Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
-    ClickButton(dialog, QDialogButtonBox::Ok);
-  });
-  window->Dispatch(1131);
+  NewEntry(QStringLiteral("Nova"));
   EXPECT_EQ(header(), "~SIM adresář  (17/250)");
   SelectPhoneEntry(*window, kMemorySM, 4);
   window->Dispatch(1133);
@@ -307,13 +311,7 @@ TEST_F(TransferCommandsTest, ARefusedPhoneWriteLeavesTheListAsThePhoneHoldsIt) {
   EXPECT_EQ(dialogs.Boxes.back().icon, BoxIcon::Stop);
 
   // A new entry the SIM refuses does not appear either.
-  window->State().ClearSelection();
-  WhenOpen("EditDialog", [](QDialog& dialog) {
-    Type(Find<QLineEdit>(dialog, "entryName"), Q("Ještě delší jméno, než SIM vezme"));
-    Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
-    ClickButton(dialog, QDialogButtonBox::Ok);
-  });
-  window->Dispatch(1131);
+  NewEntry(Q("Ještě delší jméno, než SIM vezme"));
   EXPECT_EQ(window->State().PhonePhonebook->size(), entries);
 }
 
