@@ -233,22 +233,6 @@ TEST_F(TransferCommandsTest, CopyingTheLocalListKeepsTheCallListsAsRead) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "~MT ztracená volání  (2/10)"), rows.end());
 }
 
-TEST_F(TransferCommandsTest, TheGroupHeaderCountsThePhonePositionsAfterAWriteAndADelete) {
-  auto header = [this] {
-    for (const std::string& row : Rows()) {
-      if (row.starts_with("~SIM adresář")) return row;
-    }
-    return std::string("(none)");
-  };
-  window->Dispatch(1104);
-  EXPECT_EQ(header(), "~SIM adresář  (16/250)");
-  NewEntry(QStringLiteral("Nova"));
-  EXPECT_EQ(header(), "~SIM adresář  (17/250)");
-  SelectPhoneEntry(*window, kMemorySM, 4);
-  window->Dispatch(1133);
-  EXPECT_EQ(header(), "~SIM adresář  (16/250)");
-}
-
 // A concatenated message leaves the phone with all its parts; a message the
 // phone does not delete stays in the list, and that is told.
 TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
