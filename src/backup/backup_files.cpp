@@ -366,18 +366,6 @@ struct Manifest {
   std::map<std::string, ManifestKind> Kinds;
 };
 
-// The words of a text separated by single spaces.
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
-  while (!text.empty()) {
-    const size_t end = text.find(' ');
-    words.push_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return words;
-}
-
 std::optional<Manifest> ReadManifest(const std::string& path) {
   std::string content;
   if (ReadWholeFile(path, content) != 0) return std::nullopt;
@@ -409,12 +397,12 @@ std::optional<Manifest> ReadManifest(const std::string& path) {
       entry.Files.emplace_back(first == "-" ? -1 : TextToInt(first).value_or(-1),
                                std::string(after));
     } else if (word == "pameti") {
-      for (const std::string_view code : Words(rest)) {
+      for (const std::string_view code : SplitText(rest, ' ')) {
         const int memory = MemoryOfCode(code);
         if (memory >= 0) entry.Memories = WithMemory(entry.Memories, memory);
       }
     } else if (word == "sloty") {
-      for (const std::string_view number : Words(rest)) {
+      for (const std::string_view number : SplitText(rest, ' ')) {
         if (auto slot = TextToInt(number)) entry.Slots.push_back(*slot);
       }
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavlor {
 
@@ -18,6 +19,8 @@ Text TrimRight(std::string_view text);
 // Upper-cases a..z only; accented letters stay.
 Text UpperCaseAscii(std::string_view text);
 bool IsDigit(char ch);
+// The parts between the separators; an empty text has none.
+std::vector<std::string_view> SplitText(std::string_view text, char separator);
 
 // --- numbers ---
 Text IntToText(int32_t value);

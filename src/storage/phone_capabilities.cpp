@@ -31,21 +31,9 @@ std::optional<int> CountOf(std::string_view text) {
   return value;
 }
 
-// Comma-separated items; an empty text has none.
-std::vector<std::string_view> Items(std::string_view text) {
-  std::vector<std::string_view> items;
-  while (!text.empty()) {
-    const size_t comma = text.find(',');
-    items.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    text.remove_prefix(comma + 1);
-  }
-  return items;
-}
-
 std::optional<MemorySet> MemoriesOf(std::string_view text) {
   MemorySet set = 0;
-  for (const std::string_view code : Items(text)) {
+  for (const std::string_view code : SplitText(text, ',')) {
     const int memory = MemoryOfCode(code);
     if (memory < 0) return std::nullopt;
     set = WithMemory(set, memory);
@@ -88,7 +76,7 @@ std::optional<ObjectSlots> SlotsOf(std::string_view text) {
 
 std::optional<std::vector<ObjectSlots>> ObjectsOf(std::string_view text) {
   std::vector<ObjectSlots> objects;
-  for (const std::string_view item : Items(text)) {
+  for (const std::string_view item : SplitText(text, ',')) {
     const auto slots = SlotsOf(item);
     if (!slots) return std::nullopt;
     objects.push_back(*slots);
