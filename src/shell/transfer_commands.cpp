@@ -402,13 +402,18 @@ void SwitchPhoneOff(MainWindow& window) {
 void SendCalendar(MainWindow& window) {
   AppState& state = window.State();
   CalendarWritten result;
-  WithPhone(window, [&](PhoneLink& link) {
+  bool offered = true;
+  const bool connected = WithPhone(window, [&](PhoneLink& link) {
     PhoneObjects objects(link);
     link.QuietErrors = true;  // not once for each try of each slot
-    result = WriteAllCalendar(objects, state.Appointments);
+    offered = !state.Appointments || objects.TypeCheck(kObjectVcs);
+    if (offered) result = WriteAllCalendar(objects, state.Appointments);
     link.QuietErrors = false;
   });
-  if (result.Failed > 0) {
+  if (connected && !offered) {
+    window.Parts().linkUi.ShowError(
+        Utf8ToCp1250("Telefon kalendář nepřijímá; nic nebylo odesláno."));
+  } else if (result.Failed > 0) {
     window.Parts().linkUi.ShowError(Utf8ToCp1250(
         "Kalendář nebyl odeslán celý; nepřijatých položek: " + std::to_string(result.Failed) +
         "."));

@@ -265,6 +265,36 @@ TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
   EXPECT_EQ(dialogs.Boxes[1].icon, BoxIcon::Stop);
 }
 
+phonesim::Options PlainModem() {
+  phonesim::Options options;
+  options.PhoneProfile = phonesim::Profile::kGeneric;
+  return options;
+}
+
+class PlainModemTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(phone.Start()) << phone.Error();
+    window->SetDeviceOverride(phone.DevicePath());
+  }
+  phonesim::PtyPhone phone{PlainModem()};
+};
+
+// A modem without a calendar takes none: that is told, never passed over.
+TEST_F(PlainModemTest, ACalendarThePhoneCannotHoldIsToldAsNotSent) {
+  CalendarEntry entry;
+  entry.Index = 1;
+  entry.Start = "20040305T090000";
+  entry.Description = "Porada";
+  entry.Changed = true;
+  window->State().Appointments.emplace(NewCalendarList());
+  window->State().Appointments->Insert(entry);
+  window->Dispatch(1136);
+  ASSERT_EQ(dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(dialogs.Boxes[0].text, Q("Telefon kalendář nepřijímá; nic nebylo odesláno."));
+  EXPECT_TRUE((*window->State().Appointments)[0].Changed);
+}
+
 // An entry the SIM refuses (its name is too long) leaves the phone list as
 // the phone holds it: the entry it would have overwritten and the one it
 // would have moved both stay, and the refusal is told.
