@@ -196,7 +196,9 @@ void DeleteItem(MainWindow& window) {
 bool UnlockForWrite(MainWindow& window) {
   PhoneLink& link = window.Parts().link;
   link.ReinitPending = false;
+  window.ShowBusy();
   const int pinState = QueryPinState(link);
+  window.HideBusy();
   if (pinState == kPinNone || pinState < 0 || pinState > kSimPuk2) return false;
   return EnterSimCode(window, pinState);
 }
@@ -484,12 +486,15 @@ bool EnterSimCode(MainWindow& window, int pinState) {
         AskPuk(&window, PinKindName(pinState),
                MessageText(kNewPinLabel) + PinKindName(PinOfPuk(pinState)));
     if (!codes) return false;
+    window.ShowBusy();
     entered = EnterPin(link, codes->Puk, codes->NewPin);
   } else {
     const std::optional<std::string> pin = AskPin(&window, PinKindName(pinState));
     if (!pin) return false;
+    window.ShowBusy();
     entered = EnterPin(link, *pin);
   }
+  window.HideBusy();
   if (!entered) window.Parts().linkUi.ShowError(MessageText(puk ? kWrongPuk : kWrongPin));
   return true;
 }

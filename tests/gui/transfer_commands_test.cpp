@@ -13,6 +13,7 @@
 #include "dialog_driver.h"
 #include "sim/networks.h"
 #include "sim/phonebook.h"
+#include "sim/security.h"
 #include "unit/texts/named_case.h"
 #include "views_fixture.h"
 
@@ -76,7 +77,8 @@ struct BusyCase {
   const char* name;
   std::function<void(MainWindow&)> prepare;
   int command;
-  const char* sent;  // the phone commands, by their start, the window must cover
+  const char* sent;        // the phone commands, by their start, the window must cover
+  bool simLocked = false;  // the SIM waits for its PIN once prepared
 };
 
 const BusyCase kBusyCases[] = {
@@ -114,6 +116,20 @@ const BusyCase kBusyCases[] = {
        SendMemories({"sendSM", "sendME"});
      },
      1137, "AT+CPBW="},
+    // The write is refused until the PIN is entered: asking the SIM's state
+    // and entering the code wait in the window too.
+    {"SendPhonebookAfterThePin",
+     [](MainWindow& w) {
+       w.Dispatch(1104);
+       EntryList& list = *w.State().PhonePhonebook;
+       list.At(static_cast<size_t>(list.FindEntry(kMemorySM, 16))).Changed = true;
+       SendMemories({"sendSM"});
+       WhenOpen("PinDialog", [](QDialog& dialog) {
+         Type(Find<QLineEdit>(dialog, "code"), QStringLiteral("1234"));
+         ClickButton(dialog, QDialogButtonBox::Ok);
+       });
+     },
+     1137, "AT+CPIN", true},
 };
 
 class BusyTest : public ViewsTest, public testing::WithParamInterface<BusyCase> {};
@@ -121,6 +137,11 @@ class BusyTest : public ViewsTest, public testing::WithParamInterface<BusyCase> 
 TEST_P(BusyTest, EveryPhoneCommandIsSentInsideTheBusyWindow) {
   const BusyCase& row = GetParam();
   if (row.prepare) row.prepare(*window);
+  if (row.simLocked) {
+    phone.WithPhone([](phonesim::Phone& p) {
+      p.Get<phonesim::SecurityArea>()->State().Sim = phonesim::SimState::kPin;
+    });
+  }
   BusyWatch watch(phone);
   const size_t before = phone.Commands().size();
   window->Dispatch(row.command);
