@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "link/clock.h"
 #include "link/phone_link.h"
@@ -91,6 +92,7 @@ class FrameTest : public testing::Test {
 // its device.
 class PhoneFrameTest : public FrameTest {
  protected:
+  explicit PhoneFrameTest(phonesim::Options options = {}) : phone(std::move(options)) {}
   void SetUp() override {
     ASSERT_TRUE(phone.Start()) << phone.Error();
     window->SetDeviceOverride(phone.DevicePath());

@@ -292,13 +292,9 @@ phonesim::Options PlainModem() {
   return options;
 }
 
-class PlainModemTest : public FrameTest {
+class PlainModemTest : public PhoneFrameTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(phone.Start()) << phone.Error();
-    window->SetDeviceOverride(phone.DevicePath());
-  }
-  phonesim::PtyPhone phone{PlainModem()};
+  PlainModemTest() : PhoneFrameTest(PlainModem()) {}
 };
 
 // A modem without a calendar takes none: that is told, never passed over.
