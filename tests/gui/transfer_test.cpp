@@ -187,12 +187,9 @@ phonesim::Options PinLocked() {
   return options;
 }
 
-class PinLockedTest : public FrameTest {
+class PinLockedTest : public PhoneFrameTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(phone.Start()) << phone.Error();
-    window->SetDeviceOverride(phone.DevicePath());
-  }
+  PinLockedTest() : PhoneFrameTest(PinLocked()) {}
   // A changed entry of the local SIM list, for the send to write.
   void AddChangedSimEntry(int index, const char* name, const char* number) {
     EnsureLocalPhonebook(window->State(), settings.LocalPhoneDir, &today);
@@ -200,7 +197,6 @@ class PinLockedTest : public FrameTest {
     entry.Changed = true;
     window->State().Local->Entries.Insert(entry);
   }
-  phonesim::PtyPhone phone{PinLocked()};
 };
 
 TEST_F(PinLockedTest, AWrongPinIsToldAndAskedAgainUntilTheWriteGoesThrough) {
