@@ -222,9 +222,6 @@ bool RunContactDialog(MainWindow& window, const ContactEdit& edit) {
                                     : FreeContactIndex(*list, contacts, records);
   const bool moved = edit.Position && index != original.Index;
   const bool otherIndex = !edit.Position || moved;
-  // Whether the phone list held the card written over (the contact's own or
-  // one given up below): a write elsewhere adds to the used count.
-  const bool positionUsed = !otherIndex || list->FindEntry(kMemoryAD, index) >= 0;
   if (typed && otherIndex &&
       (list->FindEntry(kMemoryAD, index) >= 0 || FindContactPosition(contacts, index) >= 0)) {
     if (window.AskUser(MessageText(kQuestionCaption), MessageText(kOverwriteQuestion)) !=
@@ -234,7 +231,6 @@ bool RunContactDialog(MainWindow& window, const ContactEdit& edit) {
     // The contact given up leaves the table too, so that the index is ours.
     RemoveContact(contacts, index);
     ReleaseContactRecord(records, IntToText(index), &window.Parts().clock);
-    if (phoneList && state.PhoneCards) RemoveContact(*state.PhoneCards, index);
   }
 
   Contact saved = ContactOfForm(form, contact);
@@ -250,40 +246,44 @@ bool RunContactDialog(MainWindow& window, const ContactEdit& edit) {
     }
   }
   contacts.Insert(saved);
-  if (phoneList && state.PhoneCards) {
-    RemoveContact(*state.PhoneCards, original.Index);
-    Contact card = saved;
-    card.RecordNo = -1;
-    state.PhoneCards->Insert(std::move(card));
-  }
 
+  // The local list and the table keep what was typed, whatever the phone
+  // says; they are where the card is made from.
   PhonebookEntry entry = EntryOfContact(saved);
   entry.Changed = true;
   const int before = edit.Position ? original.Index : index;
-  PutContactEntry(*list, entry, {before, index});
-  if (phoneList) PutContactEntry(state.Local->Entries, entry, {before, index});
+  PutContactEntry(state.Local->Entries, entry, {before, index});
   state.Local->Counts = state.Local->Entries.CountByMemory();
   const bool stored = StoreContacts(window);
-  state.ClearSelection();
-  window.List()->Refresh();
-  window.RepaintChildren();
 
+  bool written = false;
+  bool oldGone = false;
   PhoneLink& link = window.Parts().link;
   if (edit.WriteToPhone && stored && link.EnsureConnected()) {
     window.ShowBusy();
     PhoneObjects objects(link);
     state.ContactRecords = BuildContactFileIndex(contacts.Path());
+    written = WriteCard(objects, *state.ContactRecords, index) > 0;
     // The old card goes only once the new one is on the phone.
-    if (WriteCard(objects, *state.ContactRecords, index) > 0) {
-      if (phoneList && !positionUsed) state.Memories.CountChange(kMemoryAD, 1);
-      if (moved && DeleteCard(objects, original.Index) && phoneList) {
-        state.Memories.CountChange(kMemoryAD, -1);
-      }
-    }
+    oldGone = written && moved && DeleteCard(objects, original.Index);
     window.HideBusy();
     window.RefreshStatusBar();
-    window.List()->Refresh();  // the count in the contacts' header
   }
+  // The phone list shows what the phone holds: only what it took.
+  if (phoneList && written) {
+    if (oldGone) DropEmptiedEntry(*list, state.Memories, kMemoryAD, original.Index);
+    PutTakenEntry(*list, state.Memories, entry);
+    if (state.PhoneCards) {
+      RemoveContact(*state.PhoneCards, index);
+      if (oldGone) RemoveContact(*state.PhoneCards, original.Index);
+      Contact card = saved;
+      card.RecordNo = -1;
+      state.PhoneCards->Insert(std::move(card));
+    }
+  }
+  state.ClearSelection();
+  window.List()->Refresh();
+  window.RepaintChildren();
   return true;
 }
 

@@ -98,11 +98,8 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
     if (!link.EnsureConnected()) return;
     window.ShowBusy();
     written = WriteOneEntry(link, entry);
-    // The used counts follow the positions the phone filled and emptied.
-    if (written && phoneList && moved && other < 0) state.Memories.CountChange(memory, 1);
     if (written && edit.Position && moved) {
       oldGone = DeleteOneEntry(link, original.Memory, original.Index);
-      if (oldGone && phoneList) state.Memories.CountChange(original.Memory, -1);
     }
     window.HideBusy();
     window.RefreshStatusBar();
@@ -110,14 +107,19 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   if (edit.WriteToPhone && phoneList) {
     write();
     if (!written) return false;  // the write told why
+    if (edit.Position && moved && oldGone) {
+      DropEmptiedEntry(*list, state.Memories, original.Memory, original.Index);
+    }
+    PutTakenEntry(*list, state.Memories, entry);
+  } else {
+    std::optional<size_t> position = edit.Position;
+    if (other >= 0) {
+      list->Remove(static_cast<size_t>(other));
+      if (position && static_cast<size_t>(other) < *position) --*position;
+    }
+    if (position) list->Remove(*position);
+    list->Insert(entry);
   }
-  std::optional<size_t> position = edit.Position;
-  if (other >= 0) {
-    list->Remove(static_cast<size_t>(other));
-    if (position && static_cast<size_t>(other) < *position) --*position;
-  }
-  if (position && oldGone) list->Remove(*position);
-  list->Insert(entry);
   if (edit.Position && entry.Number != original.Number) {
     CarryNumberToContacts(window, original.Number, entry.Number, entry.Vip);
   }
@@ -127,7 +129,18 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   state.ClearSelection();
   window.List()->Refresh();
   window.RepaintChildren();
-  if (edit.WriteToPhone && !phoneList) write();
+  if (edit.WriteToPhone && !phoneList) {
+    write();
+    // The phone list, when it shows the memory read, learns of what the
+    // phone took in its place.
+    if (written && state.PhonePhonebook &&
+        state.Memories.Status[static_cast<size_t>(memory)].Read) {
+      PhonebookEntry taken = entry;
+      taken.Changed = false;
+      PutTakenEntry(*state.PhonePhonebook, state.Memories, taken);
+      window.List()->Refresh();
+    }
+  }
   return true;
 }
 

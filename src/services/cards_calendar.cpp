@@ -143,6 +143,7 @@ CardsWritten WriteCardsMemory(PhoneObjects& objects, EntryList& list, bool onlyC
         result.Skipped.push_back(entry.Index);
       } else if (objects.WriteObject(kObjectVcf, entry.Index, card) > 0) {
         ++result.Written;
+        result.WrittenSlots.push_back(entry.Index);
         const int position = list.FindEntry(kMemoryAD, entry.Index);
         if (position >= 0) list.At(static_cast<size_t>(position)).Changed = false;
       } else {

@@ -25,8 +25,9 @@ ReadOutcome ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryL
                             PhoneMemories& memories);
 
 struct CardsWritten {
-  int Written = 0;  // cards the phone took
-  int Failed = 0;   // cards the phone refused (reported by the write)
+  int Written = 0;                // cards the phone took
+  int Failed = 0;                 // cards the phone refused (reported by the write)
+  std::vector<int> WrittenSlots;  // the indices of the cards the phone took
   // Entries passed over: the contacts table has no record for their index.
   std::vector<int> Skipped;
 };

@@ -387,7 +387,8 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
   if (complete && !options.OnlyChanged && !options.RangeOn && result.Unseen == 0 && status.Read) {
     status.SeenUpTo = report.Total;
   }
-  if (result.Deleted > 0) {
+  // The used count as the phone tells it once positions were filled or emptied.
+  if (result.Deleted > 0 || result.Written > 0) {
     const MemoryReport after = QueryMemoryStatus(link);
     if (after.Memory == memory) status.Used = after.Used;
   }

@@ -11,6 +11,7 @@
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
+#include "services/command_values.h"
 #include "services/networks.h"
 #include "services/objects.h"
 #include "services/phone_settings.h"
@@ -231,9 +232,19 @@ void SendPhonebook(MainWindow& window, SendRange& range) {
           PhoneObjects objects(link);
           std::optional<std::pair<int, int>> indexes;
           if (range.On) indexes = std::pair<int, int>(settings.IndexMin, settings.IndexMax);
-          written = WriteCardsMemory(objects, *list, options.OnlyChanged, *state.ContactRecords,
-                                     indexes, state.Memories)
-                        .Failed == 0;
+          const CardsWritten cards = WriteCardsMemory(
+              objects, *list, options.OnlyChanged, *state.ContactRecords, indexes, state.Memories);
+          written = cards.Failed == 0;
+          // No count to ask the phone for: the phone list learns of the
+          // cards it took, and its count of those in new places.
+          if (state.PhonePhonebook && state.Memories.Status[kMemoryAD].Read) {
+            for (int slot : cards.WrittenSlots) {
+              const int position = list->FindEntry(kMemoryAD, slot);
+              if (position < 0) continue;
+              PutTakenEntry(*state.PhonePhonebook, state.Memories,
+                            (*list)[static_cast<size_t>(position)]);
+            }
+          }
         }
       } else {
         written = WritePhonebookMemory(link, *list, memory, options, state.Memories).Ok;
@@ -381,7 +392,13 @@ void DialSelected(MainWindow& window) {
     number = *typed;
   }
   number = Trim(number).substr(0, 64);
-  if (number.empty()) return;
+  // A number the phone would refuse is told before the question, not after it.
+  const std::optional<Text> dialled = CommandNumber(number, NumberUse::Dialled);
+  if (!dialled) {
+    window.Parts().linkUi.ShowError(BadNumberText(number));
+    return;
+  }
+  if (dialled->empty()) return;
   if (window.AskUser(MessageText(kQuestionCaption),
                      Utf8ToCp1250("Vytočit číslo ") + number + "?") != kButtonOk) {
     return;

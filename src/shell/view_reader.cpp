@@ -94,15 +94,18 @@ bool ViewReader::QueryMemorySet() {
   if (state_.MemoriesQueried) return true;
   if (!link_.EnsureConnected()) return false;
   // Memories a copy of the local list stands for stay as they are.
-  state_.Memories.SupportedMemories |= QuerySupportedMemories(link_);
-  if (link_.ExtensionsAvailable) AddCardsMemory(objects_, state_.Memories);
+  ReadBusy([&] {
+    state_.Memories.SupportedMemories |= QuerySupportedMemories(link_);
+    if (link_.ExtensionsAvailable) AddCardsMemory(objects_, state_.Memories);
+  });
   state_.MemoriesQueried = true;
   return true;
 }
 
 bool ViewReader::SimOpen() {
   for (;;) {
-    const int pinState = QueryPinState(link_);
+    int pinState = kPinNone;
+    ReadBusy([&] { pinState = QueryPinState(link_); });
     if (pinState != kSimPin && pinState != kSimPuk) return true;
     if (!frame_.EnterSimCode(pinState)) return false;
   }

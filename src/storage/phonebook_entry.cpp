@@ -1,6 +1,7 @@
 #include "storage/phonebook_entry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kavlor {
 
@@ -148,6 +149,22 @@ int EntryList::FindEntry(int memory, int index) const {
     if (entries_[i].Memory == memory && entries_[i].Index == index) return static_cast<int>(i);
   }
   return -1;
+}
+
+void PutTakenEntry(EntryList& phoneList, PhoneMemories& memories, PhonebookEntry entry) {
+  const int held = phoneList.FindEntry(entry.Memory, entry.Index);
+  if (held >= 0) {
+    phoneList.Remove(static_cast<size_t>(held));
+  } else {
+    memories.CountChange(entry.Memory, 1);
+  }
+  phoneList.Insert(std::move(entry));
+}
+
+void DropEmptiedEntry(EntryList& phoneList, PhoneMemories& memories, int memory, int index) {
+  const int held = phoneList.FindEntry(memory, index);
+  if (held >= 0) phoneList.Remove(static_cast<size_t>(held));
+  memories.CountChange(memory, -1);
 }
 
 int EntryList::FirstFreeIndex(int memory) const {

@@ -1,9 +1,12 @@
-// The used counts in the phone list's memory headers after new, edit and
-// delete: they follow what the simulated phone holds, which a second read
-// of the phone shows.
+// The used counts in the phone list's memory headers after new, edit,
+// delete and sending: they follow what the simulated phone holds, which a
+// second read of the phone shows.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "dialog_driver.h"
 #include "sim/phone.h"
@@ -21,31 +24,48 @@ struct CountCase {
   const char* index;   // typed into the index field; nullptr leaves it
   const char* refuse;  // a command the phone refuses
   const char* header;  // the memory's header afterwards
+  bool listed;         // the phone list shows what was typed
+  int view = 1104;     // the view the command is given in
 };
 
 const CountCase kCountCases[] = {
-    {"NewEntry", kMemorySM, 0, 1131, "", "", "~SIM adresář  (17/250)"},
-    {"NewEntryRefused", kMemorySM, 0, 1131, "", "AT+CPBW=4", "~SIM adresář  (16/250)"},
-    {"NewEntryOverAUsedPosition", kMemorySM, 0, 1131, "16", "", "~SIM adresář  (16/250)"},
-    {"EditedEntry", kMemorySM, 16, 1132, nullptr, "", "~SIM adresář  (16/250)"},
-    {"EntryMoved", kMemorySM, 16, 1132, "200", "", "~SIM adresář  (16/250)"},
-    {"EntryMovedByAnEmptiedIndex", kMemorySM, 16, 1132, "", "", "~SIM adresář  (16/250)"},
-    {"EntryDeleted", kMemorySM, 16, 1133, nullptr, "", "~SIM adresář  (15/250)"},
-    {"EntryDeleteRefused", kMemorySM, 16, 1133, nullptr, "AT+CPBW=16", "~SIM adresář  (16/250)"},
-    {"NewContact", kMemoryAD, 1, 1131, "", "", "~Kontakty  (4/100)"},
-    {"NewContactRefused", kMemoryAD, 1, 1131, "", "AT^SBNW=\"VCF\",4", "~Kontakty  (3/100)"},
-    {"ContactMoved", kMemoryAD, 2, 1132, "7", "", "~Kontakty  (3/100)"},
-    {"ContactDeleted", kMemoryAD, 2, 1133, nullptr, "", "~Kontakty  (2/100)"},
+    {"NewEntry", kMemorySM, 0, 1131, "", "", "~SIM adresář  (17/250)", true},
+    {"NewEntryRefused", kMemorySM, 0, 1131, "", "AT+CPBW=4", "~SIM adresář  (16/250)", false},
+    {"NewEntryOverAUsedPosition", kMemorySM, 0, 1131, "16", "", "~SIM adresář  (16/250)", true},
+    {"NewEntryInTheCalls", kMemorySM, 0, 1131, "", "", "~SIM adresář  (17/250)", true, 1105},
+    {"NewEntryInTheCallsRefused", kMemorySM, 0, 1131, "", "AT+CPBW=4", "~SIM adresář  (16/250)",
+     false, 1105},
+    {"EditedEntry", kMemorySM, 16, 1132, nullptr, "", "~SIM adresář  (16/250)", true},
+    {"EntryMoved", kMemorySM, 16, 1132, "200", "", "~SIM adresář  (16/250)", true},
+    {"EntryMovedByAnEmptiedIndex", kMemorySM, 16, 1132, "", "", "~SIM adresář  (16/250)", true},
+    {"EntryDeleted", kMemorySM, 16, 1133, nullptr, "", "~SIM adresář  (15/250)", false},
+    {"EntryDeleteRefused", kMemorySM, 16, 1133, nullptr, "AT+CPBW=16", "~SIM adresář  (16/250)",
+     false},
+    {"NewContact", kMemoryAD, 1, 1131, "", "", "~Kontakty  (4/100)", true},
+    {"NewContactRefused", kMemoryAD, 1, 1131, "", "AT^SBNW=\"VCF\",4", "~Kontakty  (3/100)", false},
+    {"ContactMoved", kMemoryAD, 2, 1132, "7", "", "~Kontakty  (3/100)", true},
+    {"ContactMoveRefused", kMemoryAD, 2, 1132, "7", "AT^SBNW=\"VCF\",7", "~Kontakty  (3/100)",
+     false},
+    {"ContactDeleted", kMemoryAD, 2, 1133, nullptr, "", "~Kontakty  (2/100)", false},
 };
+
+// The header row of the memory named `name` in `rows`.
+std::string Header(const std::vector<std::string>& rows, const std::string& name) {
+  for (const std::string& row : rows) {
+    if (row.starts_with(name)) return row;
+  }
+  return "(no header)";
+}
+
+bool Listed(const std::vector<std::string>& rows, const std::string& text) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [&text](const std::string& row) { return row.find(text) != row.npos; });
+}
 
 class PhoneCounts : public ViewsTest, public testing::WithParamInterface<CountCase> {
  protected:
   std::string Header() const {
-    const std::string name = GetParam().memory == kMemoryAD ? "~Kontakty" : "~SIM adresář";
-    for (const std::string& row : Rows()) {
-      if (row.starts_with(name)) return row;
-    }
-    return "(no header)";
+    return kavlor::Header(Rows(), GetParam().memory == kMemoryAD ? "~Kontakty" : "~SIM adresář");
   }
 };
 
@@ -56,6 +76,16 @@ void Retype(QDialog& dialog, const char* field, const char* text) {
   Type(edit, Q(text));
 }
 
+// Types a new or changed entry (a contact with `contact`) into its dialog.
+void TypeEntry(bool contact, const char* index) {
+  WhenOpen(contact ? "EditContactDialog" : "EditDialog", [contact, index](QDialog& dialog) {
+    Retype(dialog, contact ? "contactSurname" : "entryName", "Hrubes");
+    Retype(dialog, contact ? "contactMobile" : "entryNumber", "+420601000003");
+    Retype(dialog, contact ? "contactIndex" : "entryIndex", index);
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+}
+
 TEST_P(PhoneCounts, FollowWhatThePhoneHolds) {
   const CountCase& row = GetParam();
   window->Dispatch(1104);
@@ -64,26 +94,50 @@ TEST_P(PhoneCounts, FollowWhatThePhoneHolds) {
     ASSERT_GE(position, 0);
     window->State().SelectItem({ItemList::PhonePhonebook, static_cast<size_t>(position)});
   }
-  const bool contact = row.memory == kMemoryAD;
-  if (row.command != 1133) {
-    WhenOpen(contact ? "EditContactDialog" : "EditDialog", [&row, contact](QDialog& dialog) {
-      Retype(dialog, contact ? "contactSurname" : "entryName", "Dvořák");
-      Retype(dialog, contact ? "contactMobile" : "entryNumber", "+420601000003");
-      Retype(dialog, contact ? "contactIndex" : "entryIndex", row.index);
-      ClickButton(dialog, QDialogButtonBox::Ok);
-    });
-  }
+  if (row.view != 1104) window->Dispatch(row.view);
+  if (row.command != 1133) TypeEntry(row.memory == kMemoryAD, row.index);
   phone.ChangeSwitches([&row](phonesim::Switches& s) { s.ErrorFor = row.refuse; });
   window->Dispatch(row.command);
+  window->Dispatch(1104);
   EXPECT_EQ(Header(), row.header);
+  EXPECT_EQ(Listed(Rows(), "Hrubes"), row.listed);
 
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
   window->Dispatch(1107);
   window->Dispatch(1104);
   EXPECT_EQ(Header(), row.header) << "read again from the phone";
+  EXPECT_EQ(Listed(Rows(), "Hrubes"), row.listed) << "read again from the phone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PhoneCounts, testing::ValuesIn(kCountCases), CaseName());
+
+// New entries sent from the local list fill positions the phone had empty:
+// the phone view's counts take them, as a second read shows.
+TEST_F(ViewsTest, SendingNewEntriesRaisesThePhoneCounts) {
+  window->Dispatch(1104);  // the local list becomes the phone's copy
+  window->Dispatch(1103);
+  TypeEntry(false, "");
+  window->State().ClearSelection();
+  window->Dispatch(1131);
+  const EntryList& local = window->State().Local->Entries;
+  window->State().SelectItem(
+      {ItemList::LocalPhonebook, static_cast<size_t>(local.FindEntry(kMemoryAD, 1))});
+  TypeEntry(true, "");
+  window->Dispatch(1131);
+  WhenOpen("SaveDialog", [](QDialog& dialog) {
+    for (const char* name : {"sendSM", "sendAD"}) Toggle(Find<QCheckBox>(dialog, name));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1137);
+  ASSERT_EQ(Sent("AT+CPBW=4,").size(), 1u);
+  for (bool again : {false, true}) {
+    SCOPED_TRACE(again ? "read again from the phone" : "as sent");
+    if (again) window->Dispatch(1107);
+    window->Dispatch(1104);
+    EXPECT_EQ(Header(Rows(), "~SIM adresář"), "~SIM adresář  (17/250)");
+    EXPECT_EQ(Header(Rows(), "~Kontakty"), "~Kontakty  (4/100)");
+  }
+}
 
 }  // namespace
 }  // namespace kavlor

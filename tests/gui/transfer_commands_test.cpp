@@ -100,6 +100,9 @@ const BusyCase kBusyCases[] = {
        }
      },
      1136, "AT^SBNW=\"VCS\""},
+    // Reading the phone's lists: asking which memories it has and the SIM's state too.
+    {"ReadPhonebookMemories", {}, 1104, "AT+CPBS=?"},
+    {"ReadPhonebookSimState", {}, 1104, "AT+CPIN?"},
     {"SendOperators", [](MainWindow& w) { w.Dispatch(1101); }, 1138, "AT^SPLW="},
     {"DeleteMessage",
      [](MainWindow& w) {
@@ -252,6 +255,20 @@ TEST_F(TransferCommandsTest, CopyingTheLocalListKeepsTheCallListsAsRead) {
   EXPECT_EQ(Sent("AT+CPBS=\"MC\"").size(), 1u);
   const std::vector<std::string> rows = Rows();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "~MT ztracená volání  (2/10)"), rows.end());
+}
+
+// A number that cannot go on the line is refused before the question:
+// there is nothing to agree to, and nothing reaches the phone.
+TEST_F(TransferCommandsTest, ANumberThePhoneWouldRefuseIsToldWithoutTheQuestion) {
+  WriteLocalFile("\"SM\",1,\"Ústředna\",\"'+420541 linka 12\",\" \",129\r\n");
+  window->Dispatch(1103);
+  window->State().SelectItem({ItemList::LocalPhonebook, 0});
+  dialogs.Boxes.clear();
+  window->Dispatch(1129);
+  ASSERT_EQ(dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(dialogs.Boxes[0].text, Q("Číslo obsahuje nepovolený znak: +420541 linka 12"));
+  EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
+  EXPECT_TRUE(Sent("ATD").empty());
 }
 
 // A concatenated message leaves the phone with all its parts; a message the
