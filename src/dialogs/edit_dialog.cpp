@@ -135,9 +135,7 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
     // phone took in its place.
     if (written && state.PhonePhonebook &&
         state.Memories.Status[static_cast<size_t>(memory)].Read) {
-      PhonebookEntry taken = entry;
-      taken.Changed = false;
-      PutTakenEntry(*state.PhonePhonebook, state.Memories, taken);
+      PutTakenEntry(*state.PhonePhonebook, state.Memories, entry);
       window.List()->Refresh();
     }
   }

@@ -152,6 +152,7 @@ int EntryList::FindEntry(int memory, int index) const {
 }
 
 void PutTakenEntry(EntryList& phoneList, PhoneMemories& memories, PhonebookEntry entry) {
+  entry.Changed = false;  // it is what the phone holds: nothing to send again
   const int held = phoneList.FindEntry(entry.Memory, entry.Index);
   if (held >= 0) {
     phoneList.Remove(static_cast<size_t>(held));

@@ -138,8 +138,9 @@ struct PhoneMemories {
 };
 
 // The phone took `entry` at its memory and index: the list of what the
-// phone holds has it there in place of the entry it held, and the used
-// count grows when the position was empty.
+// phone holds has it there in place of the entry it held, not marked
+// changed (there is nothing to send again), and the used count grows when
+// the position was empty.
 void PutTakenEntry(EntryList& phoneList, PhoneMemories& memories, PhonebookEntry entry);
 // The phone emptied `index` of `memory`: its entry leaves the list of what
 // the phone holds, and the used count drops.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog_driver.h"
@@ -101,6 +102,10 @@ TEST_P(PhoneCounts, FollowWhatThePhoneHolds) {
   window->Dispatch(1104);
   EXPECT_EQ(Header(), row.header);
   EXPECT_EQ(Listed(Rows(), "Hrubes"), row.listed);
+  // What the phone list holds, the phone has: nothing waits to be sent.
+  for (const PhonebookEntry& entry : *window->State().PhonePhonebook) {
+    EXPECT_FALSE(entry.Changed) << Memory(entry.Memory).Code << entry.Index;
+  }
 
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
   window->Dispatch(1107);
@@ -110,6 +115,30 @@ TEST_P(PhoneCounts, FollowWhatThePhoneHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, PhoneCounts, testing::ValuesIn(kCountCases), CaseName());
+
+// An entry and a contact the dialogs wrote from the phone list are not
+// written again by the next send of only the changed ones.
+TEST_F(ViewsTest, WhatTheDialogsWroteIsNotSentAgain) {
+  for (const auto& [memory, index] : {std::pair{kMemorySM, 16}, std::pair{kMemoryAD, 2}}) {
+    window->Dispatch(1104);
+    const EntryList& list = *window->State().PhonePhonebook;
+    window->State().SelectItem(
+        {ItemList::PhonePhonebook, static_cast<size_t>(list.FindEntry(memory, index))});
+    TypeEntry(memory == kMemoryAD, nullptr);
+    window->Dispatch(1132);
+  }
+  ASSERT_EQ(Sent("AT+CPBW=16,").size(), 1u);
+  const size_t card = Sent("AT^SBNW=\"VCF\",2,").size();
+  ASSERT_GT(card, 0u);
+  window->Dispatch(1104);
+  WhenOpen("SaveDialog", [](QDialog& dialog) {
+    for (const char* name : {"sendSM", "sendAD"}) Toggle(Find<QCheckBox>(dialog, name));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1137);
+  EXPECT_EQ(Sent("AT+CPBW=16,").size(), 1u);
+  EXPECT_EQ(Sent("AT^SBNW=\"VCF\",2,").size(), card);
+}
 
 // New entries sent from the local list fill positions the phone had empty:
 // the phone view's counts take them, as a second read shows.
