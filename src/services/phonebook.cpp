@@ -369,6 +369,7 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
           break;
         }
         ++result.Deleted;
+        result.DeletedIndexes.push_back(index);
       }
     }
     if (link.TimeoutSeen) {

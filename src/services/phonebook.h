@@ -62,6 +62,7 @@ struct PhonebookWriteReport {
   bool Ok = false;  // every write and deletion asked for was done
   int Written = 0;
   int Deleted = 0;
+  std::vector<int> DeletedIndexes;  // the positions the phone emptied, in order
   int NotWritten = 0;  // entries that cannot be placed or that the phone refused (reported)
   int Unseen = 0;      // positions kept because the list never saw them
   std::vector<PhonebookEntry> Refused;  // the entries the phone refused, in order

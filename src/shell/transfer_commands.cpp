@@ -247,7 +247,17 @@ void SendPhonebook(MainWindow& window, SendRange& range) {
           }
         }
       } else {
-        written = WritePhonebookMemory(link, *list, memory, options, state.Memories).Ok;
+        const PhonebookWriteReport report =
+            WritePhonebookMemory(link, *list, memory, options, state.Memories);
+        written = report.Ok;
+        // Sent from the local list: what the phone emptied leaves the phone
+        // list too (its count was asked for after the send).
+        if (state.PhonePhonebook && list != &*state.PhonePhonebook) {
+          for (int index : report.DeletedIndexes) {
+            const int position = state.PhonePhonebook->FindEntry(memory, index);
+            if (position >= 0) state.PhonePhonebook->Remove(static_cast<size_t>(position));
+          }
+        }
       }
       window.HideBusy();
       window.RefreshStatusBar();

@@ -140,6 +140,31 @@ TEST_F(ViewsTest, WhatTheDialogsWroteIsNotSentAgain) {
   EXPECT_EQ(Sent("AT^SBNW=\"VCF\",2,").size(), card);
 }
 
+// An entry deleted in the local list leaves the phone with the send, and
+// the phone list follows at once.
+TEST_F(ViewsTest, WhatTheSendDeletedLeavesThePhoneList) {
+  window->Dispatch(1104);  // the local list becomes the phone's copy
+  window->Dispatch(1103);
+  const EntryList& local = window->State().Local->Entries;
+  window->State().SelectItem(
+      {ItemList::LocalPhonebook, static_cast<size_t>(local.FindEntry(kMemorySM, 16))});
+  window->Dispatch(1133);
+  WhenOpen("SaveDialog", [](QDialog& dialog) {
+    Toggle(Find<QCheckBox>(dialog, "sendSM"));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(1137);
+  const std::vector<std::string> sent = phone.Commands();
+  ASSERT_EQ(std::count(sent.begin(), sent.end(), "AT+CPBW=16"), 1);
+  for (bool again : {false, true}) {
+    SCOPED_TRACE(again ? "read again from the phone" : "as sent");
+    if (again) window->Dispatch(1107);
+    window->Dispatch(1104);
+    EXPECT_FALSE(Listed(Rows(), "Öko Servis"));
+    EXPECT_EQ(Header(Rows(), "~SIM adresář"), "~SIM adresář  (15/250)");
+  }
+}
+
 // New entries sent from the local list fill positions the phone had empty:
 // the phone view's counts take them, as a second read shows.
 TEST_F(ViewsTest, SendingNewEntriesRaisesThePhoneCounts) {
