@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRegularExpressionValidator>
 #include <algorithm>
+#include <optional>
 
 #include "controls/qt_text.h"
 #include "dialogs/dialog_buttons.h"
@@ -24,6 +25,36 @@ namespace {
 
 constexpr int kQuestionCaption = 34;
 constexpr int kOverwriteQuestion = 39;
+
+// The entries the phone holds in `memory`, so that a new entry written from
+// the local list takes no used position unasked: the phone list's when it
+// saw the whole memory, else read now. None when the phone cannot tell
+// (not connected, the read refused or cut short); nothing is written then.
+std::optional<EntryList> PhoneHeldEntries(MainWindow& window, int memory) {
+  const AppState& state = window.State();
+  const MemoryStatus& status = state.Memories.Status[static_cast<size_t>(memory)];
+  EntryList held;
+  if (state.PhonePhonebook && status.Read && status.Total > 0 && status.SeenUpTo >= status.Total) {
+    for (const PhonebookEntry& entry : *state.PhonePhonebook) {
+      if (entry.Memory == memory) held.Insert(entry);
+    }
+    return held;
+  }
+  PhoneLink& link = window.Parts().link;
+  if (!link.EnsureConnected()) return std::nullopt;
+  // Read aside: the phone list and what it says of the memory stay as they are.
+  PhoneMemories seen = state.Memories;
+  window.ShowBusy();
+  const ReadOutcome read = ReadPhonebookMemory(link, held, memory, seen);
+  window.HideBusy();
+  window.RefreshStatusBar();
+  const MemoryStatus& after = seen.Status[static_cast<size_t>(memory)];
+  if (ReadSucceeded(read) && after.SeenUpTo >= after.Total) return held;
+  window.Parts().linkUi.ShowError(
+      Utf8ToCp1250("Nepodařilo se zjistit, které pozice telefon obsadil; položka zůstává jen v "
+                   "lokálním seznamu."));
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -68,15 +99,23 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
 
   const std::optional<int> typed = TypedIndex(form.entryIndex->text());
   const int memory = form.entryMemory->currentData().toInt();
+  const bool phoneList = edit.List == ItemList::PhonePhonebook;
+  // Written from the local list: the phone's positions are taken too.
+  const bool toPhone = edit.WriteToPhone && !phoneList;
+  const std::optional<EntryList> phoneHeld =
+      toPhone ? PhoneHeldEntries(window, memory) : std::nullopt;
+  EntryList taken = *list;
+  if (phoneHeld) taken.InsertAll({phoneHeld->begin(), phoneHeld->end()});
   // Without a typed index the first free one; the entry's own place counts as free.
-  int index = typed ? *typed : list->FirstFreeIndex(memory);
+  int index = typed ? *typed : taken.FirstFreeIndex(memory);
   if (!typed && edit.Position && memory == original.Memory) {
     index = std::min(index, static_cast<int>(original.Index));
   }
   const bool moved = !edit.Position || index != original.Index || memory != original.Memory;
   int other = moved ? list->FindEntry(memory, index) : -1;
   if (edit.Position && other == static_cast<int>(*edit.Position)) other = -1;
-  if (other >= 0 &&
+  const bool phoneOther = moved && phoneHeld && phoneHeld->FindEntry(memory, index) >= 0;
+  if ((other >= 0 || phoneOther) &&
       window.AskUser(MessageText(kQuestionCaption), MessageText(kOverwriteQuestion)) != kButtonOk) {
     return false;
   }
@@ -90,7 +129,6 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   // The phone list shows what the phone holds: it changes only after the
   // phone took the entry, and the old copy leaves it only once the phone
   // deleted it. The local list keeps what was typed whatever the phone says.
-  const bool phoneList = edit.List == ItemList::PhonePhonebook;
   bool written = false;
   bool oldGone = true;
   auto write = [&] {
@@ -129,7 +167,7 @@ bool RunEntryDialog(MainWindow& window, const EntryEdit& edit) {
   state.ClearSelection();
   window.List()->Refresh();
   window.RepaintChildren();
-  if (edit.WriteToPhone && !phoneList) {
+  if (toPhone && phoneHeld) {
     write();
     // The phone list, when it shows the memory read, learns of what the
     // phone took in its place.

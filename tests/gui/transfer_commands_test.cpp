@@ -303,6 +303,73 @@ TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
   EXPECT_EQ(dialogs.Boxes[1].icon, BoxIcon::Stop);
 }
 
+// A new entry in the calls view goes to the phone: a position the phone
+// holds is taken only after the question, whether or not the phone list
+// was read, and an empty index field takes a position free on both sides.
+struct CallsEntryCase {
+  const char* name;
+  bool phoneRead;     // the phone list was read (the local list then lacks SM 1)
+  const char* index;  // typed into the index field
+  int answer;         // to the overwrite question
+  bool asked;
+  const char* written;      // the AT+CPBW sent, or nullptr
+  const char* refuse = "";  // a command the phone refuses
+};
+
+const CallsEntryCase kCallsEntryCases[] = {
+    {"ReadFreeIndex", true, "", kButtonOk, false, "AT+CPBW=4,"},
+    {"ReadUsedIndexDeclined", true, "1", kButtonCancel, true, nullptr},
+    {"UnreadFreeIndex", false, "", kButtonOk, false, "AT+CPBW=4,"},
+    {"UnreadUsedIndexAgreed", false, "1", kButtonOk, true, "AT+CPBW=1,"},
+    {"UnreadUsedIndexDeclined", false, "3", kButtonCancel, true, nullptr},
+    {"UnreadFreeTypedIndex", false, "4", kButtonOk, false, "AT+CPBW=4,"},
+    // The phone does not tell what it holds: nothing is written.
+    {"UnreadReadRefused", false, "4", kButtonOk, false, nullptr, "AT+CPBR"},
+};
+
+class CallsEntryTest : public TransferCommandsTest,
+                       public testing::WithParamInterface<CallsEntryCase> {};
+
+TEST_P(CallsEntryTest, APositionThePhoneHoldsIsTakenOnlyAsked) {
+  const CallsEntryCase& row = GetParam();
+  if (row.phoneRead) {
+    window->Dispatch(1104);  // the local list becomes the phone's copy
+    EntryList& local = window->State().Local->Entries;
+    local.Remove(static_cast<size_t>(local.FindEntry(kMemorySM, 1)));
+  } else {
+    WriteLocalFile("\"SM\",2,\"Místní\",\"'+420601000002\",\" \",145\r\n");
+  }
+  window->Dispatch(1105);
+  window->State().ClearSelection();
+  const size_t before = phone.Commands().size();
+  WhenOpen("EditDialog", [&row](QDialog& dialog) {
+    Type(Find<QLineEdit>(dialog, "entryName"), QStringLiteral("Hrubes"));
+    Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
+    Type(Find<QLineEdit>(dialog, "entryIndex"), Q(row.index));
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  dialogs.NextButton = row.answer;
+  dialogs.Boxes.clear();
+  phone.ChangeSwitches([&row](phonesim::Switches& s) { s.ErrorFor = row.refuse; });
+  window->Dispatch(1131);
+  EXPECT_EQ(Shown("Chcete přepsat existující položku?"), row.asked);
+  EXPECT_EQ(Shown("Nepodařilo se zjistit"), *row.refuse != '\0');
+  const std::vector<std::string> all = phone.Commands();
+  std::vector<std::string> writes, reads;
+  for (size_t i = before; i < all.size(); ++i) {
+    if (all[i].starts_with("AT+CPBW=")) writes.push_back(all[i].substr(0, all[i].find(',') + 1));
+    if (all[i].starts_with("AT+CPBR")) reads.push_back(all[i]);
+  }
+  EXPECT_EQ(writes,
+            row.written ? std::vector<std::string>{row.written} : std::vector<std::string>{});
+  if (row.phoneRead) {
+    EXPECT_TRUE(reads.empty()) << "the phone list was read already";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewEntries, CallsEntryTest, testing::ValuesIn(kCallsEntryCases),
+                         CaseName());
+
 phonesim::Options PlainModem() {
   phonesim::Options options;
   options.PhoneProfile = phonesim::Profile::kGeneric;
