@@ -8,22 +8,13 @@
 
 #include "dialogs/file_dialogs.h"
 #include "encoding/code_page_1250.h"
-#include "frame_fixture.h"
 #include "shell/view_export.h"
 #include "storage/atomic_file.h"
 #include "storage/vcard.h"
+#include "views_fixture.h"
 
 namespace kavlor {
 namespace {
-
-PhonebookEntry Entry(int memory, int index, std::string_view utf8Name, Text number) {
-  PhonebookEntry entry;
-  entry.Memory = static_cast<uint8_t>(memory);
-  entry.Index = static_cast<int16_t>(index);
-  entry.Name = Utf8ToCp1250(utf8Name);
-  entry.Number = std::move(number);
-  return entry;
-}
 
 std::string FileBytes(const std::string& path) {
   std::string content;
@@ -59,9 +50,9 @@ class TransferFilesTest : public FrameTest {
 
 TEST_F(TransferFilesTest, ExportQuotesFieldsSoASpreadsheetReadsThemBackWhole) {
   LocalPhonebook& local = Local();
-  local.Entries.Insert(Entry(kMemorySM, 1, "Novák, Jan", "+420601111111"));
-  local.Entries.Insert(Entry(kMemorySM, 2, "Řekl \"ahoj\"\nna dva řádky", "602"));
-  PhonebookEntry formula = Entry(kMemoryME, 3, "=1+1", "*31#");
+  local.Entries.Insert(MakeEntry(kMemorySM, 1, "Novák, Jan", "+420601111111"));
+  local.Entries.Insert(MakeEntry(kMemorySM, 2, "Řekl \"ahoj\"\nna dva řádky", "602"));
+  PhonebookEntry formula = MakeEntry(kMemoryME, 3, "=1+1", "*31#");
   formula.Vip = true;
   formula.NumberType = 129;
   local.Entries.Insert(formula);
@@ -112,7 +103,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
   EXPECT_EQ(FileBytes(out), line + line);
 
   // Replacing a file of another view is asked, and Cancel keeps it.
-  Local().Entries.Insert(Entry(kMemorySM, 1, "Jan", "601"));
+  Local().Entries.Insert(MakeEntry(kMemorySM, 1, "Jan", "601"));
   dialogs.NextButton = kButtonCancel;
   window->Dispatch(1141);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);
@@ -128,7 +119,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
 }
 
 TEST_F(TransferFilesTest, ExportThatCannotBeWrittenSaysSo) {
-  Local().Entries.Insert(Entry(kMemorySM, 1, "Jan", "601"));
+  Local().Entries.Insert(MakeEntry(kMemorySM, 1, "Jan", "601"));
   Answer(Path("no/such/folder/export.csv"));
   window->Dispatch(1141);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
@@ -147,8 +138,8 @@ TEST_F(TransferFilesTest, CardImportTakesFreeIndexesAndTheExportedCardReadsBack)
   three.DisplayName = "Treti";
   local.Contacts.Insert(one);
   local.Contacts.Insert(three);
-  local.Entries.Insert(Entry(kMemoryAD, 1, "Prvni", "601"));
-  local.Entries.Insert(Entry(kMemoryAD, 3, "Treti", "601"));
+  local.Entries.Insert(MakeEntry(kMemoryAD, 1, "Prvni", "601"));
+  local.Entries.Insert(MakeEntry(kMemoryAD, 3, "Treti", "601"));
   const std::string cards = Path("cards.vcf");
   ASSERT_TRUE(WriteFileAtomically(
       cards, Utf8ToCp1250("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Dvořák;Antonín\r\n"
@@ -209,13 +200,13 @@ TEST_F(TransferFilesTest, ExportsAreGreyedWithNothingToExport) {
   window->Dispatch(1141);
   EXPECT_TRUE(dialogs.FileRequests.empty());
 
-  local.Entries.Insert(Entry(kMemorySM, 1, "Jan", "601"));
+  local.Entries.Insert(MakeEntry(kMemorySM, 1, "Jan", "601"));
   Contact card;
   card.Index = 2;
   card.DisplayName = "Eva";
   card.TelCell = "602";
   local.Contacts.Insert(card);
-  local.Entries.Insert(Entry(kMemoryAD, 2, "Eva", "602"));
+  local.Entries.Insert(MakeEntry(kMemoryAD, 2, "Eva", "602"));
   window->List()->Refresh();
   AppState& state = window->State();
   const size_t eva = state.Local->Entries[0].Memory == kMemoryAD ? 0 : 1;
@@ -255,7 +246,7 @@ TEST_F(TransferFilesTest, ChangingToAForeignFileAsksAndKeepsTheOriginal) {
 TEST_F(TransferFilesTest, ImportAddsTheEntriesOfAnotherFile) {
   const std::string other = Path("other.csv");
   ASSERT_TRUE(WriteFileAtomically(other, "\"SM\",7,\"Jan\",\"'601\",\" \",129\r\n"));
-  Local().Entries.Insert(Entry(kMemoryME, 1, "Eva", "602"));
+  Local().Entries.Insert(MakeEntry(kMemoryME, 1, "Eva", "602"));
   Answer(other);
   window->Dispatch(1145);
   EXPECT_EQ(FileBytes(settings.LocalPhoneDir),
