@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/app_state.h"
+#include "desk/app_state.h"
 #include "storage/settings.h"
 #include "views/list_window.h"
 

@@ -6,6 +6,8 @@
 
 #include "cli/commands_phone.h"
 #include "cli/json.h"
+#include "desk/app_state.h"
+#include "desk/view_export.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
@@ -13,8 +15,6 @@
 #include "services/objects.h"
 #include "services/phonebook.h"
 #include "services/sms.h"
-#include "shell/app_state.h"
-#include "shell/view_export.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "desk/app_state.h"
 #include "encoding/text.h"
-#include "shell/app_state.h"
 
 namespace kavlor {
 

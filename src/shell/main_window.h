@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "desk/app_state.h"
+#include "desk/view_reader.h"
 #include "encoding/text.h"
 #include "link/link_ui.h"
 #include "shell/command_table.h"
 #include "shell/help_window.h"
-#include "shell/view_reader.h"
-#include "shell/app_state.h"
 #include "views/list_window.h"
 #include "windows/contact_window.h"
 

@@ -3,10 +3,10 @@
 #include <cerrno>
 
 #include "controls/qt_text.h"
+#include "desk/view_export.h"
 #include "dialogs/file_dialogs.h"
 #include "shell/main_window.h"
 #include "shell/user_dialogs.h"
-#include "shell/view_export.h"
 #include "storage/atomic_file.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "shell/app_state.h"
-#include "views/view_rows.h"
+#include "desk/app_state.h"
+#include "desk/view_rows.h"
 #include "texts/message_texts.h"
 
 namespace kavlor {

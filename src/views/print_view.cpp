@@ -1,14 +1,10 @@
 #include "views/print_view.h"
 
 #include <QFontInfo>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
-#include <memory>
 
-#include "shell/main_window.h"
 #include "views/row_painter.h"
 
 namespace kavlor {
@@ -64,31 +60,6 @@ int PrintViewRows(QPrinter& printer, const std::vector<ViewRow>& rows, const Set
   }
   painter.end();
   return printed;
-}
-
-void RegisterPrintCommands(MainWindow& window) {
-  // One printer for the set-up and the prints, so that a chosen printer and
-  // page stay for the next print.
-  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-  auto look = [&window] {
-    ListWindow* list = window.List();
-    return ScreenLook{list->ViewsFont(), list->LineHeight(),
-                      static_cast<double>(list->logicalDpiY())};
-  };
-  window.Commands().Register(1000, [&window, printer, look] {
-    QPrintPreviewDialog preview(printer.get(), &window);
-    preview.setWindowTitle(QStringLiteral("KavlorDesk"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&window, look](QPrinter* target) {
-                       PrintViewRows(*target, window.List()->Rows(), window.Parts().settings,
-                                     look());
-                     });
-    preview.exec();
-  });
-  window.Commands().Register(1001, [&window, printer] {
-    QPageSetupDialog setup(printer.get(), &window);
-    setup.exec();
-  });
 }
 
 }  // namespace kavlor

@@ -5,13 +5,12 @@
 #include <QFont>
 #include <vector>
 
-#include "views/view_rows.h"
+#include "desk/view_rows.h"
 
 class QPrinter;
 
 namespace kavlor {
 
-class MainWindow;
 struct Settings;
 
 struct PageLayout {
@@ -33,8 +32,5 @@ struct ScreenLook {
 // number of pages printed, 0 when the printer could not be started.
 int PrintViewRows(QPrinter& printer, const std::vector<ViewRow>& rows, const Settings& settings,
                   const ScreenLook& look);
-
-// Commands 1000 (print, after a preview) and 1001 (printer set-up).
-void RegisterPrintCommands(MainWindow& window);
 
 }  // namespace kavlor

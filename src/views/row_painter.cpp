@@ -4,8 +4,8 @@
 
 #include "controls/pictures.h"
 #include "controls/qt_text.h"
-#include "shell/view_font.h"
 #include "storage/settings.h"
+#include "views/view_font.h"
 
 namespace kavlor {
 namespace {

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QPainter>
 
-#include "views/view_rows.h"
+#include "desk/view_rows.h"
 
 namespace kavlor {
 

@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "controls/qt_text.h"
-#include "shell/view_font.h"
 #include "storage/contacts_db.h"
 #include "storage/settings.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
+#include "views/view_font.h"
 
 namespace kavlor {
 namespace {

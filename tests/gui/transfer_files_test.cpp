@@ -6,9 +6,9 @@
 #include <QMenuBar>
 #include <QProcess>
 
+#include "desk/view_export.h"
 #include "dialogs/file_dialogs.h"
 #include "encoding/code_page_1250.h"
-#include "shell/view_export.h"
 #include "storage/atomic_file.h"
 #include "storage/vcard.h"
 #include "views_fixture.h"

@@ -1,6 +1,6 @@
 // The rows of the views as pure code: the four phonebook orders, the wrap
 // rule and the appointments' repetition texts.
-#include "views/view_rows.h"
+#include "desk/view_rows.h"
 
 #include <gtest/gtest.h>
 

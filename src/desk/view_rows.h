@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desk/app_state.h"
 #include "encoding/text.h"
-#include "shell/app_state.h"
 
 namespace kavlor {
 

@@ -1,4 +1,4 @@
-#include "shell/view_font.h"
+#include "views/view_font.h"
 
 #include <QFontInfo>
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "desk/app_state.h"
 #include "encoding/text.h"
-#include "shell/app_state.h"
 
 namespace kavlor {
 

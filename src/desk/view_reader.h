@@ -2,9 +2,9 @@
 // The views' prepare step: before a view is drawn, whatever list it shows
 // that has not been read since the last reload is read (connecting first,
 // with the busy window up). Painting only draws what is here.
+#include "desk/app_state.h"
 #include "link/link_ui.h"
 #include "services/objects.h"
-#include "shell/app_state.h"
 
 namespace kavlor {
 

@@ -1,4 +1,15 @@
 #pragma once
+// The desktop program's work without Qt: the shared state below, the views'
+// prepare step (view_reader.h), their rows (view_rows.h) and the export of a
+// view (view_export.h). The windows draw and ask; the work is here, so that
+// the command line and the tests run it without a window.
+//
+//   AppState state;                                   // lists absent until needed
+//   ViewReader reader(state, link, settings, frameUi, linkUi, today);
+//   reader.Prepare(ViewKind::PhonePhonebook);         // reads what the view lacks
+//   std::vector<ViewRow> rows = BuildViewRows(state.CurrentView, state, layout);
+//   WriteViewExport(state.CurrentView, state, "/tmp/telefon.csv");
+//
 // The program's shared state: the data lists every view, command, dialog
 // and window works on, the per-memory bookkeeping, the display state and
 // the selected-item references. No Qt here.

@@ -1,9 +1,10 @@
-#include "shell/view_export.h"
+#include "desk/view_export.h"
 
 #include <cctype>
 #include <cerrno>
 #include <set>
 
+#include "desk/view_rows.h"
 #include "encoding/code_page_1250.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
@@ -11,7 +12,6 @@
 #include "storage/vcard.h"
 #include "texts/message_texts.h"
 #include "texts/national_tables.h"
-#include "views/view_rows.h"
 
 namespace kavlor {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/view_reader.h"
+#include "desk/view_reader.h"
 
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"

@@ -1,4 +1,4 @@
-#include "shell/app_state.h"
+#include "desk/app_state.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "views/view_rows.h"
+#include "desk/view_rows.h"
 
 #include <algorithm>
 #include <initializer_list>
