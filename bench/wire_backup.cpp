@@ -143,7 +143,7 @@ class KindRows final : public kavlor::BackupObserver {
 };
 
 std::string DemoName(int i) {
-  return phonesim::DemoGsm("Kontakt " + std::to_string(i));
+  return "Kontakt " + std::to_string(i);
 }
 
 // Every SIM and phone position taken, 100 messages in each store.

@@ -1,6 +1,7 @@
 // The GSM default alphabet and the TE character sets of AT+CSCS.
 #include "sim/charsets.h"
 
+#include <algorithm>
 #include <array>
 
 namespace phonesim {
@@ -66,21 +67,6 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-std::optional<std::u32string> Ucs2HexToUnicode(std::string_view hex) {
-  if (hex.size() % 4 != 0) return std::nullopt;
-  std::u32string text;
-  for (size_t i = 0; i < hex.size(); i += 4) {
-    char32_t unit = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const int digit = HexValue(hex[i + k]);
-      if (digit < 0) return std::nullopt;
-      unit = unit * 16 + static_cast<char32_t>(digit);
-    }
-    text += unit;
-  }
-  return text;
 }
 
 }  // namespace
@@ -175,12 +161,102 @@ std::string UnicodeToUtf8(std::u32string_view text) {
 
 std::string UnicodeToUcs2Hex(std::u32string_view text) {
   std::string bytes;
+  auto unit = [&bytes](char32_t u) {
+    bytes += static_cast<char>((u >> 8) & 0xFF);
+    bytes += static_cast<char>(u & 0xFF);
+  };
   for (char32_t c : text) {
-    const char32_t unit = c > 0xFFFF ? U'?' : c;
-    bytes += static_cast<char>(unit >> 8);
-    bytes += static_cast<char>(unit & 0xFF);
+    if (c > 0x10FFFF) {
+      unit(U'?');
+    } else if (c > 0xFFFF) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
   }
   return ToHex(bytes);
+}
+
+std::optional<std::u32string> Ucs2HexToUnicode(std::string_view hex) {
+  if (hex.size() % 4 != 0) return std::nullopt;
+  std::u32string text;
+  char32_t high = 0;  // a leading surrogate waiting for its pair
+  for (size_t i = 0; i < hex.size(); i += 4) {
+    char32_t unit = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const int digit = HexValue(hex[i + k]);
+      if (digit < 0) return std::nullopt;
+      unit = unit * 16 + static_cast<char32_t>(digit);
+    }
+    const bool leading = unit >= 0xD800 && unit < 0xDC00;
+    const bool trailing = unit >= 0xDC00 && unit < 0xE000;
+    if (high != 0) {
+      if (!trailing) return std::nullopt;
+      text += 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
+      high = 0;
+    } else if (leading) {
+      high = unit;
+    } else if (trailing) {
+      return std::nullopt;
+    } else {
+      text += unit;
+    }
+  }
+  if (high != 0) return std::nullopt;
+  return text;
+}
+
+std::string UnicodeToTe(std::u32string_view text, Charset charset, Profile profile) {
+  if (charset == Charset::kUcs2) return UnicodeToUcs2Hex(text);
+  std::string out;
+  if (charset == Charset::kGsm) {
+    for (char32_t c : text) out += CodeOf(c, profile).value_or("?");
+    return out;
+  }
+  const char32_t last = charset == Charset::kIra ? 0x7F : 0xFF;
+  for (char32_t c : text) out += c <= last ? static_cast<char>(c) : '?';
+  return out;
+}
+
+std::optional<std::u32string> TeToUnicode(std::string_view te, Charset charset, Profile profile) {
+  if (charset == Charset::kUcs2) return Ucs2HexToUnicode(te);
+  if (charset == Charset::kGsm) {
+    for (char c : te)
+      if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    return GsmToUnicode(te, profile);
+  }
+  const unsigned last = charset == Charset::kIra ? 0x7F : 0xFF;
+  std::u32string text;
+  for (char c : te) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte > last) return std::nullopt;
+    text += byte;
+  }
+  return text;
+}
+
+size_t AlphaIdSize(std::u32string_view text, Profile profile) {
+  if (const std::optional<std::string> gsm = UnicodeToGsm(text, profile)) return gsm->size();
+  // 0x80: the tag, then 16-bit units (two for a character beyond the BMP).
+  size_t units = 0;
+  for (char32_t c : text) units += c > 0xFFFF ? 2 : 1;
+  const size_t plain = 1 + 2 * units;
+  // 0x81 and 0x82: tag, length, base; then a byte for each character, a GSM
+  // code below 0x80 or (0x80 + offset) from the base. All the characters
+  // without a GSM code must lie within 128 of the base.
+  char32_t low = 0x10FFFF;
+  char32_t high = 0;
+  for (char32_t c : text) {
+    if (const std::optional<std::string> code = CodeOf(c, profile); code && code->size() == 1)
+      continue;
+    low = std::min(low, c);
+    high = std::max(high, c);
+  }
+  if (high > 0xFFFF || high - low > 127) return plain;
+  // 0x81 takes bases that are multiples of 128 below 0x8000 only.
+  const bool halfPage = (low >> 7) == (high >> 7) && high < 0x8000;
+  return std::min(plain, (halfPage ? 3 : 4) + text.size());
 }
 
 std::string GsmToTe(std::string_view gsm, Charset charset, Profile profile) {

@@ -36,7 +36,25 @@ std::optional<std::string> TeToGsm(std::string_view te, Charset charset, Profile
 // character set and back: only UCS2 changes it.
 std::string PlainToTe(std::string_view text, Charset charset);
 std::optional<std::string> TeToPlain(std::string_view te, Charset charset);
-// Unicode as UCS2 hexadecimal (characters beyond the BMP become '?').
+// Unicode as UCS2 hexadecimal; characters beyond the BMP go as UTF-16
+// surrogate pairs, as phones pass them on.
 std::string UnicodeToUcs2Hex(std::u32string_view text);
+// UCS2 hexadecimal to Unicode, surrogate pairs joined; nullopt when it is
+// not whole four-digit units or a surrogate stands alone.
+std::optional<std::u32string> Ucs2HexToUnicode(std::string_view hex);
+
+// A text as the TE character set writes it: GSM codes, UCS2 hexadecimal, or
+// IRA and 8859-1 bytes; each character a set lacks becomes '?'.
+std::string UnicodeToTe(std::u32string_view text, Charset charset, Profile profile);
+// A string parameter in the TE character set to Unicode; nullopt when it is
+// malformed.
+std::optional<std::u32string> TeToUnicode(std::string_view te, Charset charset, Profile profile);
+
+// The size of a SIM alpha identifier (TS 31.102 annex A, TS 11.11 annex B):
+// the GSM default alphabet when it has every character, else the shortest
+// of the UCS2 codings 0x80 (a 16-bit unit each), 0x81 (an 8-bit base
+// pointer to a half-page of 128 characters, one byte each) and 0x82 (a
+// 16-bit base). Bytes, the unit AT+CPBR=? counts the name length in.
+size_t AlphaIdSize(std::u32string_view text, Profile profile);
 
 }  // namespace phonesim

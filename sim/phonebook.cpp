@@ -103,13 +103,6 @@ std::string Limits(const PhonebookMemory& memory, std::string_view types) {
 
 }  // namespace
 
-std::string DemoGsm(std::string_view utf8) {
-  std::string gsm;
-  for (char32_t c : Utf8ToUnicode(utf8))
-    gsm += UnicodeToGsm(std::u32string(1, c), Profile::kMaker).value_or("?");
-  return gsm;
-}
-
 PhonebookMemory* PhonebookArea::Find(std::string_view code) {
   const std::string upper = UpperAscii(code);
   for (PhonebookMemory& memory : memories_)
@@ -125,7 +118,7 @@ void PhonebookArea::SeedState(Seed seed) {
   auto add = [this](const DemoEntry& e) {
     if (PhonebookMemory* memory = Find(e.code)) {
       const std::string number = e.number;
-      memory->Slots[e.index] = {number, number.starts_with("+") ? 145 : 129, DemoGsm(e.name)};
+      memory->Slots[e.index] = {number, number.starts_with("+") ? 145 : 129, e.name};
     }
   };
   if (generic) {
@@ -177,8 +170,12 @@ bool PhonebookArea::Locked(const PhonebookMemory& memory, int& cme) const {
 }
 
 std::string PhonebookArea::Entry(int index, const PhonebookSlot& slot, Charset charset) const {
-  return "+CPBR: " + std::to_string(index) + "," + Quoted(slot.Number) + "," +
-         std::to_string(slot.Type) + "," + Quoted(GsmToTe(slot.Name, charset, phone_.GetProfile()));
+  const Profile profile = phone_.GetProfile();
+  const bool hexNumber = charset == Charset::kUcs2 && profile == Profile::kGeneric;
+  return "+CPBR: " + std::to_string(index) + "," +
+         Quoted(hexNumber ? PlainToTe(slot.Number, charset) : slot.Number) + "," +
+         std::to_string(slot.Type) + "," +
+         Quoted(UnicodeToTe(Utf8ToUnicode(slot.Name), charset, profile));
 }
 
 void PhonebookArea::Register(CommandTable& commands) {
@@ -295,7 +292,13 @@ Final PhonebookArea::WritePosition(Exchange& x) {
   }
   if (!memory->Writable) return Final::Cme(kCmeOperationNotAllowed);
   PhonebookSlot slot;
+  // The number as it stands or, under UCS2, hex-encoded (digits only are
+  // taken as hex when they read as a dial string).
   slot.Number = params.Text(1);
+  if (x.TeCharset() == Charset::kUcs2) {
+    const std::optional<std::string> decoded = TeToPlain(slot.Number, Charset::kUcs2);
+    if (decoded && !decoded->empty() && DialChars(*decoded)) slot.Number = *decoded;
+  }
   if (!DialChars(slot.Number)) return Final::Cme(27);  // invalid characters in dial string
   if (static_cast<int>(slot.Number.size()) > memory->NumberLength)
     return Final::Cme(kCmeDialStringTooLong);
@@ -305,18 +308,18 @@ Final PhonebookArea::WritePosition(Exchange& x) {
     if (!type || *type < 128 || *type > 255) return Final::Error();
     slot.Type = static_cast<int>(*type);
   }
-  std::optional<std::string> name = TeToGsm(params.Text(3), x.TeCharset(), phone_.GetProfile());
+  const std::optional<std::u32string> name =
+      TeToUnicode(params.Text(3), x.TeCharset(), phone_.GetProfile());
   if (!name) return Final::Cme(kCmeInvalidCharacters);
-  for (char c : *name)
-    if (static_cast<unsigned char>(c) >= 0x80) return Final::Cme(kCmeInvalidCharacters);
-  slot.Name = std::move(*name);
-  if (static_cast<int>(slot.Name.size()) > memory->NameLength) return Final::Cme(kCmeTextTooLong);
+  if (AlphaIdSize(*name, phone_.GetProfile()) > static_cast<size_t>(memory->NameLength))
+    return Final::Cme(kCmeTextTooLong);
+  slot.Name = UnicodeToUtf8(*name);
   memory->Slots[index] = std::move(slot);
   return Final::Ok();
 }
 
-// Lines "<code> <index> "<number>" <type> "<name>"", the name in GSM codes
-// with \xx escapes.
+// Lines "<code> <index> "<number>" <type> "<name>"", the name in UTF-8
+// with \xx escapes for quotes, backslashes and control codes.
 void PhonebookArea::Save(std::vector<std::string>& lines) const {
   for (const PhonebookMemory& memory : memories_)
     for (const auto& [index, slot] : memory.Slots)

@@ -1,8 +1,12 @@
 #pragma once
 // The phonebook memories of the simulated phone (TS 27.007 +CPBS, +CPBR,
-// +CPBW): SIM, phone, fixed dialling, own numbers and the call lists. Names
-// are held in the GSM default alphabet, as the phone stores them; answers
-// carry them in quotes with the \xx escapes for '"', '\' and control codes.
+// +CPBW): SIM, phone, fixed dialling, own numbers and the call lists. A
+// name fits when its SIM alpha identifier (GSM default alphabet, or UCS2 in
+// the 0x80, 0x81 or 0x82 coding) fits the memory's name length; answers carry
+// it in the TE character set, quoted with the \xx escapes for '"', '\' and
+// control codes. Under "GSM" a name with characters the alphabet lacks is
+// answered with '?' for each of them (on both profiles); under "UCS2" the
+// generic profile also hex-encodes the number, as some modems do.
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,7 +19,7 @@ namespace phonesim {
 struct PhonebookSlot {
   std::string Number;
   int Type = 129;    // TS 24.008 type of number: 129 national, 145 international
-  std::string Name;  // GSM default alphabet codes
+  std::string Name;  // UTF-8
 
   bool operator==(const PhonebookSlot&) const = default;
 };
@@ -64,9 +68,5 @@ class PhonebookArea final : public Area {
   std::vector<PhonebookMemory> memories_;
   std::string selected_ = "SM";
 };
-
-// Demo text written in UTF-8 to the GSM default alphabet codes of the
-// maker's phone, for the letters the demo uses; others become '?'.
-std::string DemoGsm(std::string_view utf8);
 
 }  // namespace phonesim

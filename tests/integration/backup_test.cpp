@@ -131,8 +131,8 @@ TEST_F(BackupTest, RestoreWritesOnlyTheDifferencesAndVerifies) {
   phone().WithPhone([](phonesim::Phone& p) {
     auto* book = p.Get<phonesim::PhonebookArea>();
     book->Find("SM")->Slots.erase(1);                                // to add again
-    book->Find("ME")->Slots.at(2).Name = phonesim::DemoGsm("Jiný");  // to change back
-    book->Find("ME")->Slots[40] = {"+420777123456", 145, phonesim::DemoGsm("Navíc")};  // to delete
+    book->Find("ME")->Slots.at(2).Name = "Jiný";  // to change back
+    book->Find("ME")->Slots[40] = {"+420777123456", 145, "Navíc"};  // to delete
     book->Find("FD")->Slots.erase(2);                                                  // wants PIN2
     auto* messages = p.Get<phonesim::MessagesArea>();
     messages->Sm.Messages.erase(7);                           // to store again

@@ -256,7 +256,7 @@ TEST_F(PhonebookTest, LettersTheAlphabetLacksGoAsTheirBaseLetters) {
   entry.Number = "+420 601 234-567";
   EXPECT_TRUE(WriteOneEntry(link(), entry));
   EXPECT_EQ(Slots("SM").at(40),
-            (PhonebookSlot{"+420601234567", 145, phonesim::DemoGsm("Cech Rehor, Sárka")}));
+            (PhonebookSlot{"+420601234567", 145, "Cech Rehor, Sárka"}));
   EXPECT_TRUE(DeleteOneEntry(link(), kMemorySM, 40));
   EXPECT_EQ(phone().Commands().back(), "AT+CPBW=40");
   EXPECT_FALSE(Slots("SM").contains(40));

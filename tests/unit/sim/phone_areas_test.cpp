@@ -84,6 +84,38 @@ TEST(SimPhonebook, WritesAreChecked) {
   EXPECT_EQ(sim.Ask("AT+CPBW=1"), Ok());
 }
 
+// The SIM's 18 bytes of name (AT+CPBR=? says 18) hold 18 GSM letters, 15
+// Cyrillic ones of one half-page (coding 0x81), 14 Czech ones from two
+// half-pages (0x82) or 4 emoji, 8 UTF-16 units (0x80).
+TEST(SimPhonebook, NamesFitAsAlphaIdentifiers) {
+  struct Case {
+    std::string hexUnit;  // one character, repeated
+    int fits;
+    const char* utf8Unit;
+  };
+  Sim sim;
+  ASSERT_EQ(sim.Ask("AT+CSCS=\"UCS2\""), Ok());
+  for (const Case& c : {Case{"0041", 18, "A"}, Case{"0414", 15, "\u0414"},
+                        Case{"D83DDE00", 4, "\U0001F600"}}) {
+    std::string hex;
+    for (int i = 0; i < c.fits; ++i) hex += c.hexUnit;
+    EXPECT_EQ(sim.Ask("AT+CPBW=30,\"1\",129,\"" + hex + "\""), Ok()) << c.utf8Unit;
+    std::string utf8;
+    for (int i = 0; i < c.fits; ++i) utf8 += c.utf8Unit;
+    EXPECT_EQ(sim.With<PhonebookArea>([](PhonebookArea& a) { return a.Find("SM")->Slots.at(30); })
+                  .Name,
+              utf8);
+    EXPECT_EQ(sim.Ask("AT+CPBW=30,\"1\",129,\"" + hex + c.hexUnit + "\""), Cme(24))
+        << c.utf8Unit;
+  }
+  // Two half-pages: 14 letters and the 4 bytes of the 0x82 header.
+  const std::string czech = "010D00FD";  // čý: 0x10D and 0xFD lie on two half-pages
+  std::string name;
+  for (int i = 0; i < 7; ++i) name += czech;
+  EXPECT_EQ(sim.Ask("AT+CPBW=30,\"1\",129,\"" + name + "\""), Ok());
+  EXPECT_EQ(sim.Ask("AT+CPBW=30,\"1\",129,\"" + name + "0041\""), Cme(24));
+}
+
 TEST(SimPhonebook, AGenericModemHasNoPhoneMemory) {
   Sim sim(Profile::kGeneric);
   EXPECT_EQ(sim.Ask("AT+CPBS=?"), Ok("+CPBS: (\"SM\",\"FD\",\"ON\",\"LD\",\"MC\",\"RC\")"));
