@@ -24,6 +24,9 @@ constexpr std::string_view kUsage =
     "                       [--sim-pin] [--leftover COMMAND] [--atz-resets-memory]\n"
     "                       [--empty-not-found] [--ussd-before-ok] [--ranges-refused]\n"
     "                       [--half-ranges] [--no-concatenation] [--commands-per-line N]\n"
+    "                       [--noise-before COMMAND] [--stale-before COMMAND] [--damage-times N]\n"
+    "                       [--garbage N] [--echo doubled|lower|other] [--lf-only]\n"
+    "                       [--unsolicited-between] [--unsolicited-inside]\n"
     "  --sim-pin            the SIM waits for its PIN (1234) at start\n"
     "  --leftover COMMAND   the answer of COMMAND arrives after the first command line,\n"
     "                       as from a client killed while it came\n"
@@ -34,7 +37,16 @@ constexpr std::string_view kUsage =
     "  --ranges-refused     AT+CPBR=<first>,<last> answers ERROR\n"
     "  --half-ranges        ... answers OK after the first half of its entries\n"
     "  --no-concatenation   a line of more than one extended command answers ERROR\n"
-    "  --commands-per-line N  a line's commands after the first N are left out\n";
+    "  --commands-per-line N  a line's commands after the first N are left out\n"
+    "  --noise-before COMMAND  a line of noise comes before the answer of COMMAND\n"
+    "  --stale-before COMMAND  another command's whole answer comes before the answer of COMMAND\n"
+    "  --damage-times N     --noise-before and --stale-before damage N answers (default 1; 0: all)\n"
+    "  --garbage N          N random bytes come before every answer\n"
+    "  --echo doubled|lower|other  every command line is echoed twice, in lower case, or as\n"
+    "                       the line before it, whatever ATE says\n"
+    "  --lf-only            lines end with LF alone\n"
+    "  --unsolicited-between  an unsolicited result code comes before every answer\n"
+    "  --unsolicited-inside   ... and after the first line of every longer answer\n";
 
 int Usage(std::string_view problem) {
   std::cerr << "kavlor-phonesim: " << problem << "\n" << kUsage;
@@ -62,7 +74,8 @@ int main(int argc, char** argv) {
     if (option == "--empty" || option == "--sim-pin" || option == "--atz-resets-memory" ||
         option == "--empty-not-found" || option == "--ussd-before-ok" ||
         option == "--ranges-refused" || option == "--half-ranges" ||
-        option == "--no-concatenation") {
+        option == "--no-concatenation" || option == "--lf-only" ||
+        option == "--unsolicited-between" || option == "--unsolicited-inside") {
       empty = empty || option == "--empty";
       options.SimPinWanted = options.SimPinWanted || option == "--sim-pin";
       switches.AtzResetsMemories = switches.AtzResetsMemories || option == "--atz-resets-memory";
@@ -71,12 +84,17 @@ int main(int argc, char** argv) {
       switches.RangesRefused = switches.RangesRefused || option == "--ranges-refused";
       switches.HalfRanges = switches.HalfRanges || option == "--half-ranges";
       switches.NoConcatenation = switches.NoConcatenation || option == "--no-concatenation";
+      switches.LfOnly = switches.LfOnly || option == "--lf-only";
+      switches.UnsolicitedBetween =
+          switches.UnsolicitedBetween || option == "--unsolicited-between";
+      switches.UnsolicitedInside = switches.UnsolicitedInside || option == "--unsolicited-inside";
       continue;
     }
     static constexpr std::string_view kValued[] = {
         "--profile", "--state",        "--link",      "--log",
         "--replay",  "--save-state",   "--error-for", "--latency",
-        "--baud",    "--silent-after", "--leftover",  "--commands-per-line"};
+        "--baud",    "--silent-after", "--leftover",  "--commands-per-line",
+        "--noise-before", "--stale-before", "--damage-times", "--garbage", "--echo"};
     if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued))
       return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
@@ -103,6 +121,20 @@ int main(int argc, char** argv) {
       switches.ErrorFor = value;
     } else if (option == "--leftover") {
       leftover = value;
+    } else if (option == "--noise-before") {
+      switches.NoiseBefore = value;
+    } else if (option == "--stale-before") {
+      switches.StaleBefore = value;
+    } else if (option == "--echo") {
+      using Damage = phonesim::Switches::EchoDamage;
+      if (value == "doubled")
+        switches.EchoFault = Damage::kDoubled;
+      else if (value == "lower")
+        switches.EchoFault = Damage::kLowerCase;
+      else if (value == "other")
+        switches.EchoFault = Damage::kOther;
+      else
+        return Usage("unknown echo damage " + value);
     } else {
       if (!number) return Usage(std::string(option) + " needs a number");
       if (option == "--latency")
@@ -111,6 +143,10 @@ int main(int argc, char** argv) {
         switches.Baud = *number;
       else if (option == "--commands-per-line")
         switches.CommandsPerLine = *number;
+      else if (option == "--damage-times")
+        switches.DamageTimes = *number;
+      else if (option == "--garbage")
+        switches.GarbageBytes = static_cast<size_t>(*number);
       else
         switches.SilentAfter = *number;
     }

@@ -278,9 +278,10 @@ void Phone::ReceiveCommandByte(char c) {
   // backspace are ignored (a NUL before the CR, Ctrl-Z and Escape outside
   // data).
   if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != 8) return;
-  Echo(c);
+  if (switches_.EchoFault == Switches::EchoDamage::kNone) Echo(c);
   if (c == '\r') {
     if (line_.empty() && !lineOverflow_) return;  // a second CR, or CR LF CR
+    EchoLine(line_);
     std::string line = std::move(line_);
     bool overflow = lineOverflow_;
     line_.clear();
@@ -295,6 +296,21 @@ void Phone::ReceiveCommandByte(char c) {
   } else {
     lineOverflow_ = true;
   }
+}
+
+void Phone::EchoLine(const std::string& line) {
+  using Damage = Switches::EchoDamage;
+  const Damage damage = switches_.EchoFault;
+  std::string previous = std::exchange(previousLine_, line);
+  if (damage == Damage::kNone || Silent()) return;
+  FlushEcho();
+  std::string echo = line + "\r";
+  if (damage == Damage::kDoubled) echo += echo;
+  if (damage == Damage::kLowerCase)
+    std::transform(echo.begin(), echo.end(), echo.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; });
+  if (damage == Damage::kOther && !previous.empty()) echo = previous + "\r";
+  output_.push_back({Emission::Kind::kEcho, std::move(echo)});
 }
 
 void Phone::ReceiveDataByte(char c) {
@@ -390,7 +406,34 @@ void Phone::ExecuteLine(const std::string& received, bool overflow) {
     AppendFinal(switches_.ErrorForCme ? Final::Cme(switches_.ErrorForCme) : Final::Error(), reply);
   else
     ExecuteCommands(line, reply);
+  DamageAnswer(line, reply);
   Answer(std::move(reply));
+}
+
+void Phone::DamageAnswer(const std::string& line, std::string& reply) {
+  const auto due = [&](const std::string& prefix, int& done) {
+    if (!Matches(line, prefix) || (switches_.DamageTimes > 0 && done >= switches_.DamageTimes))
+      return false;
+    ++done;
+    return true;
+  };
+  if (due(switches_.StaleBefore, staleDone_))
+    reply.insert(0, "\r\n+CPBR: 99,\"+19999999\",145,\"CIZI\"\r\n\r\nOK\r\n");
+  if (due(switches_.NoiseBefore, noiseDone_)) reply.insert(0, "\r\n\x7f#@!~^%\r\n");
+  static constexpr std::string_view kCodes[] = {
+      "RING", "+CMTI: \"SM\",3", "+CREG: 1,\"2AF8\",\"0D57\"", "+CLIP: \"+420603123456\",145",
+      "+CRING: VOICE", "+CGREG: 1", "^SCTM_B: 1"};
+  const auto code = [&] {
+    return "\r\n" + std::string(kCodes[nextUnsolicited_++ % std::size(kCodes)]) + "\r\n";
+  };
+  const std::string before = switches_.UnsolicitedBetween ? code() : std::string();
+  if (switches_.UnsolicitedInside && core_.Verbose) {
+    // After the first line of an answer that has more than its final result.
+    const size_t first = reply.find("\r\n", 2);
+    if (first != std::string::npos && reply.find("\r\n", first + 2) != std::string::npos)
+      reply.insert(first + 2, code());
+  }
+  reply.insert(0, before);
 }
 
 void Phone::ExecuteCommands(const std::string& line, std::string& reply) {

@@ -44,6 +44,18 @@ struct Switches {
   bool HalfRanges = false;         // ... answers OK after the first half of its entries
   bool NoConcatenation = false;    // a line of more than one extended command answers ERROR
   int CommandsPerLine = 0;  // a line's commands after this many are left out, still OK; 0: all
+  // --- line damage: what a bad cable, a confused phone or a second program
+  // on the port puts on the line ---
+  std::string NoiseBefore;  // a line of noise before the answer of a command line starting with this
+  std::string StaleBefore;  // a whole answer of another command before the answer of ...
+  int DamageTimes = 1;      // how many answers NoiseBefore and StaleBefore damage; 0: every one
+  enum class EchoDamage { kNone, kDoubled, kLowerCase, kOther };
+  // Every command line is echoed, whatever ATE says: twice, in lower case,
+  // or as the line received before it.
+  EchoDamage EchoFault = EchoDamage::kNone;
+  bool LfOnly = false;              // lines end with LF alone
+  bool UnsolicitedBetween = false;  // an unsolicited result code before every answer
+  bool UnsolicitedInside = false;   // ... after the first line of every answer of several lines
 };
 
 // The phone's own settings and registration (area "phone").
@@ -154,6 +166,8 @@ class Phone {
   Final Dispatch(const Command& command, std::string& reply);
   void AppendFinal(const Final& result, std::string& reply) const;
   void Answer(std::string reply);
+  void EchoLine(const std::string& line);
+  void DamageAnswer(const std::string& line, std::string& reply);
   void Unknown(const std::string& line);
   // <stat>[,<lac>,<ci>] of +CREG in the current mode.
   std::string RegistrationText() const;
@@ -181,6 +195,12 @@ class Phone {
   size_t cellIndex_ = 0;
   size_t linesReceived_ = 0;
   std::unique_ptr<Replay> replay_;
+  // Line damage: answers damaged so far, the line received before the
+  // current one, the next unsolicited code to send.
+  int noiseDone_ = 0;
+  int staleDone_ = 0;
+  std::string previousLine_;
+  size_t nextUnsolicited_ = 0;
 };
 
 }  // namespace phonesim

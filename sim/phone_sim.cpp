@@ -1,5 +1,5 @@
 // The pty endpoint: the phone's thread, timing (latency, line rate) and the
-// transport faults (garbage, stall, endless stream).
+// transport faults (garbage, LF-only line ends, stall, endless stream).
 #include "sim/phone_sim.h"
 
 #include <fcntl.h>
@@ -247,6 +247,10 @@ Stats PtyPhone::GetStats() const {
 void PtyPhone::Queue(std::vector<Emission> output, Clock::time_point now) {
   const Switches& switches = phone_.GetSwitches();
   for (Emission& emission : output) {
+    if (switches.LfOnly && emission.What != Emission::Kind::kEcho) {
+      std::string& bytes = emission.Bytes;
+      for (size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;) bytes.erase(at, 1);
+    }
     if (emission.What != Emission::Kind::kAnswer) {
       queue_.push_back({std::move(emission.Bytes), now});
       continue;

@@ -22,7 +22,9 @@
 // Realism and fault switches (sim/phone.h, Switches): LatencyMs, Baud,
 // CellChangeMs, NoAnswer, SilentAfter, GarbageBytes, ErrorFor/ErrorForCme,
 // DropPrompt, RebootOn, StallAfterBytes/StallMs, EndlessStream, Leftover,
-// AtzResetsMemories, NotFoundForEmpty, UssdBeforeOk. They may be changed at
+// AtzResetsMemories, NotFoundForEmpty, UssdBeforeOk, and the line damage:
+// NoiseBefore, StaleBefore (DamageTimes), EchoFault, LfOnly,
+// UnsolicitedBetween, UnsolicitedInside. They may be changed at
 // any time; the phone's own thread picks them up at once. The line rate
 // paces both ways: the phone takes the client's bytes at that rate too.
 // A SIM that waits for its PIN: options.SimPinWanted = true.

@@ -87,6 +87,51 @@ TEST(PhonesimProgram, TakesTheRangeAndLineSwitches) {
             "AT+CMEE?;+CREG?\r\r\n+CMEE: 0\r\n\r\nOK\r\n");
 }
 
+// Each line damage as the client sees it: two answers of AT+CGMI, on a
+// phone with echo on.
+TEST(PhonesimProgram, TakesTheLineDamageSwitches) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string first;
+    std::string second;
+  };
+  const std::string stale = "\r\n+CPBR: 99,\"+19999999\",145,\"CIZI\"\r\n\r\nOK\r\n";
+  const std::string answer = "\r\nMOBILIX\r\n\r\nOK\r\n";
+  const Row rows[] = {
+      {{"--noise-before", "at+cgmi"}, "AT+CGMI\r\r\n\x7f#@!~^%\r\n" + answer, "AT+CGMI\r" + answer},
+      {{"--stale-before", "AT+CGMI", "--damage-times", "0"},
+       "AT+CGMI\r" + stale + answer,
+       "AT+CGMI\r" + stale + answer},
+      {{"--echo", "doubled"}, "AT+CGMI\rAT+CGMI\r" + answer, "AT+CGMI\rAT+CGMI\r" + answer},
+      {{"--echo", "lower"}, "at+cgmi\r" + answer, "at+cgmi\r" + answer},
+      {{"--lf-only"}, "AT+CGMI\r\nMOBILIX\n\nOK\n", "AT+CGMI\r\nMOBILIX\n\nOK\n"},
+      {{"--unsolicited-between", "--unsolicited-inside"},
+       "AT+CGMI\r\r\nRING\r\n\r\nMOBILIX\r\n\r\n+CMTI: \"SM\",3\r\n\r\nOK\r\n",
+       "AT+CGMI\r\r\n+CREG: 1,\"2AF8\",\"0D57\"\r\n\r\nMOBILIX\r\n\r\n+CLIP: "
+       "\"+420603123456\",145\r\n\r\nOK\r\n"},
+  };
+  for (const Row& row : rows) {
+    Phonesim sim(row.args);
+    phonesim::testing::PtyClient client(sim.Device());
+    for (const std::string& expected : {row.first, row.second}) {
+      client.Write("AT+CGMI\r");
+      EXPECT_EQ(client.ReadUntil([&](const std::string& s) { return s.size() >= expected.size(); }),
+                expected)
+          << row.args[0];
+    }
+  }
+  Phonesim other({"--echo", "other"});
+  phonesim::testing::PtyClient client(other.Device());
+  client.Write("AT\rAT+CGMI\r");
+  const std::string expected = "AT\r\r\nOK\r\nAT\r" + answer;
+  EXPECT_EQ(client.ReadUntil([&](const std::string& s) { return s.size() >= expected.size(); }),
+            expected);
+  Phonesim noisy({"--garbage", "16"});
+  const std::string garbled = AskDevice(noisy.Device(), "AT+CGMI");
+  EXPECT_EQ(garbled.size(), std::string("AT+CGMI\r").size() + 16 + answer.size()) << garbled;
+  EXPECT_TRUE(garbled.ends_with(answer)) << garbled;
+}
+
 TEST(PhonesimProgram, RefusesBadUsage) {
   for (std::vector<std::string> args :
        std::vector<std::vector<std::string>>{{"--profile", "nokia"},
@@ -95,6 +140,7 @@ TEST(PhonesimProgram, RefusesBadUsage) {
                                              {"--baud"},
                                              {"--leftover"},
                                              {"--commands-per-line", "all"},
+                                             {"--echo", "twice"},
                                              {"--frobnicate"}}) {
     Phonesim sim(args);
     EXPECT_EQ(sim.Device(), "");
