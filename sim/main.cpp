@@ -46,7 +46,9 @@ constexpr std::string_view kUsage =
     "                       the line before it, whatever ATE says\n"
     "  --lf-only            lines end with LF alone\n"
     "  --unsolicited-between  an unsolicited result code comes before every answer\n"
-    "  --unsolicited-inside   ... and after the first line of every longer answer\n";
+    "  --unsolicited-inside   ... and after the first line of every longer answer\n"
+    "Codes: PIN 1234, PIN2 4321, PUK 12345678, PUK2 87654321, phone and network\n"
+    "passwords 0000.\n";
 
 int Usage(std::string_view problem) {
   std::cerr << "kavlor-phonesim: " << problem << "\n" << kUsage;

@@ -1,7 +1,8 @@
 #pragma once
 // `--demo`: a simulated phone of the maker's profile, running in this process
 // on a pseudo-terminal; `--demo-empty`: the same phone with nothing stored,
-// for trying a restore.
+// for trying a restore, with its PIN2 entered (fixed dialling is written
+// without asking for it).
 #include <iosfwd>
 #include <memory>
 #include <string>

@@ -65,7 +65,15 @@ class AppContext final : public Context, private ConnectionObserver {
 
   kavlor::Settings& Settings() override {
     if (!settingsLoaded_) {
-      LoadSettings(settings_, ProgramDir());
+      if (options_.demo) {
+        // The demo phone's files and settings stay in a folder of their own.
+        const std::string folder = DemoDir();
+        std::cerr << "Ukázka: soubory jsou ve složce " << folder  // en: "Demo: the files are in the folder "
+                  << '\n';
+        LoadSettings(settings_, folder);
+      } else {
+        LoadSettings(settings_, ProgramDir());
+      }
       settingsLoaded_ = true;
     }
     return settings_;

@@ -99,7 +99,10 @@ int RunDesktop(int argc, char** argv) {
   PhoneLink link(MakeSystemSerialPort(), linkUi, clock);
   int result = 0;
   {
-    MainWindow window({settings, link, linkUi, dialogs, SystemDateTime()}, ProgramDir());
+    // The demo phone's files and settings stay in a folder of their own.
+    const std::string folder = demoPhone ? DemoDir() : ProgramDir();
+    if (demoPhone) std::cerr << "Ukázka: soubory jsou ve složce " << folder << '\n';  // en: "Demo: the files are in the folder "
+    MainWindow window({settings, link, linkUi, dialogs, SystemDateTime()}, folder);
     // A backup killed while it put its files in place is finished or undone.
     RecoverBackupFolder(ProfilePlace(settings));
     if (demoPhone) window.SetDeviceOverride(demoPhone->DevicePath());

@@ -59,4 +59,10 @@ std::string ProgramDir() {
   return folder;
 }
 
+std::string DemoDir() {
+  std::string folder = ProgramDir() + "demo/";
+  MakeFolders(folder);
+  return folder;
+}
+
 }  // namespace kavlor

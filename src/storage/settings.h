@@ -93,6 +93,9 @@ struct Settings {
 // else the program's own folder when it holds Kavlor.ini and is writable;
 // else $XDG_DATA_HOME/kavlordesk (default ~/.local/share/kavlordesk), created.
 std::string ProgramDir();
+// The simulated phone's folder, ProgramDir + "demo/" (created): the demo's
+// settings and files never mix with the user's.
+std::string DemoDir();
 
 // Fills `settings` from ProgramDir + "Kavlor.ini" (the current profile's
 // section; with readProfileList also [User]'s profile name and slots).

@@ -18,7 +18,7 @@ TEST(CellsCommand, PrintsAndLogsALineOnlyWhenTheCellChanged) {
   const std::string text = "\"T-Mobile CZ,-79dB,Registrován ,LAC=2AF8, CI=0D57\"";
   ASSERT_GE(o.out.size(), 21u);
   EXPECT_EQ(o.out.substr(20), text + "\n") << o.out;
-  EXPECT_EQ(ReadFile(home / "Kavlor.log"),
+  EXPECT_EQ(ReadFile(home / "demo/Kavlor.log"),
             Utf8ToCp1250(o.out.substr(0, o.out.size() - 1)) + "\r\n");
 }
 

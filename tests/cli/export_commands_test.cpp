@@ -149,8 +149,9 @@ TEST_F(ExportCommands, FilesThatCannotBeWrittenOrReadFail) {
     SCOPED_TRACE(command.back());
     const Outcome failed = Kavlor(command);
     EXPECT_EQ(failed.exit, 1);
-    EXPECT_EQ(failed.err,
-              "Soubor nelze vytvořit: " + command[command[0] == "--demo" ? 3 : 2] + "\n");
+    const bool demo = command[0] == "--demo";
+    EXPECT_EQ(failed.err, (demo ? "Ukázka: soubory jsou ve složce " + home_ / "demo/\n" : "") +
+                              "Soubor nelze vytvořit: " + command[demo ? 3 : 2] + "\n");
   }
   const std::string table = testing::ReadFile(home_ / "KAVLORDE.DBF");
   EXPECT_EQ(Kavlor({"cards", "import", output_ / "none.vcf"}).exit, 1);
