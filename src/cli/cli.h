@@ -26,6 +26,7 @@ struct GlobalOptions {
   bool demo = false;       // --demo: an in-process simulated phone
   bool demoEmpty = false;  // --demo-empty: that phone with empty memories
   int speed = 0;           // --speed N; 0: from the settings
+  bool force = false;      // --force: open a port another program locked
   std::string trace;       // --trace FILE, "-" for standard error
   bool json = false;       // --json (also accepted after the command)
 };

@@ -1,4 +1,5 @@
-// kavlor [--device PATH | --demo | --demo-empty] [--speed N] [--trace FILE] [--json] COMMAND ...
+// kavlor [--device PATH | --demo | --demo-empty] [--speed N] [--force] [--trace FILE] [--json]
+//        COMMAND ...
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -19,13 +20,15 @@ namespace kavlor::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Použití: kavlor [--device CESTA | --demo | --demo-empty] [--speed N] [--trace SOUBOR] "
-    "[--json] PŘÍKAZ ...\n"
+    "Použití: kavlor [--device CESTA | --demo | --demo-empty] [--speed N] [--force] "
+    "[--trace SOUBOR] [--json] PŘÍKAZ ...\n"
     "         kavlor help [PŘÍKAZ] | PŘÍKAZ --help | --version\n"
     "  --device CESTA  sériové zařízení telefonu (jinak podle nastavení)\n"
     "  --demo          simulovaný telefon v programu\n"
     "  --demo-empty    simulovaný telefon s prázdnými pamětmi\n"
     "  --speed N       rychlost linky (jinak podle nastavení)\n"
+    // en: "  --force         opens the port although another program has locked it\n"
+    "  --force         otevře port, i když ho zamkl jiný program\n"
     "  --trace SOUBOR  záznam komunikace s telefonem (- pro chybový výstup)\n"
     "  --json          výstup pro skripty (i za příkazem)\n"
     "  --help, -h      tato nápověda; kavlor PŘÍKAZ --help nápověda příkazu\n"
@@ -34,8 +37,8 @@ constexpr const char* kUsage =
     "Příkazy:\n";
 
 // The options that belong before the command.
-constexpr std::string_view kGlobalOptions[] = {"--device", "--demo",  "--demo-empty",
-                                               "--speed",  "--trace", "--version"};
+constexpr std::string_view kGlobalOptions[] = {"--device", "--demo",  "--demo-empty", "--speed",
+                                               "--force",  "--trace", "--version"};
 
 class AppContext final : public Context, private ConnectionObserver {
  public:
@@ -112,7 +115,9 @@ class AppContext final : public Context, private ConnectionObserver {
       }
       trace_ = std::make_unique<LinkTrace>(*sink);
     }
-    link_ = std::make_unique<PhoneLink>(MakeSystemSerialPort(), ui_, clock_);
+    SerialPortOptions portOptions;
+    portOptions.force = options_.force;
+    link_ = std::make_unique<PhoneLink>(MakeSystemSerialPort(std::move(portOptions)), ui_, clock_);
     link_->Device = device_;
     link_->Speed = options_.speed > 0 ? options_.speed : Settings().Speed;
     link_->SetTrace(trace_.get());
@@ -258,6 +263,8 @@ int Main(int argc, char** argv) {
         return GlobalUsage("neplatná rychlost linky: " + speed + " (např. 19200)");
       }
       options.speed = number.value_or(0);
+    } else if (option == "--force") {
+      options.force = true;
     } else if (option == "--trace") {
       options.trace = value();
     } else if (option == "--json") {

@@ -55,7 +55,14 @@ CliMessage MessageForLinkError(const Text& linkText, const std::string& device) 
     }
     return problem;
   }
-  if (linkText == MessageText(kPortBusy)) {
+  if (StartsWith(linkText, MessageText(kPortBusy))) {
+    // The link adds ": PROGRAM (PID n)" where the holder is known.
+    const Text holder = linkText.substr(MessageText(kPortBusy).size());
+    if (holder.size() > 2) {
+      // en: "Device X is used by another program: NAME (PID n); --force opens it anyway"
+      return {"device_busy", "Zařízení " + device + " používá jiný program: " +
+                                 Cp1250ToUtf8(holder.substr(2)) + "; --force ho otevře přesto"};
+    }
     return {"device_busy", "Zařízení " + device + " používá jiný program"};
   }
   if (linkText == MessageText(kPortOpenHere)) {

@@ -232,7 +232,14 @@ void PhoneLink::OpenPort(int32_t rate, int port, const std::string& device) {
   port_->Close();
   int code = port_->Open(device.empty() ? DeviceForPortNumber(port) : device, rate);
   CommId = code == kOpenOk ? 1 : code;
-  if (code != kOpenOk) ReportPortError(code);
+  if (code == kOpenOk) return;
+  // Who holds a busy port, where the port layer could find out.
+  const std::string holder = port_->OpenProblem();
+  if (holder.empty()) {
+    ReportPortError(code);
+  } else {
+    ShowError(PortErrorText(code) + ": " + Utf8ToCp1250(holder));
+  }
 }
 
 void PhoneLink::ClosePort() {

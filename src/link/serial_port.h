@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,22 @@ class SerialPort {
   virtual int Read(uint8_t* buffer, size_t max, int timeoutMs) = 0;
   // Writes all bytes; false when the device refused them.
   virtual bool Write(const uint8_t* data, size_t count) = 0;
+  // After a failed Open: who holds the port, when known (UTF-8, for the
+  // message that follows the open result's text).
+  virtual std::string OpenProblem() const { return {}; }
 };
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort();
+struct SerialPortOptions {
+  // Opens a port that another program has locked (its UUCP lock file, its
+  // exclusive mode or its flock): for the user who knows that program is
+  // gone or idle.
+  bool force = false;
+  // What the port layer tells the user while it opens a port (UTF-8):
+  // another program it asked to let go of the device, and why it could not.
+  std::function<void(const std::string&)> notice;
+};
+
+std::unique_ptr<SerialPort> MakeSystemSerialPort(SerialPortOptions options = {});
 
 // The device of settings `Port` n: "COMn" on Windows, /dev/ttyS(n-1) on POSIX.
 std::string DeviceForPortNumber(int port);

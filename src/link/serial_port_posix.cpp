@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <set>
 
+#include "link/port_lock.h"
 #include "link/serial_port.h"
 
 namespace kavlor {
@@ -66,65 +69,47 @@ int OpenErrorCode(int error) {
   }
 }
 
+// Devices take a UUCP lock and exclusive mode; pseudo-terminal slaves
+// (Unix 98: majors 136..143) neither: no other program looks for their lock
+// files, their names are reused at once, and a pty outlives a job killed
+// while it held it, exclusive mode and all, for as long as its master is open.
+bool IsRealDevice(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const unsigned kind = major(info.st_rdev);
+  return kind < 136 || kind > 143;
+}
+
+std::string BaseName(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
 class PosixSerialPort final : public SerialPort {
  public:
+  explicit PosixSerialPort(SerialPortOptions options) : options_(std::move(options)) {}
   ~PosixSerialPort() override { Close(); }
+
+  std::string OpenProblem() const override { return problem_; }
 
   int Open(const std::string& device, int32_t rate) override {
     Close();
-    char resolved[PATH_MAX];
-    if (realpath(device.c_str(), resolved) == nullptr) return OpenErrorCode(errno);
-    std::string path = resolved;
-    {
-      std::lock_guard lock(openDevicesMutex);
-      if (openDevices.count(path)) return kOpenAlreadyOpen;
+    problem_.clear();
+    const int code = OpenResolved(device, rate);
+    if (code != kOpenOk) {
+      DropUucpLock(lockFile_);
+      lockFile_.clear();
     }
-    speed_t speed = SpeedConstant(rate);
-    if (speed == 0) return kOpenBaudRate;
-
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OpenErrorCode(errno);
-    if (!isatty(fd)) {
-      ::close(fd);
-      return kOpenInvalidDevice;
-    }
-    // Keeps a second program of ours (or any flock user) off the port.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      return kOpenBusy;
-    }
-    // DTR, then RTS. A pseudo-terminal has no modem-control lines (ENOTTY or
-    // EINVAL); that is not a failure.
-    for (int line : {TIOCM_DTR, TIOCM_RTS}) ioctl(fd, TIOCMBIS, &line);
-
-    termios settings{};
-    if (tcgetattr(fd, &settings) != 0) {
-      ::close(fd);
-      return kOpenDefaults;
-    }
-    cfmakeraw(&settings);
-    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    settings.c_cflag |= CS8 | CLOCAL | CREAD;
-    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    cfsetispeed(&settings, speed);
-    cfsetospeed(&settings, speed);
-    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
-      ::close(fd);
-      return kOpenBaudRate;
-    }
-    fd_ = fd;
-    path_ = path;
-    std::lock_guard lock(openDevicesMutex);
-    openDevices.insert(path_);
-    return kOpenOk;
+    return code;
   }
 
   void Close() override {
     if (fd_ < 0) return;
+    if (exclusive_) ioctl(fd_, TIOCNXCL);
+    exclusive_ = false;
     ::close(fd_);
     fd_ = -1;
+    DropUucpLock(lockFile_);
+    lockFile_.clear();
     std::lock_guard lock(openDevicesMutex);
     openDevices.erase(path_);
   }
@@ -162,14 +147,95 @@ class PosixSerialPort final : public SerialPort {
   }
 
  private:
+  // Another program holds the port: refused with its name where it can be
+  // found, unless the user forces the open.
+  int Busy(const PortHolder& holder) {
+    problem_ = DescribeHolder(holder);
+    return kOpenBusy;
+  }
+
+  int OpenResolved(const std::string& device, int32_t rate) {
+    char resolved[PATH_MAX];
+    if (realpath(device.c_str(), resolved) == nullptr) return OpenErrorCode(errno);
+    std::string path = resolved;
+    {
+      std::lock_guard lock(openDevicesMutex);
+      if (openDevices.count(path)) return kOpenAlreadyOpen;
+    }
+    speed_t speed = SpeedConstant(rate);
+    if (speed == 0) return kOpenBaudRate;
+
+    // The lock file is named after the device itself, not a by-id link to
+    // it, so that every program finds the same one.
+    const bool realDevice = IsRealDevice(path);
+    if (realDevice) {
+      UucpLock uucp = TakeUucpLock(UucpLockDir(), BaseName(path));
+      if (uucp.state == UucpLockState::Held && !options_.force) return Busy(uucp.holder);
+      lockFile_ = uucp.file;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EBUSY) return Busy(ProcessHolding(path));
+      return OpenErrorCode(error);
+    }
+    if (!isatty(fd)) {
+      ::close(fd);
+      return kOpenInvalidDevice;
+    }
+    // Another program's exclusive mode stops everyone but root: root is
+    // stopped here, so that two programs never talk to one phone at once.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0 && !options_.force) {
+      ::close(fd);
+      return Busy(ProcessHolding(path));
+    }
+    // Keeps a second program of ours (or any flock user) off the port.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && !options_.force) {
+      ::close(fd);
+      return Busy(ProcessHolding(path));
+    }
+    exclusive_ = realDevice && ioctl(fd, TIOCEXCL) == 0;
+    // DTR, then RTS. A pseudo-terminal has no modem-control lines (ENOTTY or
+    // EINVAL); that is not a failure.
+    for (int line : {TIOCM_DTR, TIOCM_RTS}) ioctl(fd, TIOCMBIS, &line);
+
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) {
+      ::close(fd);
+      return kOpenDefaults;
+    }
+    cfmakeraw(&settings);
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    cfsetispeed(&settings, speed);
+    cfsetospeed(&settings, speed);
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+      ::close(fd);
+      return kOpenBaudRate;
+    }
+    fd_ = fd;
+    path_ = path;
+    std::lock_guard lock(openDevicesMutex);
+    openDevices.insert(path_);
+    return kOpenOk;
+  }
+
+  SerialPortOptions options_;
   int fd_ = -1;
+  bool exclusive_ = false;
   std::string path_;
+  std::string lockFile_;
+  std::string problem_;
 };
 
 }  // namespace
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort() {
-  return std::make_unique<PosixSerialPort>();
+std::unique_ptr<SerialPort> MakeSystemSerialPort(SerialPortOptions options) {
+  return std::make_unique<PosixSerialPort>(std::move(options));
 }
 
 std::string DeviceForPortNumber(int port) {

@@ -319,7 +319,9 @@ TEST_F(LinkTest, PortOpenFailuresSayWhy) {
   PhoneLink third(MakeSystemSerialPort(), ui, clock);
   third.Device = phone().DevicePath();
   EXPECT_FALSE(third.EnsureConnected());
-  EXPECT_EQ(ui.Errors, std::vector<std::string>{"Port používá jiný program"});
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_EQ(ui.Errors[0], "Port používá jiný program: integration_tes (PID " +
+                              std::to_string(child) + ")");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
 }
