@@ -14,6 +14,7 @@
 #include "kavlor_version.h"
 #include "link/phone_link.h"
 #include "link/trace.h"
+#include "storage/atomic_file.h"
 #include "storage/settings.h"
 
 namespace kavlor::cli {
@@ -106,7 +107,9 @@ class AppContext final : public Context, private ConnectionObserver {
     if (!options_.trace.empty()) {
       std::ostream* sink = &std::cerr;
       if (options_.trace != "-") {
-        traceFile_.open(options_.trace, std::ios::binary | std::ios::trunc);
+        // The record holds the whole exchange, numbers and texts included.
+        if (CreateOwnFile(options_.trace) == 0)
+          traceFile_.open(options_.trace, std::ios::binary | std::ios::trunc);
         if (!traceFile_) {
           std::cerr << "Záznam komunikace nelze vytvořit: " << options_.trace << '\n';
           return false;

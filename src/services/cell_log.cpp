@@ -7,6 +7,7 @@
 
 #include "link/phone_link.h"
 #include "services/status.h"
+#include "storage/atomic_file.h"
 #include "storage/settings.h"
 #include "storage/settings_file.h"
 
@@ -44,6 +45,7 @@ bool AppendLines(const std::string& path, const std::vector<Text>& lines) {
   if (ec) return false;
   std::string bytes;
   for (const auto& line : lines) bytes += line + "\r\n";
+  if (CreateOwnFile(path) != 0) return false;
   {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -2,6 +2,9 @@
 // Files the program rewrites are written to a temporary file in the same
 // folder, flushed to disk and renamed over the old file, so an interrupted
 // save (a crash, a full disk, a power cut) leaves the old file whole.
+// What the program writes is the phone's or the user's data: a file it
+// creates is readable and writable by its owner alone (whatever the umask),
+// a file it replaces keeps its mode.
 #include <string>
 #include <string_view>
 
@@ -40,6 +43,11 @@ class AtomicFile {
 // The whole of `content` as the new file `path`; false when it failed and
 // `path` is as it was.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Creates `path` empty, readable and writable by its owner alone, when it
+// does not exist, for a file written in place (a record, a log); an
+// existing file is left as it is. 0, or the errno of the open.
+int CreateOwnFile(const std::string& path);
 
 // Reads a whole file: 0, or the errno of the failed open or read
 // (ENOENT: there is no such file).

@@ -14,6 +14,9 @@
 namespace kavlor {
 namespace {
 
+// Every file the program creates.
+constexpr mode_t kOwnFileMode = S_IRUSR | S_IWUSR;
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -47,7 +50,7 @@ bool AtomicFile::Create(const std::string& path) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = target_ + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    fd_ = open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kOwnFileMode);
     if (fd_ >= 0) break;
     if (errno != EEXIST) {
       temp_.clear();
@@ -108,6 +111,13 @@ void AtomicFile::Abandon() {
 bool WriteFileAtomically(const std::string& path, std::string_view content) {
   AtomicFile file;
   return file.Create(path) && file.Write(content) && file.Commit();
+}
+
+int CreateOwnFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, kOwnFileMode);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
 }
 
 int ReadWholeFile(const std::string& path, std::string& content) {
@@ -175,7 +185,7 @@ FileLock::~FileLock() {
 
 int FileLock::Acquire(const std::string& path) {
   if (fd_ >= 0) return 0;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnFileMode);
   if (fd < 0) return errno;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
