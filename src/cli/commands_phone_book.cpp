@@ -199,6 +199,7 @@ int Read(Context& context, std::vector<std::string>& args) {
 struct PhoneContent {
   EntryList entries{EntryOrder::ByMemoryIndex};
   int used = 0;
+  int total = 0;  // the memory's size
   ReadOutcome outcome = ReadOutcome::NotAnswered;
 };
 
@@ -207,6 +208,7 @@ PhoneContent ReadMemory(PhoneLink& link, int memory) {
   PhoneContent content;
   content.outcome = ReadPhonebookMemory(link, content.entries, memory, scratch);
   content.used = scratch.Status[static_cast<size_t>(memory)].Used;
+  content.total = scratch.Status[static_cast<size_t>(memory)].Total;
   return content;
 }
 
@@ -226,17 +228,20 @@ void MarkChanged(const EntryList& phone, EntryList& entries, int memory) {
 }
 
 struct PlanItem {
-  char op;  // '+' added, '~' changed, '-' deleted
+  char op;  // '+' added, '~' changed, '-' deleted, '!' no place for it
   PhonebookEntry entry;
 };
 
 // What a write of the file's entries does to the memory: entries it adds
 // or changes, and the phone's entries it deletes (with --mirror: no entry
 // of the file at their index, within the range and, sending only changes,
-// within the used count). `kept` counts those it leaves without --mirror.
+// within the used count). `kept` counts those it leaves without --mirror,
+// `unplaced` the entries the memory has no place for, which the write
+// leaves out.
 struct WritePlan {
   std::vector<PlanItem> items;
-  int added = 0, changed = 0, deleted = 0, kept = 0;
+  int added = 0, changed = 0, deleted = 0, kept = 0, unplaced = 0;
+  int total = 0;
 };
 
 bool InRange(const PhonebookWriteOptions& options, int index) {
@@ -246,8 +251,19 @@ bool InRange(const PhonebookWriteOptions& options, int index) {
 WritePlan PlanWrite(const PhoneContent& phone, const EntryList& entries, int memory,
                     const PhonebookWriteOptions& options) {
   WritePlan plan;
-  for (const PhonebookEntry& entry : entries) {
+  plan.total = phone.total;
+  std::vector<bool> unplaceable(entries.size(), false);
+  for (const size_t at : UnplaceableEntries(entries, memory, phone.total, options)) {
+    unplaceable[at] = true;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const PhonebookEntry& entry = entries[i];
     if (entry.Memory != memory || !InRange(options, entry.Index)) continue;
+    if (unplaceable[i]) {
+      plan.items.push_back({'!', entry});
+      ++plan.unplaced;
+      continue;
+    }
     const int at = phone.entries.FindEntry(memory, entry.Index);
     if (at >= 0 && SameEntry(phone.entries[static_cast<size_t>(at)], entry)) continue;
     plan.items.push_back({at < 0 ? '+' : '~', entry});
@@ -273,9 +289,13 @@ void PrintPlan(Context& context, int memory, const WritePlan& plan) {
     json.BeginObject().Key("memory").Value(MemoryCode(memory));
     json.Key("add").Value(plan.added).Key("change").Value(plan.changed);
     json.Key("delete").Value(plan.deleted).Key("kept").Value(plan.kept);
+    json.Key("no_place").Value(plan.unplaced).Key("total").Value(plan.total);
     json.Key("items").BeginArray();
     for (const PlanItem& item : plan.items) {
-      const char* op = item.op == '+' ? "add" : item.op == '~' ? "change" : "delete";
+      const char* op = item.op == '+'   ? "add"
+                       : item.op == '~' ? "change"
+                       : item.op == '-' ? "delete"
+                                        : "no_place";
       json.BeginObject().Key("op").Value(op).Key("index").Value(static_cast<int>(item.entry.Index));
       json.Key("name").Value(Cp1250ToUtf8(item.entry.Name));
       json.Key("number").Value(Cp1250ToUtf8(item.entry.Number)).EndObject();
@@ -286,6 +306,12 @@ void PrintPlan(Context& context, int memory, const WritePlan& plan) {
   context.Out() << "Zápis do paměti " << MemoryText(memory) << " by přidal " << plan.added
                 << ", změnil " << plan.changed << " a smazal " << plan.deleted << " položek";
   if (plan.kept > 0) context.Out() << " (" << plan.kept << " ponechá, smazat je: --mirror)";
+  if (plan.unplaced > 0) {
+    // en: "; it would not write N for which the memory has no place (positions 1..T, each once)"
+    context.Out() << "; nezapsal by " << plan.unplaced
+                  << ", pro které v paměti není místo (pozice 1.." << plan.total
+                  << ", každá jednou)";
+  }
   context.Out() << ":\n";
   for (const PlanItem& item : plan.items) {
     context.Out() << "  " << item.op << std::setw(5) << item.entry.Index << "  " << std::left

@@ -63,24 +63,12 @@ bool WantsWrite(const PhonebookEntry& entry, const PhonebookWriteOptions& option
   return (entry.Changed || !options.OnlyChanged) && InRange(options, entry.Index);
 }
 
-// Reports the entries of the memory that the send would write but that have
-// no place: an index outside 1..total, or a second entry for one index.
+// Reports the entries that the send would write but that have no place.
 int ReportUnplaceable(PhoneLink& link, const EntryList& list, int memory, int total,
                       const PhonebookWriteOptions& options) {
-  int count = 0;
-  // The send writes the first entry of an index in list order.
-  std::vector<bool> placed(static_cast<size_t>(total) + 1, false);
-  for (const PhonebookEntry& entry : list) {
-    if (entry.Memory != memory) continue;
-    const bool fits = entry.Index >= 1 && entry.Index <= total;
-    const bool first = fits && !placed[static_cast<size_t>(entry.Index)];
-    if (fits) placed[static_cast<size_t>(entry.Index)] = true;
-    if (WantsWrite(entry, options) && !first) {
-      ShowNotWritten(link, entry);
-      ++count;
-    }
-  }
-  return count;
+  const std::vector<size_t> unplaceable = UnplaceableEntries(list, memory, total, options);
+  for (const size_t at : unplaceable) ShowNotWritten(link, list[at]);
+  return static_cast<int>(unplaceable.size());
 }
 
 // One answer line without its "+CPBR:" prefix: <index>,"<number>",<type>,
@@ -313,6 +301,22 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
   if (read > inRanges) *rangeBlock = 0;
   status.SeenUpTo = seenUpTo;
   return outcome;
+}
+
+std::vector<size_t> UnplaceableEntries(const EntryList& list, int memory, int total,
+                                       const PhonebookWriteOptions& options) {
+  std::vector<size_t> unplaceable;
+  // The send writes the first entry of an index in list order.
+  std::vector<bool> placed(static_cast<size_t>(std::max(total, 0)) + 1, false);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const PhonebookEntry& entry = list[i];
+    if (entry.Memory != memory) continue;
+    const bool fits = entry.Index >= 1 && entry.Index <= total;
+    const bool first = fits && !placed[static_cast<size_t>(entry.Index)];
+    if (fits) placed[static_cast<size_t>(entry.Index)] = true;
+    if (WantsWrite(entry, options) && !first) unplaceable.push_back(i);
+  }
+  return unplaceable;
 }
 
 PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int memory,

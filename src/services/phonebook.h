@@ -68,6 +68,12 @@ struct PhonebookWriteReport {
   std::vector<PhonebookEntry> Refused;  // the entries the phone refused, in order
 };
 
+// The entries of `memory` that a write of the list leaves out for want of a
+// place (an index outside 1..total, or a second entry for one index: the
+// first in list order is written), as positions in the list.
+std::vector<size_t> UnplaceableEntries(const EntryList& list, int memory, int total,
+                                       const PhonebookWriteOptions& options);
+
 // Writes a list's entries of one memory back to the phone; positions without
 // an entry are deleted (with OnlyChanged only up to the used count).
 PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int memory,

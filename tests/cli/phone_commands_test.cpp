@@ -198,6 +198,33 @@ TEST_F(PhoneCommandsTest, PhonebookThroughTheLocalFileFormat) {
   EXPECT_EQ(o.out.find("\"index\":1,"), std::string::npos);   // inside: mirrored away
 }
 
+// The dry run plans against the memory's size: what has no place there
+// (past its last position, or a second entry for a position) is named, as
+// the write then leaves it out.
+TEST_F(PhoneCommandsTest, TheDryRunSaysWhatTheMemoryHasNoPlaceFor) {
+  Phonesim sim;
+  std::ofstream(Path("big.csv"), std::ios::binary)
+      << "\"SM\",4,\"Nova\",\"'111\",\" \",129\r\n"
+         "\"SM\",4,\"Dvojnik\",\"'222\",\" \",129\r\n"
+         "\"SM\",251,\"Za koncem\",\"'333\",\" \",129\r\n"
+         "\"SM\",0,\"Nula\",\"'444\",\" \",129\r\n";
+  Outcome o = Run(sim, {"phonebook", "write", Path("big.csv"), "--memory", "SM", "--dry-run"});
+  EXPECT_EQ(o.exit, 0) << o.err;
+  EXPECT_NE(o.out.find("by přidal 1, změnil 0 a smazal 0 položek (16 ponechá, smazat je: "
+                       "--mirror); nezapsal by 3, pro které v paměti není místo (pozice 1..250, "
+                       "každá jednou):\n"),
+            std::string::npos)
+      << o.out;
+  // Of two entries for one position, the write takes the first of the list.
+  for (const char* line : {"  +    4  222", "  !    4  111", "  !  251  333", "  !    0  444"}) {
+    EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
+  }
+  o = Run(sim, {"--json", "phonebook", "write", Path("big.csv"), "--memory", "SM", "--dry-run"});
+  EXPECT_NE(o.out.find("\"no_place\":3,\"total\":250,"), std::string::npos) << o.out;
+  o = Run(sim, {"phonebook", "write", Path("big.csv"), "--memory", "SM"});
+  EXPECT_NE(o.out.find("Zapsáno: 1\nNezapsáno: 3\n"), std::string::npos) << o.out << o.err;
+}
+
 // A memory read as vCards and written into another memory holds the same
 // names and numbers there.
 TEST_F(PhoneCommandsTest, PhonebookThroughVcards) {
