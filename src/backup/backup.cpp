@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "backup/staged_files.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "media/midi_file.h"
@@ -40,11 +41,6 @@ constexpr std::array<KindNames, kBackupKindCount> kKindNames{{
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
-}
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Reads the kinds in order, reporting each step; stops for good when the

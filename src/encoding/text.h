@@ -21,6 +21,9 @@ Text UpperCaseAscii(std::string_view text);
 bool IsDigit(char ch);
 // The parts between the separators; an empty text has none.
 std::vector<std::string_view> SplitText(std::string_view text, char separator);
+// The lines of a text, whatever their ends (CR, LF or both); empty lines
+// are dropped.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // --- numbers ---
 Text IntToText(int32_t value);
