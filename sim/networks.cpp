@@ -32,12 +32,16 @@ const SimNetwork* NetworksArea::Current() const {
 
 void NetworksArea::Register(CommandTable& commands) {
   // TS 27.007 7.3: the search result, then the supported modes and formats.
+  // Each network is (<stat>,long,short,numeric[,<AcT>]); the generic modem
+  // gives the access technology, 0 (GSM), as current modems do, the maker's
+  // older phone leaves it out.
   commands.Add("+COPS", CommandForm::kTest, [this](Exchange& x) {
+    const std::string technology = x.GetProfile() == Profile::kGeneric ? ",0" : "";
     std::string line = "+COPS: ";
     for (const SimNetwork& n : Available)
       line += "(" + std::to_string(n.Status) + "," + Quoted(PlainToTe(n.LongName, x.TeCharset())) +
               "," + Quoted(PlainToTe(n.ShortName, x.TeCharset())) + ",\"" + std::to_string(n.Code) +
-              "\"),";
+              "\"" + technology + "),";
     x.Line(line + ",(0,1,3,4),(0,1,2)");
     return Final::Ok();
   });

@@ -105,7 +105,9 @@ TEST_F(NetworksTest, TheGenericModemHasNoPreferredList) {
   ReadAvailableNetworks(link(), lists, 3000);
   EXPECT_FALSE(lists.Preferred);
   EXPECT_FALSE(lists.Known->empty());
-  EXPECT_FALSE(lists.Available->empty());
+  // Its search result carries the access technology after each code.
+  ASSERT_EQ(lists.Available->size(), 4u);
+  EXPECT_EQ((*lists.Available)[0], (NetworkEntry{2, 0, "T-Mobile CZ", 23001}));
   EXPECT_EQ(phone().Commands(), (std::vector<std::string>{"AT+COPN", "AT+COPS=?"}));
 }
 
