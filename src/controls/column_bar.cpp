@@ -25,7 +25,7 @@ bool ColumnCell::Contains(QPoint point) const {
          point.y() <= rect.bottom;
 }
 
-ColumnBar::ColumnBar(QWidget* parent, const std::vector<int>& edges, int resizeCommand,
+ColumnBar::ColumnBar(QWidget* parent, const std::vector<int>& edges, Command resizeCommand,
                      int minimumWidth, QObject* commandTarget)
     : QWidget(parent),
       count_(int(edges.size())),
@@ -154,7 +154,7 @@ void ColumnBar::mousePressEvent(QMouseEvent* event) {
   for (ColumnCell& cell : cells_) cell.sorted = false;
   cells_[size_t(hit)].sorted = true;
   update();
-  PostCommand(commandTarget_, sortCommand_);
+  if (sortCommand_) PostCommand(commandTarget_, *sortCommand_);
 }
 
 void ColumnBar::DragTo(ColumnCell& cell, int x) {

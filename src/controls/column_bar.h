@@ -3,9 +3,11 @@
 // draw their columns, lets the user drag a column's right edge and, where
 // the view can be sorted, pick the sort column with a click.
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "controls/bar_painting.h"
+#include "controls/command.h"
 
 namespace kavlor {
 
@@ -27,12 +29,12 @@ class ColumnBar final : public QWidget {
   Q_OBJECT
  public:
   // `edges` holds the right edge of each of `count` columns.
-  ColumnBar(QWidget* parent, const std::vector<int>& edges, int resizeCommand, int minimumWidth,
+  ColumnBar(QWidget* parent, const std::vector<int>& edges, Command resizeCommand, int minimumWidth,
             QObject* commandTarget);
 
   void MarkSortable(int index);
   void SelectSorted(int index);
-  void SetSortCommand(int command) { sortCommand_ = command; }
+  void SetSortCommand(Command command) { sortCommand_ = command; }
   void ShowSortMarks(bool show);
   bool SortMarksShown() const { return sortMarks_; }
   // The right edge of that column; -1 when there is none.
@@ -58,8 +60,8 @@ class ColumnBar final : public QWidget {
   std::vector<ColumnCell> cells_;
   int count_;
   int minimumWidth_;
-  int resizeCommand_;
-  int sortCommand_ = 0;
+  Command resizeCommand_;
+  std::optional<Command> sortCommand_;
   QObject* commandTarget_;
   bool sortMarks_ = false;
   int lastSortIndex_ = 0;

@@ -9,7 +9,7 @@ QEvent::Type CommandEvent::EventType() {
   return kType;
 }
 
-void PostCommand(QObject* receiver, int command) {
+void PostCommand(QObject* receiver, Command command) {
   if (receiver) QCoreApplication::postEvent(receiver, new CommandEvent(command));
 }
 

@@ -3,20 +3,22 @@
 // receiver handles it after the event that caused it has been dealt with.
 #include <QEvent>
 
+#include "controls/command.h"
+
 class QObject;
 
 namespace kavlor {
 
 class CommandEvent final : public QEvent {
  public:
-  explicit CommandEvent(int command) : QEvent(EventType()), command_(command) {}
-  int Command() const { return command_; }
+  explicit CommandEvent(kavlor::Command command) : QEvent(EventType()), command_(command) {}
+  kavlor::Command Command() const { return command_; }
   static QEvent::Type EventType();
 
  private:
-  int command_;
+  kavlor::Command command_;
 };
 
-void PostCommand(QObject* receiver, int command);
+void PostCommand(QObject* receiver, Command command);
 
 }  // namespace kavlor

@@ -183,7 +183,7 @@ void MonthWindow::ChooseDay(size_t index) {
   date_.chosenDay = cell.id;
   cell.kind = DayCellKind::Chosen;
   update(cell.x, cell.y, cell.width, cell.height);
-  PostCommand(parent(), kDayChosenCommand);
+  PostCommand(parent(), Command::DayChosen);
   if (chosen_ >= 0 && size_t(chosen_) != index) {
     DayCell& before = cells_[size_t(chosen_)];
     before.kind = DayCellKind::Plain;

@@ -1,7 +1,7 @@
 #pragma once
 // The month picker beside the calendar entry dialog: one month as a grid of
 // day buttons under the weekday names, with buttons for the previous month,
-// today and the next month. A chosen day posts command 4099 to the parent,
+// today and the next month. A chosen day posts `Command::DayChosen` to the parent,
 // which then reads the shared date state.
 #include <QWidget>
 #include <vector>
@@ -12,8 +12,6 @@ namespace kavlor {
 
 struct Settings;
 class DateTimeSource;
-
-inline constexpr int kDayChosenCommand = 4099;
 
 // Outlives the window and keeps the last choice.
 struct MonthDate {

@@ -21,14 +21,32 @@ constexpr int kHintLength = 30;
 constexpr int kVexWidth = 50;
 
 struct CommandHint {
-  int command;
+  Command command;
   int text;  // numbered text; 0 for the about box's own hint
 };
 
 constexpr CommandHint kHints[] = {
-    {1002, 0},  {1106, 41}, {1107, 42}, {1129, 43}, {1130, 44}, {1131, 45}, {1132, 46},
-    {1133, 47}, {1103, 48}, {1104, 49}, {1105, 50}, {1100, 51}, {1101, 52}, {1102, 53},
-    {1135, 54}, {1139, 55}, {1123, 56}, {1134, 57}, {1125, 58}, {1116, 59}, {1120, 60},
+    {Command::About, 0},
+    {Command::Connect, 41},
+    {Command::Reload, 42},
+    {Command::Dial, 43},
+    {Command::HangUp, 44},
+    {Command::NewItem, 45},
+    {Command::EditItem, 46},
+    {Command::DeleteItem, 47},
+    {Command::ShowLocalPhonebook, 48},
+    {Command::ShowPhonePhonebook, 49},
+    {Command::ShowCallLists, 50},
+    {Command::ShowDeviceInfo, 51},
+    {Command::ShowNetworks, 52},
+    {Command::ShowMessages, 53},
+    {Command::ShowAppointments, 54},
+    {Command::ComposeSms, 55},
+    {Command::Locks, 56},
+    {Command::Forwarding, 57},
+    {Command::Logos, 58},
+    {Command::Melodies, 59},
+    {Command::PortSettings, 60},
 };
 
 }  // namespace
@@ -60,7 +78,7 @@ Toolbar::Toolbar(QWidget* parent, std::string_view resource, const Settings& set
       item.rect = {x, 2, x + entry.second, 2 + entry.second};
     } else {
       item.bitmapNumber = entry.first;
-      item.command = entry.second;
+      item.command = CommandOfNumber(entry.second);
       item.bitmap = Picture(entry.first);
       QSize size = item.bitmap.isNull() ? QSize(20, 20) : item.bitmap.size();
       item.rect = {x, 2, x + size.width() + 4, 2 + size.height() + 4};
@@ -76,7 +94,7 @@ Toolbar::~Toolbar() {
   CloseHint();
 }
 
-Text Toolbar::HintText(int command) const {
+Text Toolbar::HintText(Command command) const {
   if (settings_.MiniHelpOff) return {};
   for (const CommandHint& hint : kHints) {
     if (hint.command != command) continue;
@@ -85,7 +103,7 @@ Text Toolbar::HintText(int command) const {
   return {};
 }
 
-void Toolbar::SetCommandEnabled(std::function<bool(int)> enabled) {
+void Toolbar::SetCommandEnabled(std::function<bool(Command)> enabled) {
   enabled_ = std::move(enabled);
   update();
 }

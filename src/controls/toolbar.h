@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/bar_painting.h"
+#include "controls/command.h"
 #include "encoding/text.h"
 
 namespace kavlor {
@@ -19,8 +20,8 @@ class ToolHint;
 struct ToolItem {
   bool separator = false;
   int bitmapNumber = 0;
-  int command = 0;  // 0 for a separator
-  BarRect rect;     // a button: its bitmap's size + 4 each way
+  Command command{};  // none for a separator
+  BarRect rect;       // a button: its bitmap's size + 4 each way
   QPixmap bitmap;
   bool held = false;
   bool pressed = false;
@@ -43,10 +44,10 @@ class Toolbar final : public QWidget {
   bool Created() const { return created_; }
   const std::vector<ToolItem>& Items() const { return items_; }
   // The hint for a command: empty when it has none or MiniHelpOff is set.
-  Text HintText(int command) const;
+  Text HintText(Command command) const;
   // A command that cannot run yet: its button is drawn greyed and ignores
   // the mouse.
-  void SetCommandEnabled(std::function<bool(int)> enabled);
+  void SetCommandEnabled(std::function<bool(Command)> enabled);
   ToolHint* OpenHint() const { return hint_; }
 
   // The layout pass: takes the strip at the top of `remaining` and moves the
@@ -70,7 +71,7 @@ class Toolbar final : public QWidget {
   const Settings& settings_;
   QObject* commandTarget_;
   QWidget* hintParent_;
-  std::function<bool(int)> enabled_;
+  std::function<bool(Command)> enabled_;
   std::vector<ToolItem> items_;
   bool created_ = false;
   int holder_ = -1;

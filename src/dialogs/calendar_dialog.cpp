@@ -93,7 +93,7 @@ class CalendarDialog final : public QDialog {
 
   bool event(QEvent* event) override {
     if (event->type() == CommandEvent::EventType() &&
-        static_cast<CommandEvent*>(event)->Command() == kDayChosenCommand) {
+        static_cast<CommandEvent*>(event)->Command() == Command::DayChosen) {
       const QString date = ToQString(DateField(date_.chosenDay, date_.month, date_.year));
       form_.startDate->setText(date);
       form_.endDate->setText(date);

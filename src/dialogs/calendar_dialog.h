@@ -1,7 +1,7 @@
 #pragma once
 // "Schůzky": a calendar entry created or edited, with the month window
 // beside it (a clicked day goes into both dates). Saving changes only the
-// appointment list; the calendar reaches the phone with command 1136.
+// appointment list; the calendar reaches the phone with `Command::SendCalendar`.
 #include <cstddef>
 #include <optional>
 

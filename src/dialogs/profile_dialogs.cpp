@@ -17,8 +17,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kReloadCommand = 1107;
-
 std::vector<Text> UserProfiles(const Settings& settings) {
   std::vector<Text> names;
   for (int slot = 1; slot <= kProfileSlotCount; ++slot) {
@@ -90,7 +88,7 @@ void RunChangeProfile(MainWindow& window) {
   SwitchProfile(settings, *chosen);
   window.List()->SetView(ViewKind::LocalPhonebook);
   ShowProfile(window);
-  window.Dispatch(kReloadCommand);
+  window.Dispatch(Command::Reload);
 }
 
 void RunDeleteProfile(MainWindow& window) {

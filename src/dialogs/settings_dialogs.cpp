@@ -24,12 +24,12 @@ constexpr size_t kCountryCodeLength = 16;
 
 void RegisterSettingsCommands(MainWindow& window) {
   CommandTable& commands = window.Commands();
-  commands.Register(1119, [&window] { RunLanguageDialog(window); });
-  commands.Register(1120, [&window] { RunPortDialog(window); });
-  commands.Register(1143, [&window] { RunPreferenceDialog(window); });
-  commands.Register(1146, [&window] { RunNewProfile(window); });
-  commands.Register(1147, [&window] { RunDeleteProfile(window); });
-  commands.Register(1148, [&window] { RunChangeProfile(window); });
+  commands.Register(Command::PhoneLanguage, [&window] { RunLanguageDialog(window); });
+  commands.Register(Command::PortSettings, [&window] { RunPortDialog(window); });
+  commands.Register(Command::Preferences, [&window] { RunPreferenceDialog(window); });
+  commands.Register(Command::NewProfile, [&window] { RunNewProfile(window); });
+  commands.Register(Command::DeleteProfile, [&window] { RunDeleteProfile(window); });
+  commands.Register(Command::ChangeProfile, [&window] { RunChangeProfile(window); });
 }
 
 void RunPreferenceDialog(MainWindow& window) {

@@ -1,7 +1,6 @@
 #pragma once
-// The settings commands of the main window: port and speed (1120),
-// preferences (1143), the phone's language (1119) and the profiles (1146 new,
-// 1148 change, 1147 delete).
+// The settings commands of the main window: port and speed, preferences,
+// the phone's language and the profiles (new, change, delete).
 namespace kavlor {
 
 class MainWindow;

@@ -4,7 +4,6 @@
 #include <QRegularExpressionValidator>
 
 #include "controls/qt_text.h"
-#include "dialogs/calendar_dialog.h"
 #include "dialogs/field_rules.h"
 #include "encoding/code_page_1250.h"
 #include "encoding/conversion.h"
@@ -21,9 +20,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kComposeCommand = 1139;
-constexpr int kNewItemCommand = 1131;
-constexpr int kEditItemCommand = 1132;
 constexpr size_t kCentreLength = 50;
 constexpr int kMinimumNumber = 4;
 
@@ -247,24 +243,8 @@ void OpenSmsDialog(MainWindow& window, const SmsDraft& draft) {
 }
 
 void RegisterComposeCommands(MainWindow& window) {
-  CommandTable& commands = window.Commands();
-  commands.Register(kComposeCommand,
-                    [&window] { OpenSmsDialog(window, DraftFromSelection(window.State())); });
-  commands.Register(kNewItemCommand, [&window] {
-    const ViewKind view = window.State().CurrentView;
-    if (view == ViewKind::Messages) OpenSmsDialog(window, {});
-    if (view == ViewKind::Appointments) RunCalendarDialog(window, std::nullopt);
-  });
-  commands.Register(kEditItemCommand, [&window] {
-    AppState& state = window.State();
-    if (state.CurrentView == ViewKind::Messages) {
-      if (const ReceivedMessage* message = state.Message()) {
-        OpenSmsDialog(window, DraftFromMessage(*message));
-      }
-    }
-    if (state.CurrentView == ViewKind::Appointments && state.Appointment()) {
-      RunCalendarDialog(window, state.SelectedAppointment.Position);
-    }
+  window.Commands().Register(Command::ComposeSms, [&window] {
+    OpenSmsDialog(window, DraftFromSelection(window.State()));
   });
 }
 

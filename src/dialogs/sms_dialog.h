@@ -1,6 +1,6 @@
 #pragma once
 // "Zpráva SMS": a short message composed and stored in the phone or sent,
-// opened by command 1139 and by new and edit in the message view. The text
+// opened by `Command::ComposeSms` and by new and edit in the message view. The text
 // goes in the GSM alphabet when it fits, otherwise as UCS2, unless the user
 // asks for it without diacritics.
 #include "encoding/text.h"
@@ -17,7 +17,7 @@ struct SmsDraft {
   Text Body;
 };
 
-// The draft of command 1139: a selected call appointment's description,
+// The draft of `Command::ComposeSms`: a selected call appointment's description,
 // replaced by the selected entry's number, replaced by the selected
 // message's number together with its text.
 SmsDraft DraftFromSelection(AppState& state);
@@ -49,8 +49,7 @@ SmsCount CountSms(const Text& typed, bool removeDiacritics);
 // every store or send until the user closes it.
 void OpenSmsDialog(MainWindow& window, const SmsDraft& draft);
 
-// Command 1139, and new (1131) and edit (1132) in the message and the
-// appointment views.
+// `Command::ComposeSms`.
 void RegisterComposeCommands(MainWindow& window);
 
 }  // namespace kavlor

@@ -41,11 +41,7 @@
 namespace kavlor {
 namespace {
 
-constexpr int kColumnResizeCommand = 1003;
-constexpr int kSortCommand = 1124;
 constexpr int kMinimumColumnWidth = 6;
-constexpr int kContactWindowCommand = 1149;
-constexpr int kReloadCommand = 1107;
 
 // The colour chooser's sixteen custom colours.
 constexpr QRgb kCustomColours[16] = {
@@ -139,19 +135,19 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   client_ = new ClientArea(this, [this] { LayoutChildren(); });
   setCentralWidget(client_);
   toolbar_ = new Toolbar(client_, "Toolbar_1", settings_, this, client_);
-  toolbar_->SetCommandEnabled([this](int command) { return CommandEnabled(command); });
+  toolbar_->SetCommandEnabled([this](Command command) { return CommandEnabled(command); });
   std::vector<int> edges = {settings_.PosCol1, settings_.PosCol2, settings_.PosCol3,
                             settings_.PosCol4, settings_.PosCol5, settings_.PosCol6};
-  columns_ = new ColumnBar(client_, edges, kColumnResizeCommand, kMinimumColumnWidth, this);
+  columns_ = new ColumnBar(client_, edges, Command::ColumnsMoved, kMinimumColumnWidth, this);
   for (int index : {2, 3, 4, 6}) columns_->MarkSortable(index);
   columns_->SelectSorted(2);
-  columns_->SetSortCommand(kSortCommand);
+  columns_->SetSortCommand(Command::SortColumn);
   status_ = new StatusBar(client_, "StatusBar_1");
   frame_ = std::make_unique<Frame>(*this);
   reader_ = std::make_unique<ViewReader>(state_, link_, settings_, *frame_, linkUi_, clock_);
   list_ = new ListWindow(client_, state_, settings_);
-  list_->SetCommands([this](int command) { Dispatch(command); },
-                     [this](int command) { return CommandEnabled(command); });
+  list_->SetCommands([this](Command command) { Dispatch(command); },
+                     [this](Command command) { return CommandEnabled(command); });
   list_->SetClickFilter([this] {
     if (!display_.HelpMode) return false;
     LeaveHelpMode();
@@ -264,7 +260,7 @@ void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
         break;
       case MenuNode::Kind::Item: {
         QAction* action = menu->addAction(ToQString(node.text));
-        int command = node.command;
+        Command command = node.command;
         connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
         menuActions_.emplace(command, action);
         break;
@@ -275,13 +271,13 @@ void MainWindow::AddMenuItems(QMenu* menu, const MenuNode& popup) {
 
 void MainWindow::RefreshMenu() {
   for (auto [command, action] : menuActions_) action->setEnabled(CommandEnabled(command));
-  if (QAction* contacts = MenuAction(kContactWindowCommand)) {
+  if (QAction* contacts = MenuAction(Command::ContactWindow)) {
     contacts->setCheckable(true);
     contacts->setChecked(!contacts_.isNull());
   }
 }
 
-QAction* MainWindow::MenuAction(int command) const {
+QAction* MainWindow::MenuAction(Command command) const {
   auto found = menuActions_.find(command);
   return found == menuActions_.end() ? nullptr : found->second;
 }
@@ -335,11 +331,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- commands ---
 
-bool MainWindow::CommandEnabled(int command) const {
+bool MainWindow::CommandEnabled(Command command) const {
   return commands_.Enabled(command);
 }
 
-void MainWindow::Dispatch(int command) {
+void MainWindow::Dispatch(Command command) {
   if (display_.HelpMode) {
     LeaveHelpMode();
     OpenHelp(kHelpContents);
@@ -358,60 +354,72 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::RegisterFrameCommands() {
   auto help = [this] { OpenHelp(kHelpContents); };
-  for (int command : {901, 902, 903}) commands_.Register(command, help);
-  commands_.Register(905, [this] { OpenHelp(kHelpOnHelp); });
-  commands_.Register(999, [this] { EnterHelpMode(); });
-  commands_.Register(1002, [this] { ShowAbout(); });
-  commands_.Register(kColumnResizeCommand, [this] {
+  for (Command command : {Command::HelpContents, Command::HelpIndex, Command::HelpSearch}) {
+    commands_.Register(command, help);
+  }
+  commands_.Register(Command::HelpOnHelp, [this] { OpenHelp(kHelpOnHelp); });
+  commands_.Register(Command::HelpMode, [this] { EnterHelpMode(); });
+  commands_.Register(Command::About, [this] { ShowAbout(); });
+  commands_.Register(Command::ColumnsMoved, [this] {
     int32_t* edges[] = {&settings_.PosCol1, &settings_.PosCol2, &settings_.PosCol3,
                         &settings_.PosCol4, &settings_.PosCol5, &settings_.PosCol6};
     for (int k = 1; k <= 6; ++k) *edges[k - 1] = columns_->ColumnEdge(k);
     list_->Refresh();  // the wrapped lines follow the new width
     RepaintChildren();
   });
-  commands_.Register(kSortCommand, [this] {
+  commands_.Register(Command::SortColumn, [this] {
     state_.SortKey = columns_->LastSortIndex();
     list_->Refresh();
   });
-  commands_.Register(kReloadCommand, [this] { Reload(); });
-  commands_.Register(kContactWindowCommand, [this] { ToggleContactWindow(); });
+  commands_.Register(Command::Reload, [this] { Reload(); });
+  commands_.Register(Command::ContactWindow, [this] { ToggleContactWindow(); });
   // Scrolling: lines and pages vertically, units of five and pages
   // horizontally.
-  commands_.Register(1006, [this] { list_->ScrollBy(0, -1); });
-  commands_.Register(1007, [this] { list_->ScrollBy(0, 1); });
-  commands_.Register(1008, [this] { list_->ScrollBy(-5, 0); });
-  commands_.Register(1009, [this] { list_->ScrollBy(5, 0); });
-  commands_.Register(1010, [this] { list_->ScrollBy(0, list_->PageUnits().height()); });
-  commands_.Register(1011, [this] { list_->ScrollBy(0, -list_->PageUnits().height()); });
-  commands_.Register(1012, [this] { list_->ScrollBy(-list_->PageUnits().width(), 0); });
-  commands_.Register(1013, [this] { list_->ScrollBy(list_->PageUnits().width(), 0); });
-  commands_.Register(1015, [this] { list_->ScrollTo(0, 0); });
-  commands_.Register(1016, [this] { list_->ScrollTo(0, list_->Range().height()); });
-  commands_.Register(1106, [this] {
+  commands_.Register(Command::LineUp, [this] { list_->ScrollBy(0, -1); });
+  commands_.Register(Command::LineDown, [this] { list_->ScrollBy(0, 1); });
+  commands_.Register(Command::ScrollLeft, [this] { list_->ScrollBy(-5, 0); });
+  commands_.Register(Command::ScrollRight, [this] { list_->ScrollBy(5, 0); });
+  commands_.Register(Command::PageDown,
+                     [this] { list_->ScrollBy(0, list_->PageUnits().height()); });
+  commands_.Register(Command::PageUp, [this] { list_->ScrollBy(0, -list_->PageUnits().height()); });
+  commands_.Register(Command::PageLeft,
+                     [this] { list_->ScrollBy(-list_->PageUnits().width(), 0); });
+  commands_.Register(Command::PageRight,
+                     [this] { list_->ScrollBy(list_->PageUnits().width(), 0); });
+  commands_.Register(Command::ScrollToTop, [this] { list_->ScrollTo(0, 0); });
+  commands_.Register(Command::ScrollToEnd, [this] { list_->ScrollTo(0, list_->Range().height()); });
+  commands_.Register(Command::Connect, [this] {
     ApplyLinkSettings();
     link_.ToggleConnection();
   });
-  commands_.Register(2001, [this] { ChooseFont(); });
-  const std::pair<int, int32_t Settings::*> colours[] = {
-      {2002, &Settings::KEY_ColorBK}, {2003, &Settings::KEY_ColorSel},
-      {2004, &Settings::KEY_Color1},  {2005, &Settings::KEY_Color2},
-      {2006, &Settings::KEY_Color3},  {2007, &Settings::KEY_Color4},
-      {2008, &Settings::KEY_Color5},  {2009, &Settings::KEY_Color6},
-      {2010, &Settings::KEY_Color7},
+  commands_.Register(Command::Font, [this] { ChooseFont(); });
+  const std::pair<Command, int32_t Settings::*> colours[] = {
+      {Command::SelectionBackColour, &Settings::KEY_ColorBK},
+      {Command::SelectionTextColour, &Settings::KEY_ColorSel},
+      {Command::RowNumberColour, &Settings::KEY_Color1},
+      {Command::NameColour, &Settings::KEY_Color2},
+      {Command::ThirdColumnColour, &Settings::KEY_Color3},
+      {Command::NumberColour, &Settings::KEY_Color4},
+      {Command::FifthColumnColour, &Settings::KEY_Color5},
+      {Command::IndexColour, &Settings::KEY_Color6},
+      {Command::WrappedTextColour, &Settings::KEY_Color7},
   };
   for (const auto& colour : colours) {
     int32_t Settings::*field = colour.second;
     commands_.Register(colour.first, [this, field] { ChooseColour(settings_.*field); });
   }
-  commands_.Register(24340, [this] { close(); });
+  commands_.Register(Command::Exit, [this] { close(); });
 }
 
 void MainWindow::RegisterViewCommands() {
-  const std::pair<int, ViewKind> viewCommands[] = {
-      {1100, ViewKind::DeviceInfo},     {1101, ViewKind::Networks},
-      {1102, ViewKind::Messages},       {1103, ViewKind::LocalPhonebook},
-      {1104, ViewKind::PhonePhonebook}, {1105, ViewKind::CallLists},
-      {1135, ViewKind::Appointments},
+  const std::pair<Command, ViewKind> viewCommands[] = {
+      {Command::ShowDeviceInfo, ViewKind::DeviceInfo},
+      {Command::ShowNetworks, ViewKind::Networks},
+      {Command::ShowMessages, ViewKind::Messages},
+      {Command::ShowLocalPhonebook, ViewKind::LocalPhonebook},
+      {Command::ShowPhonePhonebook, ViewKind::PhonePhonebook},
+      {Command::ShowCallLists, ViewKind::CallLists},
+      {Command::ShowAppointments, ViewKind::Appointments},
   };
   // The scroll position and the selection stay as they are.
   for (const auto& command : viewCommands) {
@@ -442,7 +450,7 @@ void MainWindow::ToggleContactWindow() {
   contacts_ = new ContactWindow(this, state_, settings_);
   connect(list_, &ListWindow::CurrentChanged, contacts_, &ContactWindow::SelectionChanged);
   connect(contacts_, &QObject::destroyed, this, [this] {
-    if (QAction* item = MenuAction(kContactWindowCommand)) item->setChecked(false);
+    if (QAction* item = MenuAction(Command::ContactWindow)) item->setChecked(false);
   });
   contacts_->Open();
   RefreshMenu();
@@ -584,7 +592,7 @@ void MainWindow::timerEvent(QTimerEvent* event) {
   RefreshStatusBar();
   if (firstTick_) {
     firstTick_ = false;
-    if (settings_.InfoVisible) Dispatch(kContactWindowCommand);
+    if (settings_.InfoVisible) Dispatch(Command::ContactWindow);
   }
 }
 

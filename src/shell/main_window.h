@@ -79,8 +79,8 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
 
   CommandTable& Commands() { return commands_; }
   // Runs a command as the menu would; in help mode opens the help instead.
-  void Dispatch(int command);
-  bool CommandEnabled(int command) const;
+  void Dispatch(Command command);
+  bool CommandEnabled(Command command) const;
 
   void RefreshStatusBar();
   void ShowBusy();
@@ -97,7 +97,7 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   AppState& State() { return state_; }
   // Makes `view` current: reads what it lacks, then shows its rows.
   void ShowView(ViewKind view);
-  // Command 1107: every list released (the local phonebook saved) and the
+  // `Command::Reload`: every list released (the local phonebook saved) and the
   // current view read again.
   void Reload();
   ContactWindow* Contacts() const { return contacts_; }
@@ -109,7 +109,7 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   QDialog* BusyWindow() const { return busy_; }
   QDialog* ConnectWindow() const { return connect_; }
   // The menu item of a command; nullptr when the menu has none.
-  QAction* MenuAction(int command) const;
+  QAction* MenuAction(Command command) const;
   int TimerId() const { return timerId_; }
   // Repaints the bars and the list.
   void RepaintChildren();
@@ -154,8 +154,8 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   class Frame;
   std::unique_ptr<Frame> frame_;
   std::unique_ptr<ViewReader> reader_;
-  std::map<int, QAction*> menuActions_;
-  std::vector<std::pair<QKeyCombination, int>> accelerators_;
+  std::map<Command, QAction*> menuActions_;
+  std::vector<std::pair<QKeyCombination, Command>> accelerators_;
   std::string deviceOverride_;
   QWidget* client_ = nullptr;
   Toolbar* toolbar_ = nullptr;

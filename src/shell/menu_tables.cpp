@@ -92,7 +92,9 @@ std::optional<std::vector<MenuNode>> ParseMenu(std::string_view utf8) {
       node = std::move(open.back());
       open.pop_back();
     } else if (keyword == "item") {
-      if (!TakeNumber(line, node.command) || !TakeQuoted(line, node.text)) return std::nullopt;
+      int number = 0;
+      if (!TakeNumber(line, number) || !TakeQuoted(line, node.text)) return std::nullopt;
+      node.command = CommandOfNumber(number);
     } else if (keyword == "separator") {
       if (!line.empty()) return std::nullopt;
       node.kind = MenuNode::Kind::Separator;
@@ -120,10 +122,10 @@ std::optional<std::vector<Accelerator>> ParseAccelerators(std::string_view text)
   std::vector<Accelerator> accelerators;
   for (std::string_view line : Lines(text)) {
     Accelerator accelerator;
+    int number = 0;
     std::string_view key;
-    if (!TakeNumber(line, accelerator.command) || !TakeWord(line, key) || !line.empty()) {
-      return std::nullopt;
-    }
+    if (!TakeNumber(line, number) || !TakeWord(line, key) || !line.empty()) return std::nullopt;
+    accelerator.command = CommandOfNumber(number);
     accelerator.key = std::string(key);
     accelerators.push_back(std::move(accelerator));
   }

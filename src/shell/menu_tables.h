@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/command.h"
 #include "encoding/text.h"
 
 namespace kavlor {
@@ -13,7 +14,7 @@ namespace kavlor {
 struct MenuNode {
   enum class Kind { Popup, Item, Separator };
   Kind kind = Kind::Item;
-  int command = 0;                 // items only
+  Command command{};               // items only
   Text text;                       // exactly as the item shows it, "\t" included
   std::vector<MenuNode> children;  // popups only
 };
@@ -26,7 +27,7 @@ std::optional<std::vector<MenuNode>> ReadMenu(std::string_view resource);
 std::optional<std::vector<MenuNode>> ParseMenu(std::string_view utf8);
 
 struct Accelerator {
-  int command = 0;
+  Command command{};
   std::string key;  // a key sequence in Qt's portable form ("Ctrl+C", "PgDown")
 };
 

@@ -19,7 +19,7 @@ void RegisterPrintCommands(MainWindow& window) {
     return ScreenLook{list->ViewsFont(), list->LineHeight(),
                       static_cast<double>(list->logicalDpiY())};
   };
-  window.Commands().Register(1000, [&window, printer, look] {
+  window.Commands().Register(Command::Print, [&window, printer, look] {
     QPrintPreviewDialog preview(printer.get(), &window);
     preview.setWindowTitle(QStringLiteral("KavlorDesk"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
@@ -29,7 +29,7 @@ void RegisterPrintCommands(MainWindow& window) {
                      });
     preview.exec();
   });
-  window.Commands().Register(1001, [&window, printer] {
+  window.Commands().Register(Command::PrintSetup, [&window, printer] {
     QPageSetupDialog setup(printer.get(), &window);
     setup.exec();
   });

@@ -4,7 +4,7 @@ namespace kavlor {
 
 class MainWindow;
 
-// Commands 1000 (print, after a preview) and 1001 (printer set-up).
+// `Command::Print` (after a preview) and `Command::PrintSetup`.
 void RegisterPrintCommands(MainWindow& window);
 
 }  // namespace kavlor

@@ -1,13 +1,16 @@
 #include "shell/transfer_commands.h"
 
+#include <map>
 #include <memory>
 
+#include "dialogs/calendar_dialog.h"
 #include "dialogs/edit_contact_dialog.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/edit_operator_dialog.h"
 #include "dialogs/lock_dialog.h"
 #include "dialogs/pin_dialogs.h"
 #include "dialogs/save_dialog.h"
+#include "dialogs/sms_dialog.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
@@ -29,10 +32,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kSendPhonebookCommand = 1137;
-constexpr int kNewItemCommand = 1131;
-constexpr int kEditItemCommand = 1132;
-constexpr int kDeleteItemCommand = 1133;
 constexpr int kQuestionCaption = 34;
 constexpr int kDeleteItemQuestion = 35;
 constexpr int kDeleteMessageQuestion = 36;
@@ -48,40 +47,58 @@ ItemList ListOfView(ViewKind view) {
   return view == ViewKind::PhonePhonebook ? ItemList::PhonePhonebook : ItemList::LocalPhonebook;
 }
 
-void NewItem(MainWindow& window) {
+void NewEntry(MainWindow& window) {
   AppState& state = window.State();
-  switch (state.CurrentView) {
-    case ViewKind::LocalPhonebook:
-    case ViewKind::PhonePhonebook: {
-      const PhonebookEntry* selected = state.Entry();
-      const bool phone = state.CurrentView == ViewKind::PhonePhonebook;
-      if (phone && !state.PhonePhonebook) return;
-      // A contact selected: the new item is a contact too.
-      if (selected && selected->Memory == kMemoryAD) {
-        RunContactDialog(window, {ListOfView(state.CurrentView), std::nullopt, phone});
-        return;
-      }
-      RunEntryDialog(window, {ListOfView(state.CurrentView), std::nullopt, {}, {}, phone});
-      return;
-    }
-    case ViewKind::Networks:
-      RunOperatorDialog(window, std::nullopt);
-      return;
-    case ViewKind::CallLists:
-      if (state.Local)
-        RunEntryDialog(window, {ItemList::LocalPhonebook, std::nullopt, {}, {}, true});
-      return;
-    default:
-      return;
+  const PhonebookEntry* selected = state.Entry();
+  const bool phone = state.CurrentView == ViewKind::PhonePhonebook;
+  if (phone && !state.PhonePhonebook) return;
+  // A contact selected: the new item is a contact too.
+  if (selected && selected->Memory == kMemoryAD) {
+    RunContactDialog(window, {ListOfView(state.CurrentView), std::nullopt, phone});
+    return;
+  }
+  RunEntryDialog(window, {ListOfView(state.CurrentView), std::nullopt, {}, {}, phone});
+}
+
+// A new entry of the local list, from the call lists.
+void NewLocalEntry(MainWindow& window) {
+  if (window.State().Local) {
+    RunEntryDialog(window, {ItemList::LocalPhonebook, std::nullopt, {}, {}, true});
   }
 }
 
-void EditItem(MainWindow& window) {
+void NewOperator(MainWindow& window) {
+  RunOperatorDialog(window, std::nullopt);
+}
+
+void EditOperator(MainWindow& window) {
   AppState& state = window.State();
-  if (state.CurrentView == ViewKind::Networks) {
-    if (state.Operator()) RunOperatorDialog(window, state.SelectedOperator.Position);
-    return;
+  if (state.Operator()) RunOperatorDialog(window, state.SelectedOperator.Position);
+}
+
+void NewMessage(MainWindow& window) {
+  OpenSmsDialog(window, {});
+}
+
+void EditMessage(MainWindow& window) {
+  if (const ReceivedMessage* message = window.State().Message()) {
+    OpenSmsDialog(window, DraftFromMessage(*message));
   }
+}
+
+void NewAppointment(MainWindow& window) {
+  RunCalendarDialog(window, std::nullopt);
+}
+
+void EditAppointment(MainWindow& window) {
+  AppState& state = window.State();
+  if (state.Appointment()) RunCalendarDialog(window, state.SelectedAppointment.Position);
+}
+
+// The selected entry of a phonebook view, or one of the call lists copied
+// into the local list.
+void EditEntry(MainWindow& window) {
+  AppState& state = window.State();
   const PhonebookEntry* selected = state.Entry();
   if (!selected) return;
   const ItemRef ref = state.SelectedEntry;
@@ -99,7 +116,7 @@ void EditItem(MainWindow& window) {
   RunEntryDialog(window, {ref.List, ref.Position, {}, {}, ref.List == ItemList::PhonePhonebook});
 }
 
-// 1150: the selected contact, edited in the local list (its copy there when
+// `Command::EditContact`: the selected contact, edited in the local list (its copy there when
 // it was selected in the phone list).
 void EditSelectedContact(MainWindow& window) {
   AppState& state = window.State();
@@ -166,29 +183,32 @@ void DeleteEntryItem(MainWindow& window) {
   window.RepaintChildren();
 }
 
-void DeleteItem(MainWindow& window) {
-  AppState& state = window.State();
-  if (IsPhonebookView(state.CurrentView)) {
-    DeleteEntryItem(window);
-    return;
-  }
-  const bool appointment = state.CurrentView == ViewKind::Appointments && state.Appointment();
-  const bool oper = state.CurrentView == ViewKind::Networks && state.Operator();
-  if (!appointment && !oper) return;
+// Appointments and preferred operators leave the list only: the phone
+// follows with the next sending of the calendar or of the operators.
+void DeleteListItem(MainWindow& window, void (*remove)(AppState&)) {
   if (window.AskUser(MessageText(kQuestionCaption), MessageText(kDeleteItemQuestion)) !=
       kButtonOk) {
     return;
   }
-  if (appointment) {
-    state.Appointments->Remove(state.SelectedAppointment.Position);
-    state.Appointments->EntriesRemoved = true;
-  } else {
-    // It leaves the phone with the next sending of the operators.
-    state.Networks.Preferred->Remove(state.SelectedOperator.Position);
-  }
-  state.ClearSelection();
+  remove(window.State());
+  window.State().ClearSelection();
   window.List()->Refresh();
   window.RepaintChildren();
+}
+
+void DeleteAppointment(MainWindow& window) {
+  if (!window.State().Appointment()) return;
+  DeleteListItem(window, [](AppState& state) {
+    state.Appointments->Remove(state.SelectedAppointment.Position);
+    state.Appointments->EntriesRemoved = true;
+  });
+}
+
+void DeleteOperator(MainWindow& window) {
+  if (!window.State().Operator()) return;
+  DeleteListItem(window, [](AppState& state) {
+    state.Networks.Preferred->Remove(state.SelectedOperator.Position);
+  });
 }
 
 // Asks for the code the phone waits for and enters it. True when the phone
@@ -268,7 +288,7 @@ void SendPhonebook(MainWindow& window, SendRange& range) {
   window.RepaintChildren();
 }
 
-// 1108: the local list becomes a copy of the phone's, asked first when it
+// `Command::PhoneToLocal`: the local list becomes a copy of the phone's, asked first when it
 // would lose entries; its file is kept as ".bak".
 void PhoneToLocal(MainWindow& window) {
   AppState& state = window.State();
@@ -290,7 +310,7 @@ void PhoneToLocal(MainWindow& window) {
   window.RepaintChildren();
 }
 
-// 1109: the phone view shows the local entries instead of reading the phone.
+// `Command::LocalToPhone`: the phone view shows the local entries instead of reading the phone.
 // Only the phonebook memories count as read: the call lists are the phone's.
 void LocalToPhone(MainWindow& window) {
   AppState& state = window.State();
@@ -426,7 +446,7 @@ void SwitchPhoneOff(MainWindow& window) {
   window.RefreshStatusBar();
 }
 
-// 1136: each slot the phone refuses is told by the object write; the sum at
+// `Command::SendCalendar`: each slot the phone refuses is told by the object write; the sum at
 // the end says the calendar on the phone is not what the list shows.
 void SendCalendar(MainWindow& window) {
   AppState& state = window.State();
@@ -457,51 +477,62 @@ void SetPhoneClock(MainWindow& window) {
   });
 }
 
+// New, Edit and Delete, each registered once: what they do is the current
+// view's row.
+void RegisterItemCommands(MainWindow& window) {
+  using ItemHandler = void (*)(MainWindow&);
+  struct ItemHandlers {
+    ItemHandler add, edit, remove;  // nullptr: the command does nothing in that view
+  };
+  static const std::map<ViewKind, ItemHandlers> kByView = {
+      {ViewKind::LocalPhonebook, {NewEntry, EditEntry, DeleteEntryItem}},
+      {ViewKind::PhonePhonebook, {NewEntry, EditEntry, DeleteEntryItem}},
+      // Call lists are cleared as a whole (`Command::DeleteDialled`).
+      {ViewKind::CallLists, {NewLocalEntry, EditEntry, nullptr}},
+      {ViewKind::Messages, {NewMessage, EditMessage, DeleteMessageItem}},
+      {ViewKind::Networks, {NewOperator, EditOperator, DeleteOperator}},
+      {ViewKind::Appointments, {NewAppointment, EditAppointment, DeleteAppointment}},
+  };
+  const std::pair<Command, ItemHandler ItemHandlers::*> commands[] = {
+      {Command::NewItem, &ItemHandlers::add},
+      {Command::EditItem, &ItemHandlers::edit},
+      {Command::DeleteItem, &ItemHandlers::remove},
+  };
+  for (const auto& command : commands) {
+    ItemHandler ItemHandlers::*slot = command.second;
+    window.Commands().Register(command.first, [&window, slot] {
+      auto found = kByView.find(window.State().CurrentView);
+      if (found == kByView.end()) return;
+      if (ItemHandler handler = found->second.*slot) handler(window);
+    });
+  }
+}
+
 }  // namespace
 
 void RegisterTransferCommands(MainWindow& window) {
   CommandTable& commands = window.Commands();
   auto range = std::make_shared<SendRange>();
-  commands.Register(kSendPhonebookCommand, [&window, range] { SendPhonebook(window, *range); });
-  commands.Register(1108, [&window] { PhoneToLocal(window); });
-  commands.Register(1109, [&window] { LocalToPhone(window); });
-  commands.Register(1140, [&window] { AddPrefix(window); });
-  commands.Register(1142, [&window] { DeleteDialled(window); });
-  commands.Register(1129, [&window] { DialSelected(window); });
-  commands.Register(1130, [&window] { WithPhone(window, [](PhoneLink& link) { HangUp(link); }); });
-  commands.Register(1118, [&window] { SwitchPhoneOff(window); });
-  commands.Register(1126, [&window] { SetPhoneClock(window); });
-  commands.Register(1136, [&window] { SendCalendar(window); });
-  commands.Register(1138, [&window] {
+  commands.Register(Command::SendPhonebook, [&window, range] { SendPhonebook(window, *range); });
+  commands.Register(Command::PhoneToLocal, [&window] { PhoneToLocal(window); });
+  commands.Register(Command::LocalToPhone, [&window] { LocalToPhone(window); });
+  commands.Register(Command::AddPrefix, [&window] { AddPrefix(window); });
+  commands.Register(Command::DeleteDialled, [&window] { DeleteDialled(window); });
+  commands.Register(Command::Dial, [&window] { DialSelected(window); });
+  commands.Register(Command::HangUp,
+                    [&window] { WithPhone(window, [](PhoneLink& link) { HangUp(link); }); });
+  commands.Register(Command::SwitchPhoneOff, [&window] { SwitchPhoneOff(window); });
+  commands.Register(Command::SetPhoneClock, [&window] { SetPhoneClock(window); });
+  commands.Register(Command::SendCalendar, [&window] { SendCalendar(window); });
+  commands.Register(Command::SendOperators, [&window] {
     AppState& state = window.State();
     if (!state.Networks.Preferred) return;
     WithPhone(window, [&](PhoneLink& link) { WritePreferredOperators(link, state.Networks); });
   });
-  commands.Register(1150, [&window] { EditSelectedContact(window); });
-  commands.Register(1123, [&window] { RunLockDialog(window); });
-  commands.Register(1134, [&window] { RunForwardDialog(window); });
-  // New and edit in the other views stay with the handlers registered before.
-  for (const auto& pair :
-       {std::pair{kNewItemCommand, &NewItem}, std::pair{kEditItemCommand, &EditItem}}) {
-    const int command = pair.first;
-    void (*handler)(MainWindow&) = pair.second;
-    CommandTable::Handler earlier = commands.Find(command);
-    commands.Register(command, [&window, handler, earlier] {
-      const ViewKind view = window.State().CurrentView;
-      if (IsPhonebookView(view) || view == ViewKind::CallLists || view == ViewKind::Networks) {
-        handler(window);
-      } else if (earlier) {
-        earlier();
-      }
-    });
-  }
-  commands.Register(kDeleteItemCommand, [&window] {
-    if (window.State().CurrentView == ViewKind::Messages) {
-      DeleteMessageItem(window);
-    } else {
-      DeleteItem(window);
-    }
-  });
+  commands.Register(Command::EditContact, [&window] { EditSelectedContact(window); });
+  commands.Register(Command::Locks, [&window] { RunLockDialog(window); });
+  commands.Register(Command::Forwarding, [&window] { RunForwardDialog(window); });
+  RegisterItemCommands(window);
 }
 
 bool EnterSimCode(MainWindow& window, int pinState) {

@@ -5,8 +5,6 @@ namespace kavlor {
 
 class MainWindow;
 
-// After the compose commands: new and edit in the message and appointment
-// views stay theirs.
 void RegisterTransferCommands(MainWindow& window);
 
 // Asks for the code of a PIN state in the PIN or PUK dialog and enters it; a

@@ -16,13 +16,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kExportCommand = 1141;
-constexpr int kChangeLocalCommand = 1144;
-constexpr int kImportLocalCommand = 1145;
-constexpr int kCardImportCommand = 1151;
-constexpr int kCardExportCommand = 1152;
-constexpr int kReloadCommand = 1107;
-
 void ShowError(MainWindow& window, const QString& text) {
   window.Parts().dialogs.MessageBox(&window, BoxIcon::Stop, BoxButtons::Ok,
                                     ToQString(MessageText(37)), text);
@@ -84,7 +77,7 @@ void ChangeLocalFile(MainWindow& window) {
   }
   settings.LocalPhoneDir = path;
   settings.DbfPath = ChangeExtension(path, "DBF");
-  window.Dispatch(kReloadCommand);
+  window.Dispatch(Command::Reload);
 }
 
 void ImportLocalFile(MainWindow& window) {
@@ -98,7 +91,7 @@ void ImportLocalFile(MainWindow& window) {
     ShowError(window, QStringLiteral("Soubor nelze přečíst."));
     return;
   }
-  window.Dispatch(kReloadCommand);
+  window.Dispatch(Command::Reload);
   size_t refused = 0;
   for (const LocalPhonebookRow& row : import.File.Rows) {
     if (!row.Problem.empty() && !row.Cut) ++refused;
@@ -125,7 +118,7 @@ void ImportCards(MainWindow& window) {
   const CardImport result = ImportVCards(*state.Local, content);
   state.ContactsChanged = result.Taken > 0;
   // The reload saves the contacts with the list and reads both again.
-  window.Dispatch(kReloadCommand);
+  window.Dispatch(Command::Reload);
   window.Parts().dialogs.MessageBox(&window, BoxIcon::Information, BoxButtons::Ok,
                                     ToQString(MessageText(131)),
                                     ToQString(CardImportReport(result)));
@@ -153,13 +146,13 @@ void ExportCard(MainWindow& window) {
 
 void RegisterTransferFileCommands(MainWindow& window) {
   CommandTable& commands = window.Commands();
-  commands.Register(kExportCommand, [&window] { ExportView(window); });
-  commands.Register(kChangeLocalCommand, [&window] { ChangeLocalFile(window); });
-  commands.Register(kImportLocalCommand, [&window] { ImportLocalFile(window); });
-  commands.Register(kCardImportCommand, [&window] { ImportCards(window); });
-  commands.Register(kCardExportCommand, [&window] { ExportCard(window); });
-  commands.SetCondition(kExportCommand, [&window] { return CanExportView(window); });
-  commands.SetCondition(kCardExportCommand, [&window] { return SelectedCard(window) >= 0; });
+  commands.Register(Command::Export, [&window] { ExportView(window); });
+  commands.Register(Command::ChangeLocalFile, [&window] { ChangeLocalFile(window); });
+  commands.Register(Command::ImportLocal, [&window] { ImportLocalFile(window); });
+  commands.Register(Command::ImportCards, [&window] { ImportCards(window); });
+  commands.Register(Command::ExportCards, [&window] { ExportCard(window); });
+  commands.SetCondition(Command::Export, [&window] { return CanExportView(window); });
+  commands.SetCondition(Command::ExportCards, [&window] { return SelectedCard(window) >= 0; });
 }
 
 }  // namespace kavlor

@@ -260,75 +260,38 @@ WeekdaySetName WeekdaySetText(WeekdayMask weekdays, int defaultWeekday) {
   return result;
 }
 
-namespace {
-
-enum ViewKindNumber {
-  kLocalPhonebookView,
-  kPhonePhonebookView,
-  kCallListsView,
-  kMessagesView,
-  kDeviceInfoView,
-  kNetworksView,
-  kAppointmentsView,
-  kViewKindCount
-};
-
-ContextMenuItem MenuItem(int command, const char* utf8) {
-  return {command, Utf8ToCp1250(utf8), true};
-}
-
-// Items for the selected entry and for entries in general, shared by the views.
-struct CommonItems {
-  ContextMenuItem call = MenuItem(1129, "Zavolat na vybrané číslo");
-  ContextMenuItem add = MenuItem(1131, "Nová položka");
-  ContextMenuItem edit = MenuItem(1132, "Upravit položku");
-  ContextMenuItem remove = MenuItem(1133, "Smazat položku");
-};
-
-// The commands of each view, always enabled.
-const std::array<std::vector<ContextMenuItem>, kViewKindCount>& ViewItems() {
-  static const auto items = [] {
-    const ContextMenuItem sendSms = MenuItem(1139, "Odeslat zprávu SMS");
-    const ContextMenuItem exportList = MenuItem(1141, "Exportovat seznam ...");
-    const std::vector<ContextMenuItem> phonebook = {
-        MenuItem(1109, "Lokální seznam -> Seznamy mobilu"),
-        MenuItem(1108, "Seznamy mobilu -> Lokální seznam"),
-        MenuItem(1137, "Odeslat telefonní seznam ..."), sendSms, exportList};
-    std::array<std::vector<ContextMenuItem>, kViewKindCount> byKind;
-    byKind[kLocalPhonebookView] = phonebook;
-    byKind[kPhonePhonebookView] = phonebook;
-    byKind[kCallListsView] = {MenuItem(1142, "Smazat volaná čísla"), sendSms, exportList};
-    byKind[kMessagesView] = {sendSms, MenuItem(1141, "Exportovat zprávy ...")};
-    byKind[kNetworksView] = {MenuItem(1138, "Odeslat preferované operátory"), exportList};
-    byKind[kAppointmentsView] = {MenuItem(1136, "Odeslat kalendář"),
-                                 MenuItem(1141, "Exportovat kalendář ...")};
-    return byKind;
-  }();
-  return items;
-}
-
-}  // namespace
-
-std::vector<ContextMenuItem> ListContextMenuItems(int viewKind, bool hasSelection) {
-  if (viewKind < 0 || viewKind >= kViewKindCount || viewKind == kDeviceInfoView) return {};
-  static const CommonItems common;
-  auto onSelection = [hasSelection](ContextMenuItem item) {
-    item.enabled = hasSelection;
-    return item;
-  };
-  std::vector<ContextMenuItem> items;
-  if (viewKind != kNetworksView) {
-    items.push_back(onSelection(common.call));
-    items.push_back(ContextMenuItem{});
+Text ListMenuText(ListMenuWord word) {
+  switch (word) {
+    case ListMenuWord::Call:
+      return Utf8ToCp1250("Zavolat na vybrané číslo");
+    case ListMenuWord::NewItem:
+      return Utf8ToCp1250("Nová položka");
+    case ListMenuWord::EditItem:
+      return Utf8ToCp1250("Upravit položku");
+    case ListMenuWord::DeleteItem:
+      return Utf8ToCp1250("Smazat položku");
+    case ListMenuWord::LocalToPhone:
+      return Utf8ToCp1250("Lokální seznam -> Seznamy mobilu");
+    case ListMenuWord::PhoneToLocal:
+      return Utf8ToCp1250("Seznamy mobilu -> Lokální seznam");
+    case ListMenuWord::SendPhonebook:
+      return Utf8ToCp1250("Odeslat telefonní seznam ...");
+    case ListMenuWord::SendSms:
+      return Utf8ToCp1250("Odeslat zprávu SMS");
+    case ListMenuWord::ExportList:
+      return Utf8ToCp1250("Exportovat seznam ...");
+    case ListMenuWord::DeleteDialled:
+      return Utf8ToCp1250("Smazat volaná čísla");
+    case ListMenuWord::ExportMessages:
+      return Utf8ToCp1250("Exportovat zprávy ...");
+    case ListMenuWord::SendOperators:
+      return Utf8ToCp1250("Odeslat preferované operátory");
+    case ListMenuWord::SendCalendar:
+      return Utf8ToCp1250("Odeslat kalendář");
+    case ListMenuWord::ExportCalendar:
+      return Utf8ToCp1250("Exportovat kalendář ...");
   }
-  items.push_back(common.add);
-  items.push_back(onSelection(common.edit));
-  // Call lists are cleared as a whole, not entry by entry.
-  if (viewKind != kCallListsView) items.push_back(onSelection(common.remove));
-  items.push_back(ContextMenuItem{});
-  const auto& own = ViewItems()[viewKind];
-  items.insert(items.end(), own.begin(), own.end());
-  return items;
+  return {};
 }
 
 }  // namespace kavlor

@@ -44,18 +44,23 @@ struct WeekdaySetName {
 // the set has two or more members. Bits outside 13..19 are ignored.
 WeekdaySetName WeekdaySetText(WeekdayMask weekdays, int defaultWeekday);
 
-// One item of the list views' pop-up menu; command 0 is a separator.
-struct ContextMenuItem {
-  int command = 0;
-  Text text;
-  bool enabled = true;
-
-  bool IsSeparator() const { return command == 0; }
-  bool operator==(const ContextMenuItem&) const = default;
+// The words of the list views' pop-up menu.
+enum class ListMenuWord {
+  Call,
+  NewItem,
+  EditItem,
+  DeleteItem,
+  LocalToPhone,
+  PhoneToLocal,
+  SendPhonebook,
+  SendSms,
+  ExportList,
+  DeleteDialled,
+  ExportMessages,
+  SendOperators,
+  SendCalendar,
+  ExportCalendar,
 };
-// The pop-up menu of a list view (view kinds 0 local phonebook .. 6
-// calendar), in order; items that act on the selection are disabled without
-// one. Empty for the information view (4) and for unknown kinds.
-std::vector<ContextMenuItem> ListContextMenuItems(int viewKind, bool hasSelection);
+Text ListMenuText(ListMenuWord word);
 
 }  // namespace kavlor

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kHorizontalRange = 150;
 
-int RunQtMenu(const std::vector<ContextMenuItem>& items, QPoint at) {
+std::optional<Command> RunQtMenu(const std::vector<ContextMenuItem>& items, QPoint at) {
   QMenu menu;
   for (const ContextMenuItem& item : items) {
     if (item.IsSeparator()) {
@@ -23,11 +23,12 @@ int RunQtMenu(const std::vector<ContextMenuItem>& items, QPoint at) {
       continue;
     }
     QAction* action = menu.addAction(ToQString(item.text));
-    action->setData(item.command);
+    action->setData(NumberOf(*item.command));
     action->setEnabled(item.enabled);
   }
   QAction* chosen = menu.exec(at);
-  return chosen ? chosen->data().toInt() : 0;
+  if (!chosen) return std::nullopt;
+  return CommandOfNumber(chosen->data().toInt());
 }
 
 }  // namespace
@@ -48,7 +49,8 @@ ListWindow::ListWindow(QWidget* parent, AppState& state, const Settings& setting
   ApplyRange();
 }
 
-void ListWindow::SetCommands(std::function<void(int)> dispatch, std::function<bool(int)> enabled) {
+void ListWindow::SetCommands(std::function<void(Command)> dispatch,
+                             std::function<bool(Command)> enabled) {
   dispatch_ = std::move(dispatch);
   enabled_ = std::move(enabled);
 }
@@ -163,13 +165,12 @@ void ListWindow::OpenContextMenu(QPoint at) {
   const ViewKind view = state_.CurrentView;
   if (!HasSelectedItem(state_, view)) SelectAt(at);
   if (view == ViewKind::DeviceInfo) return;
-  std::vector<ContextMenuItem> items =
-      ListContextMenuItems(static_cast<int>(view), HasSelectedItem(state_, view));
+  std::vector<ContextMenuItem> items = ListContextMenuItems(view, HasSelectedItem(state_, view));
   for (ContextMenuItem& item : items) {
-    if (!item.IsSeparator() && enabled_ && !enabled_(item.command)) item.enabled = false;
+    if (!item.IsSeparator() && enabled_ && !enabled_(*item.command)) item.enabled = false;
   }
-  const int command = menuRunner_(items, viewport()->mapToGlobal(at));
-  if (command != 0 && dispatch_) dispatch_(command);
+  const std::optional<Command> command = menuRunner_(items, viewport()->mapToGlobal(at));
+  if (command && dispatch_) dispatch_(*command);
 }
 
 void ListWindow::mousePressEvent(QMouseEvent* event) {

@@ -7,11 +7,13 @@
 #include <QFont>
 #include <QScrollBar>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "controls/command.h"
 #include "desk/app_state.h"
 #include "desk/view_rows.h"
-#include "texts/message_texts.h"
+#include "views/context_menu.h"
 
 namespace kavlor {
 
@@ -22,14 +24,16 @@ class ListWindow final : public QAbstractScrollArea {
  public:
   // Sees a mouse press first; true when it took it (the help mode does).
   using ClickFilter = std::function<bool()>;
-  // Shows the pop-up menu at a global position; the chosen command or 0.
-  using MenuRunner = std::function<int(const std::vector<ContextMenuItem>& items, QPoint at)>;
+  // Shows the pop-up menu at a global position; the chosen command, none
+  // when the menu was closed without a choice.
+  using MenuRunner =
+      std::function<std::optional<Command>(const std::vector<ContextMenuItem>& items, QPoint at)>;
 
   ListWindow(QWidget* parent, AppState& state, const Settings& settings);
 
   void SetClickFilter(ClickFilter filter) { clickFilter_ = std::move(filter); }
   // Where the commands of the pop-up menu go, and which of them can run.
-  void SetCommands(std::function<void(int)> dispatch, std::function<bool(int)> enabled);
+  void SetCommands(std::function<void(Command)> dispatch, std::function<bool(Command)> enabled);
   void SetMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }
 
   // Makes `view` current and refreshes; the scroll position and the
@@ -79,8 +83,8 @@ class ListWindow final : public QAbstractScrollArea {
   std::vector<ViewRow> rows_;
   int selectedRow_ = -1;
   ClickFilter clickFilter_;
-  std::function<void(int)> dispatch_;
-  std::function<bool(int)> enabled_;
+  std::function<void(Command)> dispatch_;
+  std::function<bool(Command)> enabled_;
   MenuRunner menuRunner_;
   QFont font_;
   QSize units_{8, 8};

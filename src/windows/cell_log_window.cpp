@@ -15,7 +15,7 @@
 namespace kavlor {
 
 void RegisterCellLogCommand(MainWindow& window) {
-  window.Commands().Register(1127, [&window] {
+  window.Commands().Register(Command::CellLog, [&window] {
     CellLogWindow log(window);
     log.Start();
     log.exec();

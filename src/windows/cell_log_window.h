@@ -1,5 +1,5 @@
 #pragma once
-// "Logování BTS" (command 1127): watches the radio cell of the phone while
+// "Logování BTS" (`Command::CellLog`): watches the radio cell of the phone while
 // it is open, and logs each change to Kavlor.log.
 #include <QDialog>
 #include <QTimer>

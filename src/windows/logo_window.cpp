@@ -24,7 +24,7 @@ namespace kavlor {
 namespace {
 
 template <typename Window>
-void RegisterSingle(MainWindow& window, int command) {
+void RegisterSingle(MainWindow& window, Command command) {
   auto open = std::make_shared<QPointer<Window>>();
   window.Commands().Register(command, [&window, open] {
     if (*open) return;
@@ -37,8 +37,8 @@ void RegisterSingle(MainWindow& window, int command) {
 }  // namespace
 
 void RegisterMediaCommands(MainWindow& window) {
-  RegisterSingle<LogoWindow>(window, 1125);
-  RegisterSingle<MelodyWindow>(window, 1116);
+  RegisterSingle<LogoWindow>(window, Command::Logos);
+  RegisterSingle<MelodyWindow>(window, Command::Melodies);
 }
 
 // --- pictures ---
@@ -107,9 +107,12 @@ LogoWindow::LogoWindow(MainWindow& window, MediaKind kind)
   };
   add(std::make_unique<PictureItem>("tbPhone", 25, 20));
   display_ = add(std::make_unique<PictureItem>("tbDisplay", 185, 5));
-  add(std::make_unique<PictureButton>("dlLogoPhToMemUp", "dlLogoPhToMemDn", 100, 35, 1110));
-  add(std::make_unique<PictureButton>("dlLogoMemToPhUp", "dlLogoMemToPhDn", 100, 60, 1111));
-  add(std::make_unique<PictureButton>("dlLogoPhToBinUp", "dlLogoPhToBinDn", 100, 120, 1112));
+  add(std::make_unique<PictureButton>("dlLogoPhToMemUp", "dlLogoPhToMemDn", 100, 35,
+                                      Command::MediaToComputer));
+  add(std::make_unique<PictureButton>("dlLogoMemToPhUp", "dlLogoMemToPhDn", 100, 60,
+                                      Command::MediaToPhone));
+  add(std::make_unique<PictureButton>("dlLogoPhToBinUp", "dlLogoPhToBinDn", 100, 120,
+                                      Command::MediaDeleteInPhone));
   add(std::make_unique<PictureItem>("dlLogoBin", 140, 115));
   add(std::make_unique<PictureItem>(logo ? "dlLogo" : "dlMusicLogo", 380, 25));
   slotList_ = new QComboBox(this);
@@ -117,14 +120,36 @@ LogoWindow::LogoWindow(MainWindow& window, MediaKind kind)
   slotList_->setEditable(true);
   slotList_->lineEdit()->setMaxLength(3);
   slotList_->setGeometry(100, 85, 40, 24);
-  add(std::make_unique<PictureButton>("dlLogoOpenFolderUp", "dlLogoOpenFolderDn", 360, 80, 1113));
-  add(std::make_unique<PictureButton>("dlLogoLeftUp", "dlLogoLeftDn", 360, 130, 1114));
-  add(std::make_unique<PictureButton>("dlLogoRightUp", "dlLogoRightDn", 405, 130, 1115));
+  add(std::make_unique<PictureButton>("dlLogoOpenFolderUp", "dlLogoOpenFolderDn", 360, 80,
+                                      Command::MediaChooseFolder));
+  add(std::make_unique<PictureButton>("dlLogoLeftUp", "dlLogoLeftDn", 360, 130,
+                                      Command::MediaPreviousPage));
+  add(std::make_unique<PictureButton>("dlLogoRightUp", "dlLogoRightDn", 405, 130,
+                                      Command::MediaNextPage));
   if (!logo) {
-    add(std::make_unique<PictureButton>("dlMusicPhoneTestUp", "dlMusicPhoneTestDn", 100, 5, 1117));
-    add(std::make_unique<PictureButton>("dlMusicPlayUp", "dlMusicPlayDn", 310, 5, 1121));
-    add(std::make_unique<PictureButton>("dlMusicStopUp", "dlMusicStopDn", 310, 35, 1122));
+    add(std::make_unique<PictureButton>("dlMusicPhoneTestUp", "dlMusicPhoneTestDn", 100, 5,
+                                        Command::RingTest));
+    add(std::make_unique<PictureButton>("dlMusicPlayUp", "dlMusicPlayDn", 310, 5,
+                                        Command::PlayMelody));
+    add(std::make_unique<PictureButton>("dlMusicStopUp", "dlMusicStopDn", 310, 35,
+                                        Command::StopMelody));
   }
+  commands_ = {
+      {Command::MediaToComputer, [this] { ToComputer(); }},
+      {Command::MediaToPhone, [this] { ToPhone(); }},
+      {Command::MediaDeleteInPhone, [this] { DeleteInPhone(); }},
+      {Command::MediaChooseFolder, [this] { ChooseFolder(); }},
+      {Command::MediaPreviousPage,
+       [this] {
+         if (first_ > 0) first_ = std::max(0, first_ - kMediaCells);
+         update();
+       }},
+      {Command::MediaNextPage,
+       [this] {
+         if (first_ + kMediaCells < files_.Count()) first_ += kMediaCells;
+         update();
+       }},
+  };
   // Sizes are known before the first paint, so that a click hits at once.
   for (auto& item : items_) {
     QPixmap ignored(1, 1);
@@ -182,7 +207,7 @@ QPoint LogoWindow::CellCorner(int cell) {
           kFirstCell.y() + kCellSize.height() * (cell / 4)};
 }
 
-PictureItem* LogoWindow::ItemOf(int command) const {
+PictureItem* LogoWindow::ItemOf(Command command) const {
   for (const auto& item : items_) {
     if (item->Command() == command) return item.get();
   }
@@ -276,7 +301,7 @@ void LogoWindow::mouseReleaseEvent(QMouseEvent* event) {
   pressedItem_ = nullptr;
   item->Release(*this);
   releaseMouse();
-  RunCommand(item->Command());
+  if (item->Command()) RunCommand(*item->Command());
 }
 
 void LogoWindow::closeEvent(QCloseEvent* event) {
@@ -296,31 +321,13 @@ void LogoWindow::StorePosition() {
 
 // --- commands ---
 
-void LogoWindow::RunCommand(int command) {
-  switch (command) {
-    case 1110:
-      ToComputer();
-      break;
-    case 1111:
-      ToPhone();
-      break;
-    case 1112:
-      DeleteInPhone();
-      break;
-    case 1113:
-      ChooseFolder();
-      break;
-    case 1114:
-      if (first_ > 0) first_ = std::max(0, first_ - kMediaCells);
-      update();
-      break;
-    case 1115:
-      if (first_ + kMediaCells < files_.Count()) first_ += kMediaCells;
-      update();
-      break;
-    default:
-      break;
-  }
+bool LogoWindow::RunCommand(Command command) {
+  auto found = commands_.find(command);
+  if (found == commands_.end()) return false;
+  // A copy: the command may close the window.
+  std::function<void()> run = found->second;
+  run();
+  return true;
 }
 
 void LogoWindow::ToComputer() {

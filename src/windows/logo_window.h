@@ -1,14 +1,17 @@
 #pragma once
-// "Logo" (command 1125): operator logos between the phone's object slots and
+// "Logo" (`Command::Logos`): operator logos between the phone's object slots and
 // a folder of .BMP files, shown in a 4 × 4 grid of phone displays. The
 // melody window is the same window with the melody kind and more controls.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "controls/command.h"
 #include "media/media_files.h"
 #include "services/objects.h"
 
@@ -20,13 +23,13 @@ namespace kavlor {
 class MainWindow;
 class MelodyWindow;
 
-// Commands 1125 (logos) and 1116 (melodies): at most one window of each.
+// `Command::Logos` and `Command::Melodies`: at most one window of each.
 void RegisterMediaCommands(MainWindow& window);
 
 // A bitmap drawn by the window at a fixed point, with no widget of its own.
 class PictureItem {
  public:
-  PictureItem(std::string name, int x, int y, int command = 0)
+  PictureItem(std::string name, int x, int y, std::optional<kavlor::Command> command = {})
       : name_(std::move(name)), x_(x), y_(y), command_(command) {}
   virtual ~PictureItem() = default;
 
@@ -36,7 +39,7 @@ class PictureItem {
   bool HitTest(QPoint point) const;
 
   bool Pressed() const { return pressed_; }
-  int Command() const { return command_; }
+  std::optional<kavlor::Command> Command() const { return command_; }
   QRect Rect() const { return {x_, y_, width_, height_}; }
   void MoveTo(int x, int y) { x_ = x, y_ = y; }
   QPoint Position() const { return {x_, y_}; }
@@ -48,14 +51,14 @@ class PictureItem {
   bool pressed_ = false;
   int x_, y_;
   int width_ = 0, height_ = 0;
-  int command_;
+  std::optional<kavlor::Command> command_;
 };
 
 // A picture that runs its command when clicked: a face for up and one for
 // down, in a black outline with a bevel.
 class PictureButton final : public PictureItem {
  public:
-  PictureButton(std::string up, std::string down, int x, int y, int command)
+  PictureButton(std::string up, std::string down, int x, int y, kavlor::Command command)
       : PictureItem(std::move(up), x, y, command), down_(std::move(down)) {}
   void Draw(QPainter& painter) override;
 
@@ -76,7 +79,9 @@ class LogoWindow : public QWidget {
   explicit LogoWindow(MainWindow& window) : LogoWindow(window, MediaKind::Logo) {}
   ~LogoWindow() override;
 
-  virtual void RunCommand(int command);
+  // A button's command, through the window's own table; false when the
+  // window has none of that name.
+  bool RunCommand(Command command);
   // Folder of the kind's files (BmpDir or MidiDir) read again.
   void FillList();
 
@@ -88,7 +93,7 @@ class LogoWindow : public QWidget {
   QComboBox* SlotList() const { return slotList_; }
   const std::vector<std::unique_ptr<PictureItem>>& Items() const { return items_; }
   // The item that runs `command`; nullptr when none.
-  PictureItem* ItemOf(int command) const;
+  PictureItem* ItemOf(Command command) const;
   // The top-left corner of cell 0..15.
   static QPoint CellCorner(int cell);
 
@@ -108,6 +113,8 @@ class LogoWindow : public QWidget {
   // The phone's slot of the selected number.
   virtual int PhoneSlot() const { return slot_; }
   void DrawLabel(QPainter& painter, const QString& label, QPoint corner);
+  // What the window's buttons run; the melody window adds its own.
+  std::map<Command, std::function<void()>> commands_;
   void Say(const QString& text);
   void Repaint() { update(); }
 

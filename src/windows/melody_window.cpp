@@ -52,6 +52,11 @@ MelodyWindow::MelodyWindow(MainWindow& window, std::unique_ptr<MidiOutput> outpu
       output_(std::move(output)),
       timer_(std::move(timer)),
       player_(std::make_unique<MidiPlayer>(*output_, *timer_)) {
+  commands_[Command::RingTest] = [this] {
+    if (window_.Parts().link.EnsureConnected()) RingTest(window_.Parts().link);
+  };
+  commands_[Command::PlayMelody] = [this] { Play(); };
+  commands_[Command::StopMelody] = [this] { player_->Stop(); };
   BuildRingControls();
   FillList();
   Open();
@@ -169,22 +174,6 @@ void MelodyWindow::AlertChosen(int mode) {
   if (mode == ring_.AlertMode) return;
   ring_.AlertMode = mode;
   SetAlertMode(window_.Parts().link, mode);
-}
-
-void MelodyWindow::RunCommand(int command) {
-  switch (command) {
-    case 1117:
-      if (window_.Parts().link.EnsureConnected()) RingTest(window_.Parts().link);
-      break;
-    case 1121:
-      Play();
-      break;
-    case 1122:
-      player_->Stop();
-      break;
-    default:
-      LogoWindow::RunCommand(command);
-  }
 }
 
 void MelodyWindow::Play() {

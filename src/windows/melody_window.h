@@ -1,5 +1,5 @@
 #pragma once
-// "Melodie" (command 1116): the logo window with the melody kind. Melodies
+// "Melodie" (`Command::Melodies`): the logo window with the melody kind. Melodies
 // pass through the MIDI cleaning copy on their way to and from the phone,
 // play on the computer, and the phone's ring settings are set here.
 #include <memory>
@@ -44,7 +44,6 @@ class MelodyWindow final : public LogoWindow {
 
   const MidiPlayer& Player() const { return *player_; }
   const StoredRing& Ring() const { return ring_; }
-  void RunCommand(int command) override;
 
  protected:
   void PaintDecorations(QPainter& painter) override;

@@ -37,8 +37,8 @@ TEST_F(ToolbarTest, LaysOutTheResourceWithButtonsFromTwoAndSeparatorsOfEight) {
   EXPECT_TRUE(toolbar.Items()[2].separator);
   // After the separator the next button starts 8 pixels further on.
   EXPECT_EQ(toolbar.Items()[3].rect.left, 58);
-  EXPECT_EQ(toolbar.Items()[3].command, 1107);
-  EXPECT_EQ(toolbar.Items()[25].command, 1120);
+  EXPECT_EQ(toolbar.Items()[3].command, Command::Reload);
+  EXPECT_EQ(toolbar.Items()[25].command, Command::PortSettings);
   for (const ToolItem& item : toolbar.Items()) {
     if (!item.separator) {
       EXPECT_EQ(item.bitmap.size(), QSize(20, 20)) << item.bitmapNumber;
@@ -68,7 +68,7 @@ TEST_F(ToolbarTest, ReleaseOffTheButtonSendsNothingAndBackOnSendsTheCommand) {
   Move(&toolbar, on, Qt::LeftButton);
   EXPECT_TRUE(toolbar.Items()[1].pressed);
   Release(&toolbar, on);
-  EXPECT_EQ(host.Take(), std::vector<int>{1106});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::Connect});
   EXPECT_FALSE(toolbar.Items()[1].pressed);
 }
 
@@ -105,11 +105,11 @@ TEST_F(ToolbarTest, MiniHelpOffOpensNoHint) {
   settings.MiniHelpOff = true;
   Move(&toolbar, Centre(1));
   EXPECT_EQ(toolbar.OpenHint(), nullptr);
-  EXPECT_TRUE(toolbar.HintText(1106).empty());
+  EXPECT_TRUE(toolbar.HintText(Command::Connect).empty());
 }
 
 TEST_F(ToolbarTest, ADisabledCommandsButtonIgnoresTheMouse) {
-  toolbar.SetCommandEnabled([](int command) { return command != 1106; });
+  toolbar.SetCommandEnabled([](Command command) { return command != Command::Connect; });
   Press(&toolbar, Centre(1));
   Release(&toolbar, Centre(1));
   EXPECT_FALSE(toolbar.Items()[1].pressed);
@@ -164,11 +164,11 @@ TEST(StatusBarTest, PaneTextIsCutToSixtyAndUnknownPanesAreIgnored) {
 
 class ColumnBarTest : public testing::Test {
  protected:
-  ColumnBarTest() : bar(&host, {5, 35, 75, 225, 390, 545}, 1003, 6, &host) {
+  ColumnBarTest() : bar(&host, {5, 35, 75, 225, 390, 545}, Command::ColumnsMoved, 6, &host) {
     host.resize(700, 100);
     for (int index : {2, 3, 4, 6}) bar.MarkSortable(index);
     bar.SelectSorted(2);
-    bar.SetSortCommand(1124);
+    bar.SetSortCommand(Command::SortColumn);
     BarRect remaining{0, 0, 700, 100};
     bar.Layout(remaining, true);
   }
@@ -206,13 +206,13 @@ TEST_F(ColumnBarTest, DraggingAnEdgeKeepsTheMinimumWidthAndShiftsTheLaterCells) 
   const std::vector<std::pair<int, int>> expected = {{-6, 5},    {5, 35},    {35, 41},    {41, 191},
                                                      {191, 356}, {356, 511}, {511, 30511}};
   EXPECT_EQ(Spans(), expected);
-  EXPECT_EQ(host.Take(), std::vector<int>{1003});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::ColumnsMoved});
   // The edge stays under the mouse: a new drag starts without a new hover.
   Press(&bar, {41, 6});
   Move(&bar, {60, 6}, Qt::LeftButton);
   Release(&bar, {60, 6});
   EXPECT_EQ(bar.ColumnEdge(3), 60);
-  EXPECT_EQ(host.Take(), std::vector<int>{1003});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::ColumnsMoved});
 }
 
 TEST_F(ColumnBarTest, SortClicksNeedTheMarksAndASortableCell) {
@@ -224,7 +224,7 @@ TEST_F(ColumnBarTest, SortClicksNeedTheMarksAndASortableCell) {
   bar.ShowSortMarks(true);
   Press(&bar, {100, 6});
   Release(&bar, {100, 6});
-  EXPECT_EQ(host.Take(), std::vector<int>{1124});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::SortColumn});
   EXPECT_EQ(bar.LastSortIndex(), 3);
   EXPECT_TRUE(bar.Cells()[3].sorted);
   EXPECT_FALSE(bar.Cells()[2].sorted);
@@ -235,7 +235,7 @@ TEST_F(ColumnBarTest, SortClicksNeedTheMarksAndASortableCell) {
   EXPECT_TRUE(bar.Cells()[3].sorted);
 
   Press(&bar, {600, 6});  // the cell after the last column
-  EXPECT_EQ(host.Take(), std::vector<int>{1124});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::SortColumn});
   EXPECT_EQ(bar.LastSortIndex(), 6);
 }
 

@@ -22,7 +22,7 @@ class CalendarDialogTest : public ViewsTest {
  protected:
   void SetUp() override {
     ViewsTest::SetUp();
-    window->Dispatch(1135);
+    window->Dispatch(Command::ShowAppointments);
     ASSERT_TRUE(window->State().Appointments);
   }
   CalendarList& List() { return *window->State().Appointments; }
@@ -52,7 +52,7 @@ class CalendarDialogTest : public ViewsTest {
   // Command 1136 writes the changed entries and empties removed slots; then
   // the calendar as the phone now holds it.
   CalendarList SendAndReadBack() {
-    window->Dispatch(1136);
+    window->Dispatch(Command::SendCalendar);
     for (const CalendarEntry& entry : List()) EXPECT_FALSE(entry.Changed) << entry.Index;
     PhoneObjects objects(link);
     std::optional<CalendarList> back;
@@ -80,7 +80,7 @@ TEST_F(CalendarDialogTest, NewEntryWithADayFromTheMonthWindowReachesThePhone) {
     Type(Find<QLineEdit>(dialog, "description"), QString::fromUtf8("Porada s Řehořem"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   EXPECT_EQ(proposed, " 5.3.2004| 9:07:42| 5.3.2004| 9:37:42|Poznámka|Událost");
   const CalendarEntry* made = ByIndex(List(), index);
   ASSERT_NE(made, nullptr);
@@ -111,7 +111,7 @@ TEST_F(CalendarDialogTest, AnEndPastMidnightIsOnTheNextDay) {
                Field(dialog, "endTime");
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   EXPECT_EQ(proposed, " 29.2.2004| 1.3.2004| 0:15:00");
   const CalendarEntry* made = ByIndex(List(), index);
   ASSERT_NE(made, nullptr);
@@ -147,7 +147,7 @@ TEST_P(RefusedFieldTest, KeepsTheDialogOpen) {
     kept = Field(dialog, GetParam().field);
     dialog.reject();
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(kept, GetParam().text);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(CalendarDialogTest, EditedEntryMovedToAnotherIndexLeavesNoOldCopy) {
     Retype(dialog, "index", "9");
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
   EXPECT_TRUE(alarmShown);
   EXPECT_TRUE(weeklyShown);
   EXPECT_EQ(ByIndex(List(), old), nullptr);
@@ -208,7 +208,7 @@ TEST_F(CalendarDialogTest, TakingAnotherEntrysIndexAsksFirst) {
     dialogs.NextButton = kButtonOk;
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);
   EXPECT_EQ(dialogs.Boxes[0].text.toStdString(), "Chcete přepsat existující položku?");

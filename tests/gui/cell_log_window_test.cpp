@@ -147,7 +147,7 @@ TEST_F(CellLogWindowTest, TheCommandOpensTheWindowAndClosingStopsIt) {
     polled = !Find<QLabel>(dialog, "cellText")->text().isEmpty();
     ClickButton(dialog, QDialogButtonBox::Close);
   });
-  window->Dispatch(1127);
+  window->Dispatch(Command::CellLog);
   EXPECT_TRUE(polled);
   EXPECT_EQ(Utf8ToCp1250(Line("-79dB", "0D57")), LogFile());
 }

@@ -35,7 +35,7 @@ TEST_F(FrameConnectionTest, ThePlugButtonConnectsAndDisconnects) {
   ASSERT_FALSE(phone.Commands().empty());
   EXPECT_EQ(phone.Commands().front(), "AT");
 
-  window->Dispatch(1106);
+  window->Dispatch(Command::Connect);
   EXPECT_FALSE(link.Connected);
   EXPECT_EQ(window->Status()->PaneText(4), Utf8ToCp1250("Odpojeno"));
 }
@@ -55,7 +55,7 @@ TEST_F(FrameConnectionTest, EscapeGivesTheSearchUpAndOtherInputIsDropped) {
                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
   QCoreApplication::postEvent(window->List()->viewport(),
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  window->Dispatch(1106);
+  window->Dispatch(Command::Connect);
   EXPECT_FALSE(link.Connected);
   EXPECT_FALSE(toolbar->Items()[0].pressed);
   EXPECT_LE(phone.Commands().size(), 2u);
@@ -66,7 +66,7 @@ TEST_F(FrameConnectionTest, EscapeGivesTheSearchUpAndOtherInputIsDropped) {
   // A failed attempt is not repeated by itself; the command tries again.
   EXPECT_FALSE(link.EnsureConnected());
   phone.ChangeSwitches([](phonesim::Switches& s) { s.NoAnswer = false; });
-  window->Dispatch(1106);
+  window->Dispatch(Command::Connect);
   EXPECT_TRUE(link.Connected);
 }
 

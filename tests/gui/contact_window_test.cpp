@@ -35,11 +35,11 @@ class ContactWindowTest : public ViewsTest {
 };
 
 TEST_F(ContactWindowTest, ShowsTheSelectedContactsRecordOrTheEntrysNameMarkAndNumber) {
-  window->Dispatch(1104);  // the local list takes the phone's cards
-  window->Dispatch(1149);
+  window->Dispatch(Command::ShowPhonePhonebook);  // the local list takes the phone's cards
+  window->Dispatch(Command::ContactWindow);
   ASSERT_NE(window->Contacts(), nullptr);
   EXPECT_EQ(window->Contacts()->windowTitle(), QStringLiteral("Kontakt"));
-  EXPECT_TRUE(window->MenuAction(1149)->isChecked());
+  EXPECT_TRUE(window->MenuAction(Command::ContactWindow)->isChecked());
   // The card has no display name: the list names it by its name parts.
   const std::vector<std::string> jiri = {"Příjmení=Šťastný",
                                          "Křestní jméno=Jiří",
@@ -57,7 +57,7 @@ TEST_F(ContactWindowTest, ShowsTheSelectedContactsRecordOrTheEntrysNameMarkAndNu
   Select("Šťastný Jiří");  // from the phone's cards
   EXPECT_EQ(Filled(), jiri);
 
-  window->Dispatch(1103);
+  window->Dispatch(Command::ShowLocalPhonebook);
   Select("Šťastný Jiří");  // from the contacts table
   EXPECT_EQ(Filled(), jiri);
   Select("Maminka");
@@ -68,16 +68,16 @@ TEST_F(ContactWindowTest, ShowsTheSelectedContactsRecordOrTheEntrysNameMarkAndNu
 }
 
 TEST_F(ContactWindowTest, ClosingItKeepsItsPlaceAndItStaysClosedAtTheNextStart) {
-  window->Dispatch(1149);
+  window->Dispatch(Command::ContactWindow);
   ContactWindow* contacts = window->Contacts();
   ASSERT_NE(contacts, nullptr);
   EXPECT_TRUE(settings.InfoVisible);
   contacts->move(120, 80);
   contacts->resize(230, 500);
-  window->Dispatch(1149);
+  window->Dispatch(Command::ContactWindow);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window->Contacts(), nullptr);
-  EXPECT_FALSE(window->MenuAction(1149)->isChecked());
+  EXPECT_FALSE(window->MenuAction(Command::ContactWindow)->isChecked());
   EXPECT_FALSE(settings.InfoVisible);
   EXPECT_EQ(settings.InfoOrgWidth, 230);
   EXPECT_EQ(settings.InfoOrgHeight, 500);

@@ -76,7 +76,7 @@ class ContactDialogTest : public ViewsTest {
 };
 
 TEST_F(ContactDialogTest, PhoneContactEditedAndMovedReachesTableAndPhoneInThatOrder) {
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   SelectContact(ItemList::PhonePhonebook, 2);
   phone.ClearCommands();
   WhenOpen("EditContactDialog", [](QDialog& dialog) {
@@ -90,7 +90,7 @@ TEST_F(ContactDialogTest, PhoneContactEditedAndMovedReachesTableAndPhoneInThatOr
     Retype(dialog, "contactIndex", "7");
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
 
   // The new card first (in parts), the old one emptied only after it.
   const std::vector<std::string> writes = CardWrites();
@@ -114,8 +114,8 @@ TEST_F(ContactDialogTest, PhoneContactEditedAndMovedReachesTableAndPhoneInThatOr
   EXPECT_EQ(window->State().PhonePhonebook->FindEntry(kMemoryAD, 2), -1);
 
   // Read again from the phone, the contact shows what was written.
-  window->Dispatch(1107);
-  window->Dispatch(1104);
+  window->Dispatch(Command::Reload);
+  window->Dispatch(Command::ShowPhonePhonebook);
   SelectContact(ItemList::PhonePhonebook, 7);
   WhenOpen("EditContactDialog", [](QDialog& dialog) {
     EXPECT_EQ(Find<QLineEdit>(dialog, "contactMobile")->text(), Q("+420602999999"));
@@ -123,11 +123,11 @@ TEST_F(ContactDialogTest, PhoneContactEditedAndMovedReachesTableAndPhoneInThatOr
     EXPECT_EQ(Find<QLineEdit>(dialog, "contactGivenName")->text(), Q("Jiří"));
     ClickButton(dialog, QDialogButtonBox::Cancel);
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
 }
 
 TEST_F(ContactDialogTest, ANumberThePhoneWouldRefuseKeepsTheDialogOpenAndSendsNothing) {
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   SelectContact(ItemList::PhonePhonebook, 1);
   phone.ClearCommands();
   bool stayedOpen = false;
@@ -137,7 +137,7 @@ TEST_F(ContactDialogTest, ANumberThePhoneWouldRefuseKeepsTheDialogOpenAndSendsNo
     stayedOpen = dialog.isVisible();
     ClickButton(dialog, QDialogButtonBox::Cancel);
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].text, Q("Číslo obsahuje nepovolený znak: +420?541"));
@@ -157,7 +157,7 @@ TEST_F(ContactDialogTest, NewLocalContactTakesTheLowestFreeIndexAndStaysOffThePh
     Retype(dialog, "contactWork", "+420541000003");
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   const ContactList table = Table();
   ASSERT_NE(WithIndex(table, 3), nullptr);
   EXPECT_EQ(Cp1250ToUtf8(WithIndex(table, 3)->Name), "Dvořák;Petr");
@@ -184,7 +184,7 @@ TEST_F(ContactDialogTest, TypingTheIndexOfAnotherContactAsksBeforeOverwriting) {
       Retype(dialog, "contactIndex", "4");
       ClickButton(dialog, QDialogButtonBox::Ok);
     });
-    window->Dispatch(1132);
+    window->Dispatch(Command::EditItem);
     ASSERT_EQ(dialogs.Boxes.size(), 1u);
     EXPECT_EQ(dialogs.Boxes[0].text, Q("Chcete přepsat existující položku?"));
     if (answer == kButtonCancel) {
@@ -221,7 +221,7 @@ TEST_F(ContactDialogTest, WhatTheDialogDoesNotShowIsKept) {
     Retype(dialog, "contactCompany", std::string(60, 'x'));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1150);
+  window->Dispatch(Command::EditContact);
   const ContactList table = Table();
   ASSERT_EQ(table.size(), 1u);
   const Contact& kept = table[0];
@@ -247,7 +247,7 @@ TEST_F(ContactDialogTest, AnEntrysChangedNumberReachesTheContactThatHeldIt) {
     Toggle(Find<QCheckBox>(dialog, "entryVip"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
   const ContactList table = Table();
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].TelCell, "+420601999999");
@@ -261,8 +261,8 @@ TEST_F(ContactDialogTest, ADeletedLocalContactStaysGoneAfterTheReload) {
   WriteLocal({MakeContact(1, "Adámek", "Jan", "+420601000001"),
               MakeContact(2, "Bílá", "Eva", "+420601000002")});
   SelectContact(ItemList::LocalPhonebook, 1);
-  window->Dispatch(1133);
-  window->Dispatch(1107);
+  window->Dispatch(Command::DeleteItem);
+  window->Dispatch(Command::Reload);
   const ContactList table = Table();
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].Index, 2);

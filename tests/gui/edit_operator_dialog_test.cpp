@@ -14,7 +14,7 @@ namespace kavlor {
 namespace {
 
 TEST_F(ViewsTest, OperatorDialogWantsAFiveDigitCodeAndAsksBeforeOverwriting) {
-  window->Dispatch(1101);
+  window->Dispatch(Command::ShowNetworks);
   ASSERT_TRUE(window->State().Networks.Preferred);
   NetworkList& preferred = *window->State().Networks.Preferred;
   const size_t before = preferred.size();
@@ -31,7 +31,7 @@ TEST_F(ViewsTest, OperatorDialogWantsAFiveDigitCodeAndAsksBeforeOverwriting) {
     Type(Find<QLineEdit>(dialog, "operatorIndex"), QString::number(taken));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);
   EXPECT_EQ(dialogs.Boxes[0].text, Q("Název musí obsahovat pětimístné číslo sítě!"));
   EXPECT_EQ(dialogs.Boxes[1].text, Q("Chcete přepsat existující položku?"));

@@ -33,9 +33,9 @@ inline void Leave(QWidget* widget) {
 // Receives the commands the controls post; Take() delivers what is pending.
 class CommandRecorder final : public QWidget {
  public:
-  std::vector<int> Take() {
+  std::vector<Command> Take() {
     QCoreApplication::sendPostedEvents(this, CommandEvent::EventType());
-    std::vector<int> taken;
+    std::vector<Command> taken;
     taken.swap(commands_);
     return taken;
   }
@@ -50,7 +50,7 @@ class CommandRecorder final : public QWidget {
   }
 
  private:
-  std::vector<int> commands_;
+  std::vector<Command> commands_;
 };
 
 }  // namespace kavlor

@@ -59,7 +59,7 @@ TEST_F(LockDialogTest, LocksAskForTheirCodeAndKeepTheLastOneOffered) {
     Find<QCheckBox>(dialog, "lock4")->click();
     ClickButton(dialog, QDialogButtonBox::Close);
   });
-  window->Dispatch(1123);
+  window->Dispatch(Command::Locks);
   EXPECT_TRUE(cancelledStays);
   ASSERT_EQ(prompts.size(), 3u);
   EXPECT_EQ(prompts[0], "Zadejte kód (SIM PIN)");
@@ -88,7 +88,7 @@ TEST_F(LockDialogTest, ForwardingSendsOnlyChangedReasonsAndTheNoReplyTimeItRead)
     EXPECT_TRUE(Find<QCheckBox>(dialog, "active2")->isChecked());  // as the phone tells
     ClickButton(dialog, QDialogButtonBox::Close);
   });
-  window->Dispatch(1134);
+  window->Dispatch(Command::Forwarding);
   EXPECT_EQ(Sent("AT+CCFC=0,3,"), std::vector<std::string>{"AT+CCFC=0,3,+420777123456,,1,0"});
   EXPECT_EQ(Sent("AT+CCFC=2,3,"), std::vector<std::string>{"AT+CCFC=2,3,+420777123456,,1,25"});
   EXPECT_TRUE(Sent("AT+CCFC=1,3").empty());
@@ -96,21 +96,22 @@ TEST_F(LockDialogTest, ForwardingSendsOnlyChangedReasonsAndTheNoReplyTimeItRead)
 
 struct AskedCase {
   const char* name;
-  int command;
+  Command command;
   const char* question;  // UTF-8
   const char* sentOnOk;  // the command's mark on the line
 };
 
 const AskedCase kAskedCases[] = {
-    {"DeleteDialled", 1142, "Chcete smazat seznam volaných čísel v telefonu?", "AT^SDLD"},
-    {"SwitchOff", 1118, "Chcete vypnout telefon?", "AT^SMSO"},
-    {"Dial", 1129, "Vytočit číslo +420603999888?", "ATD+420603999888;"},
+    {"DeleteDialled", Command::DeleteDialled, "Chcete smazat seznam volaných čísel v telefonu?",
+     "AT^SDLD"},
+    {"SwitchOff", Command::SwitchPhoneOff, "Chcete vypnout telefon?", "AT^SMSO"},
+    {"Dial", Command::Dial, "Vytočit číslo +420603999888?", "ATD+420603999888;"},
 };
 
 class AskedCommand : public LockDialogTest, public testing::WithParamInterface<AskedCase> {};
 
 TEST_P(AskedCommand, AsksFirstAndCancelSendsNothing) {
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   window->State().SelectItem({ItemList::PhonePhonebook, 0});  // own number +420603999888
   for (int answer : {kButtonCancel, kButtonOk}) {
     dialogs.NextButton = answer;
@@ -128,14 +129,14 @@ TEST_F(LockDialogTest, LocalListStandsForThePhoneListButNotForTheCalls) {
   WriteLocalFile(
       "\"SM\",1,\"Adam\",\"'+420601000001\",\" \",145\r\n"
       "\"ME\",2,\"Bára\",\"'+420601000002\",\" \",145\r\n");
-  window->Dispatch(1109);
-  window->Dispatch(1104);
+  window->Dispatch(Command::LocalToPhone);
+  window->Dispatch(Command::ShowPhonePhonebook);
   const std::vector<std::string> rows = Rows();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "~SIM adresář  (1/0)"), rows.end());
   EXPECT_NE(std::find(rows.begin(), rows.end(), "~MT  adresář  (1/0)"), rows.end());
   EXPECT_TRUE(Sent("AT+CPBR").empty());
   // The calls are read from the phone, once each.
-  window->Dispatch(1105);
+  window->Dispatch(Command::ShowCallLists);
   EXPECT_EQ(Sent("AT+CPBS=\"MC\"").size(), 1u);
   const auto calls = window->State().CallLists->CountByMemory();
   EXPECT_EQ(calls[kMemoryMC], 2);

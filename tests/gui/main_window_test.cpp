@@ -61,66 +61,66 @@ TEST_F(FrameTest, StatusBarShowsDateTimeConnectionAndProfileAndTheTimerRefreshes
 
 struct MenuRow {
   const char* name;
-  int command;
+  Command command;
   const char* text;
 };
 
 const MenuRow kMenuRows[] = {
-    {"Contents", 901, "O&bsah\tF1"},
-    {"Print", 1000, "Vy&tiskni..."},
-    {"PrintSetup", 1001, "N&astavení způsobu tisku..."},
-    {"About", 1002, "&O programu..."},
-    {"DeviceInfo", 1100, "Základní informace            Alt+I"},
-    {"Networks", 1101, "Přehled sítí                        Alt+N"},
-    {"Messages", 1102, "SMS zprávy                       Alt+S"},
-    {"LocalList", 1103, "Lokální telefonní seznam   Alt+L"},
-    {"PhoneList", 1104, "Telefonní seznam mobilu   Alt+M"},
-    {"Calls", 1105, "Hovory                              Alt+H"},
-    {"Connect", 1106, "&Připojit / odpojit         Ctrl+P"},
-    {"Reload", 1107, "&Znovu načíst data                   Alt+O"},
-    {"PhoneToLocal", 1108, "Seznamy mobilu -> Lokální seznam"},
-    {"LocalToPhone", 1109, "Lokální seznam -> Seznamy mobilu"},
-    {"Melodies", 1116, "Melodie                        Ctrl+M"},
-    {"SwitchOff", 1118, "&Vypnout telefon        Ctrl+Y"},
-    {"Language", 1119, "Volba jazyka"},
-    {"Port", 1120, "&Komunikace"},
-    {"Locks", 1123, "Zámky a blokace         Ctrl+B"},
-    {"Logos", 1125, "Loga                            Ctrl+L"},
-    {"Clock", 1126, "Synchronizace datumu a času"},
-    {"Bts", 1127, "Logování BTS"},
-    {"Dial", 1129, "Zavolat                      Ctrl+V"},
-    {"HangUp", 1130, "Položit"},
-    {"New", 1131, "Nová položka             Insert"},
-    {"Edit", 1132, "Úprava položky          Ctrl+E"},
-    {"Delete", 1133, "Smazat položku          Delete"},
-    {"Forwarding", 1134, "Přesměrování              Ctrl+F"},
-    {"Appointments", 1135, "Schůzky                             Alt+O"},
-    {"SendCalendar", 1136, "Odeslat kalendář                     Ctrl+F2"},
-    {"SendPhonebook", 1137, "Odeslat telefonní seznam ...   F2"},
-    {"SendOperators", 1138, "Odelat preferované operátory"},
-    {"Sms", 1139, "Odeslat zprávu SMS   Ctrl+S"},
-    {"Prefix", 1140, "Doplnit čísla o mezinárodní předvolbu"},
-    {"Export", 1141, "Export ..."},
-    {"DeleteDialled", 1142, "Smazat volaná čísla"},
-    {"Options", 1143, "&Volby"},
-    {"LocalFile", 1144, "Změnit lokální adresář"},
-    {"Import", 1145, "Import..."},
-    {"NewProfile", 1146, "Nový profil"},
-    {"DeleteProfile", 1147, "Smazat profil"},
-    {"ChangeProfile", 1148, "Změnit profil"},
-    {"Contacts", 1149, "Kontakty"},
-    {"ImportCards", 1151, "Import vizitek"},
-    {"ExportCards", 1152, "Export vizitek"},
-    {"Font", 2001, "&Font"},
-    {"SelectedBack", 2002, "Podklad vybrané položky"},
-    {"SelectedText", 2003, "Barva vybrané položky"},
-    {"RowNumber", 2004, "Pořadové číslo"},
-    {"Name", 2005, "&Jméno, typ schůzky"},
-    {"Number", 2007, "Číslo, datum a čas, stát"},
-    {"SmsNumber", 2008, "Číslo v SMS, číslo sítě, opakování"},
-    {"Index", 2009, "Index v telefonu"},
-    {"Text", 2010, "Zpráva, popis"},
-    {"Exit", 24340, "&Konec                        Alt+X"},
+    {"Contents", Command::HelpContents, "O&bsah\tF1"},
+    {"Print", Command::Print, "Vy&tiskni..."},
+    {"PrintSetup", Command::PrintSetup, "N&astavení způsobu tisku..."},
+    {"About", Command::About, "&O programu..."},
+    {"DeviceInfo", Command::ShowDeviceInfo, "Základní informace            Alt+I"},
+    {"Networks", Command::ShowNetworks, "Přehled sítí                        Alt+N"},
+    {"Messages", Command::ShowMessages, "SMS zprávy                       Alt+S"},
+    {"LocalList", Command::ShowLocalPhonebook, "Lokální telefonní seznam   Alt+L"},
+    {"PhoneList", Command::ShowPhonePhonebook, "Telefonní seznam mobilu   Alt+M"},
+    {"Calls", Command::ShowCallLists, "Hovory                              Alt+H"},
+    {"Connect", Command::Connect, "&Připojit / odpojit         Ctrl+P"},
+    {"Reload", Command::Reload, "&Znovu načíst data                   Alt+O"},
+    {"PhoneToLocal", Command::PhoneToLocal, "Seznamy mobilu -> Lokální seznam"},
+    {"LocalToPhone", Command::LocalToPhone, "Lokální seznam -> Seznamy mobilu"},
+    {"Melodies", Command::Melodies, "Melodie                        Ctrl+M"},
+    {"SwitchOff", Command::SwitchPhoneOff, "&Vypnout telefon        Ctrl+Y"},
+    {"Language", Command::PhoneLanguage, "Volba jazyka"},
+    {"Port", Command::PortSettings, "&Komunikace"},
+    {"Locks", Command::Locks, "Zámky a blokace         Ctrl+B"},
+    {"Logos", Command::Logos, "Loga                            Ctrl+L"},
+    {"Clock", Command::SetPhoneClock, "Synchronizace datumu a času"},
+    {"Bts", Command::CellLog, "Logování BTS"},
+    {"Dial", Command::Dial, "Zavolat                      Ctrl+V"},
+    {"HangUp", Command::HangUp, "Položit"},
+    {"New", Command::NewItem, "Nová položka             Insert"},
+    {"Edit", Command::EditItem, "Úprava položky          Ctrl+E"},
+    {"Delete", Command::DeleteItem, "Smazat položku          Delete"},
+    {"Forwarding", Command::Forwarding, "Přesměrování              Ctrl+F"},
+    {"Appointments", Command::ShowAppointments, "Schůzky                             Alt+O"},
+    {"SendCalendar", Command::SendCalendar, "Odeslat kalendář                     Ctrl+F2"},
+    {"SendPhonebook", Command::SendPhonebook, "Odeslat telefonní seznam ...   F2"},
+    {"SendOperators", Command::SendOperators, "Odelat preferované operátory"},
+    {"Sms", Command::ComposeSms, "Odeslat zprávu SMS   Ctrl+S"},
+    {"Prefix", Command::AddPrefix, "Doplnit čísla o mezinárodní předvolbu"},
+    {"Export", Command::Export, "Export ..."},
+    {"DeleteDialled", Command::DeleteDialled, "Smazat volaná čísla"},
+    {"Options", Command::Preferences, "&Volby"},
+    {"LocalFile", Command::ChangeLocalFile, "Změnit lokální adresář"},
+    {"Import", Command::ImportLocal, "Import..."},
+    {"NewProfile", Command::NewProfile, "Nový profil"},
+    {"DeleteProfile", Command::DeleteProfile, "Smazat profil"},
+    {"ChangeProfile", Command::ChangeProfile, "Změnit profil"},
+    {"Contacts", Command::ContactWindow, "Kontakty"},
+    {"ImportCards", Command::ImportCards, "Import vizitek"},
+    {"ExportCards", Command::ExportCards, "Export vizitek"},
+    {"Font", Command::Font, "&Font"},
+    {"SelectedBack", Command::SelectionBackColour, "Podklad vybrané položky"},
+    {"SelectedText", Command::SelectionTextColour, "Barva vybrané položky"},
+    {"RowNumber", Command::RowNumberColour, "Pořadové číslo"},
+    {"Name", Command::NameColour, "&Jméno, typ schůzky"},
+    {"Number", Command::NumberColour, "Číslo, datum a čas, stát"},
+    {"SmsNumber", Command::FifthColumnColour, "Číslo v SMS, číslo sítě, opakování"},
+    {"Index", Command::IndexColour, "Index v telefonu"},
+    {"Text", Command::WrappedTextColour, "Zpráva, popis"},
+    {"Exit", Command::Exit, "&Konec                        Alt+X"},
 };
 
 class MenuTextTest : public FrameTest, public testing::WithParamInterface<MenuRow> {};
@@ -157,52 +157,52 @@ struct KeyRow {
   const char* name;
   int key;
   Qt::KeyboardModifiers modifiers;
-  int command;
+  Command command;
 };
 
 const KeyRow kKeyRows[] = {
-    {"Up", Qt::Key_Up, Qt::NoModifier, 1006},
-    {"Down", Qt::Key_Down, Qt::NoModifier, 1007},
-    {"Left", Qt::Key_Left, Qt::NoModifier, 1008},
-    {"Right", Qt::Key_Right, Qt::NoModifier, 1009},
-    {"PageDown", Qt::Key_PageDown, Qt::NoModifier, 1010},
-    {"PageUp", Qt::Key_PageUp, Qt::NoModifier, 1011},
-    {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, 1012},
-    {"CtrlRight", Qt::Key_Right, Qt::ControlModifier, 1013},
-    {"Home", Qt::Key_Home, Qt::NoModifier, 1015},
-    {"CtrlHome", Qt::Key_Home, Qt::ControlModifier, 1015},
-    {"End", Qt::Key_End, Qt::NoModifier, 1016},
-    {"CtrlEnd", Qt::Key_End, Qt::ControlModifier, 1016},
-    {"AltI", Qt::Key_I, Qt::AltModifier, 1100},
-    {"AltN", Qt::Key_N, Qt::AltModifier, 1101},
-    {"AltS", Qt::Key_S, Qt::AltModifier, 1102},
-    {"AltL", Qt::Key_L, Qt::AltModifier, 1103},
-    {"AltM", Qt::Key_M, Qt::AltModifier, 1104},
-    {"AltH", Qt::Key_H, Qt::AltModifier, 1105},
-    {"CtrlC", Qt::Key_C, Qt::ControlModifier, 1106},
-    {"CtrlM", Qt::Key_M, Qt::ControlModifier, 1116},
-    {"CtrlY", Qt::Key_Y, Qt::ControlModifier, 1118},
-    {"CtrlB", Qt::Key_B, Qt::ControlModifier, 1123},
-    {"CtrlL", Qt::Key_L, Qt::ControlModifier, 1125},
-    {"CtrlV", Qt::Key_V, Qt::ControlModifier, 1129},
-    {"Insert", Qt::Key_Insert, Qt::NoModifier, 1131},
-    {"CtrlE", Qt::Key_E, Qt::ControlModifier, 1132},
-    {"Delete", Qt::Key_Delete, Qt::NoModifier, 1133},
-    {"CtrlF", Qt::Key_F, Qt::ControlModifier, 1134},
-    {"AltO", Qt::Key_O, Qt::AltModifier, 1135},
-    {"CtrlF2", Qt::Key_F2, Qt::ControlModifier, 1136},
-    {"F2", Qt::Key_F2, Qt::NoModifier, 1137},
-    {"CtrlS", Qt::Key_S, Qt::ControlModifier, 1139},
-    {"AltX", Qt::Key_X, Qt::AltModifier, 24340},
-    {"F1", Qt::Key_F1, Qt::NoModifier, 901},
-    {"ShiftF1", Qt::Key_F1, Qt::ShiftModifier, 999},
+    {"Up", Qt::Key_Up, Qt::NoModifier, Command::LineUp},
+    {"Down", Qt::Key_Down, Qt::NoModifier, Command::LineDown},
+    {"Left", Qt::Key_Left, Qt::NoModifier, Command::ScrollLeft},
+    {"Right", Qt::Key_Right, Qt::NoModifier, Command::ScrollRight},
+    {"PageDown", Qt::Key_PageDown, Qt::NoModifier, Command::PageDown},
+    {"PageUp", Qt::Key_PageUp, Qt::NoModifier, Command::PageUp},
+    {"CtrlLeft", Qt::Key_Left, Qt::ControlModifier, Command::PageLeft},
+    {"CtrlRight", Qt::Key_Right, Qt::ControlModifier, Command::PageRight},
+    {"Home", Qt::Key_Home, Qt::NoModifier, Command::ScrollToTop},
+    {"CtrlHome", Qt::Key_Home, Qt::ControlModifier, Command::ScrollToTop},
+    {"End", Qt::Key_End, Qt::NoModifier, Command::ScrollToEnd},
+    {"CtrlEnd", Qt::Key_End, Qt::ControlModifier, Command::ScrollToEnd},
+    {"AltI", Qt::Key_I, Qt::AltModifier, Command::ShowDeviceInfo},
+    {"AltN", Qt::Key_N, Qt::AltModifier, Command::ShowNetworks},
+    {"AltS", Qt::Key_S, Qt::AltModifier, Command::ShowMessages},
+    {"AltL", Qt::Key_L, Qt::AltModifier, Command::ShowLocalPhonebook},
+    {"AltM", Qt::Key_M, Qt::AltModifier, Command::ShowPhonePhonebook},
+    {"AltH", Qt::Key_H, Qt::AltModifier, Command::ShowCallLists},
+    {"CtrlC", Qt::Key_C, Qt::ControlModifier, Command::Connect},
+    {"CtrlM", Qt::Key_M, Qt::ControlModifier, Command::Melodies},
+    {"CtrlY", Qt::Key_Y, Qt::ControlModifier, Command::SwitchPhoneOff},
+    {"CtrlB", Qt::Key_B, Qt::ControlModifier, Command::Locks},
+    {"CtrlL", Qt::Key_L, Qt::ControlModifier, Command::Logos},
+    {"CtrlV", Qt::Key_V, Qt::ControlModifier, Command::Dial},
+    {"Insert", Qt::Key_Insert, Qt::NoModifier, Command::NewItem},
+    {"CtrlE", Qt::Key_E, Qt::ControlModifier, Command::EditItem},
+    {"Delete", Qt::Key_Delete, Qt::NoModifier, Command::DeleteItem},
+    {"CtrlF", Qt::Key_F, Qt::ControlModifier, Command::Forwarding},
+    {"AltO", Qt::Key_O, Qt::AltModifier, Command::ShowAppointments},
+    {"CtrlF2", Qt::Key_F2, Qt::ControlModifier, Command::SendCalendar},
+    {"F2", Qt::Key_F2, Qt::NoModifier, Command::SendPhonebook},
+    {"CtrlS", Qt::Key_S, Qt::ControlModifier, Command::ComposeSms},
+    {"AltX", Qt::Key_X, Qt::AltModifier, Command::Exit},
+    {"F1", Qt::Key_F1, Qt::NoModifier, Command::HelpContents},
+    {"ShiftF1", Qt::Key_F1, Qt::ShiftModifier, Command::HelpMode},
 };
 
 class AcceleratorTest : public FrameTest, public testing::WithParamInterface<KeyRow> {};
 
 TEST_P(AcceleratorTest, KeyRunsItsCommandBeforeTheMenuSeesIt) {
   const KeyRow& row = GetParam();
-  std::vector<int> ran;
+  std::vector<Command> ran;
   window->Commands().Register(row.command, [&] { ran.push_back(row.command); });
   QWidget* target = window->List()->viewport();
   QKeyEvent override(QEvent::ShortcutOverride, row.key, row.modifiers);
@@ -210,15 +210,15 @@ TEST_P(AcceleratorTest, KeyRunsItsCommandBeforeTheMenuSeesIt) {
   EXPECT_TRUE(override.isAccepted());
   QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers);
   QCoreApplication::sendEvent(target, &press);
-  EXPECT_EQ(ran, std::vector<int>{row.command});
+  EXPECT_EQ(ran, std::vector<Command>{row.command});
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortCuts, AcceleratorTest, testing::ValuesIn(kKeyRows), CaseName());
 
 TEST_F(FrameTest, EnterAndShiftedLettersAreNoAccelerators) {
-  std::vector<int> ran;
-  window->Commands().Register(1116, [&] { ran.push_back(1116); });
-  window->Commands().Register(1102, [&] { ran.push_back(1102); });
+  std::vector<Command> ran;
+  window->Commands().Register(Command::Melodies, [&] { ran.push_back(Command::Melodies); });
+  window->Commands().Register(Command::ShowMessages, [&] { ran.push_back(Command::ShowMessages); });
   const std::pair<int, Qt::KeyboardModifiers> keys[] = {
       {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_S, Qt::AltModifier | Qt::ShiftModifier}};
   for (const auto& key : keys) {
@@ -231,17 +231,17 @@ TEST_F(FrameTest, EnterAndShiftedLettersAreNoAccelerators) {
 TEST_F(FrameTest, CommandsWithoutTheirCodeAreDisabledEverywhere) {
   // A command of the Commands menu whose window comes later: its item is
   // greyed and its button and key do nothing.
-  int later = 0;
-  for (int command : {1123, 1126, 1142}) {
+  std::optional<Command> later;
+  for (Command command : {Command::Locks, Command::SetPhoneClock, Command::DeleteDialled}) {
     if (!window->Commands().Has(command)) later = command;
   }
-  if (later == 0) GTEST_SKIP() << "every command has its code";
-  EXPECT_FALSE(window->CommandEnabled(later));
+  if (!later) GTEST_SKIP() << "every command has its code";
+  EXPECT_FALSE(window->CommandEnabled(*later));
   QMenu* commands = window->menuBar()->actions()[4]->menu();
   emit commands->aboutToShow();
-  EXPECT_FALSE(window->MenuAction(later)->isEnabled());
-  EXPECT_TRUE(window->MenuAction(1002)->isEnabled());
-  EXPECT_TRUE(window->MenuAction(1106)->isEnabled());
+  EXPECT_FALSE(window->MenuAction(*later)->isEnabled());
+  EXPECT_TRUE(window->MenuAction(Command::About)->isEnabled());
+  EXPECT_TRUE(window->MenuAction(Command::Connect)->isEnabled());
 }
 
 TEST_F(FrameTest, ColumnBarCommandsCopyTheEdgesAndTheSortColumn) {
@@ -271,11 +271,11 @@ TEST_F(FrameTest, ColourCommandsOfferTheCurrentColourAndKeepItOnCancel) {
   EXPECT_EQ(QColorDialog::customColor(7), QColor(192, 192, 192));
   EXPECT_EQ(QColorDialog::customColor(15), QColor(255, 255, 255));
   dialogs.NextColour = QColor(10, 20, 30);
-  window->Dispatch(2002);
+  window->Dispatch(Command::SelectionBackColour);
   EXPECT_EQ(dialogs.OfferedColour, QColor(255, 255, 0));
   EXPECT_EQ(settings.KEY_ColorBK, 10 | 20 << 8 | 30 << 16);
   dialogs.NextColour.reset();
-  window->Dispatch(2009);
+  window->Dispatch(Command::IndexColour);
   EXPECT_EQ(dialogs.OfferedColour, QColor(0, 0, 128));
   EXPECT_EQ(settings.KEY_Color6, 8388608);
 }
@@ -286,7 +286,7 @@ TEST_F(FrameTest, TheChosenFontIsStoredAsLogicalFontKeysAndReadBack) {
   font.setBold(true);
   font.setItalic(true);
   dialogs.NextFont = font;
-  window->Dispatch(2001);
+  window->Dispatch(Command::Font);
   EXPECT_TRUE(settings.FontChosen);
   EXPECT_EQ(settings.lfHeight, -14);
   EXPECT_EQ(settings.lfWeight, 700);
@@ -295,29 +295,29 @@ TEST_F(FrameTest, TheChosenFontIsStoredAsLogicalFontKeysAndReadBack) {
   EXPECT_EQ(window->List()->Units().height(), QFontMetrics(font).height());
   // Cancel changes nothing.
   dialogs.NextFont.reset();
-  window->Dispatch(2001);
+  window->Dispatch(Command::Font);
   EXPECT_EQ(settings.lfHeight, -14);
 }
 
 TEST_F(FrameTest, HelpModeTakesTheNextCommandOrClickAndEscapeLeavesIt) {
-  std::vector<int> ran;
-  window->Commands().Register(1002, [&] { ran.push_back(1002); });
-  window->Dispatch(999);
+  std::vector<Command> ran;
+  window->Commands().Register(Command::About, [&] { ran.push_back(Command::About); });
+  window->Dispatch(Command::HelpMode);
   EXPECT_TRUE(window->Display().HelpMode);
-  window->Dispatch(1002);
+  window->Dispatch(Command::About);
   EXPECT_TRUE(ran.empty());
   EXPECT_FALSE(window->Display().HelpMode);
   ASSERT_NE(window->Help(), nullptr);
   EXPECT_EQ(window->Help()->Page(), QUrl(QString::fromLatin1(kHelpContents)));
   EXPECT_TRUE(window->Help()->isVisible());
-  window->Dispatch(1002);
-  EXPECT_EQ(ran, std::vector<int>{1002});
+  window->Dispatch(Command::About);
+  EXPECT_EQ(ran, std::vector<Command>{Command::About});
 
-  window->Dispatch(999);
+  window->Dispatch(Command::HelpMode);
   Press(window->List()->viewport(), {20, 20});
   EXPECT_FALSE(window->Display().HelpMode);
 
-  window->Dispatch(999);
+  window->Dispatch(Command::HelpMode);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(window->List()->viewport(), &escape);
   EXPECT_FALSE(window->Display().HelpMode);
@@ -325,12 +325,12 @@ TEST_F(FrameTest, HelpModeTakesTheNextCommandOrClickAndEscapeLeavesIt) {
 }
 
 TEST_F(FrameTest, F1InAnOpenMenuChoosesTheItemInHelpMode) {
-  std::vector<int> ran;
-  window->Commands().Register(1106, [&] { ran.push_back(1106); });
+  std::vector<Command> ran;
+  window->Commands().Register(Command::Connect, [&] { ran.push_back(Command::Connect); });
   window->show();
   QMenu* file = window->menuBar()->actions()[0]->menu();
   file->popup(QPoint(0, 0));
-  file->setActiveAction(window->MenuAction(1106));
+  file->setActiveAction(window->MenuAction(Command::Connect));
   QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QCoreApplication::sendEvent(file, &f1);
   EXPECT_TRUE(window->Display().HelpMode);
@@ -377,19 +377,19 @@ TEST_F(FrameTest, ScrollingCommandsMoveTheListsScroller) {
     window->State().Local->Entries.Insert(entry);
   }
   list->Refresh();
-  window->Dispatch(1007);
-  window->Dispatch(1007);
+  window->Dispatch(Command::LineDown);
+  window->Dispatch(Command::LineDown);
   EXPECT_EQ(list->Position(), QPoint(0, 2));
-  window->Dispatch(1009);
+  window->Dispatch(Command::ScrollRight);
   EXPECT_EQ(list->Position(), QPoint(5, 2));
-  window->Dispatch(1010);
+  window->Dispatch(Command::PageDown);
   EXPECT_EQ(list->Position().y(), 2 + list->PageUnits().height());
-  window->Dispatch(1016);
+  window->Dispatch(Command::ScrollToEnd);
   EXPECT_EQ(list->Position(), QPoint(0, list->Range().height()));
-  window->Dispatch(1015);
+  window->Dispatch(Command::ScrollToTop);
   EXPECT_EQ(list->Position(), QPoint(0, 0));
-  window->Dispatch(1006);
-  window->Dispatch(1008);
+  window->Dispatch(Command::LineUp);
+  window->Dispatch(Command::ScrollLeft);
   EXPECT_EQ(list->Position(), QPoint(0, 0));
 }
 

@@ -84,9 +84,9 @@ class MediaWindowTest : public PhoneFrameTest {
 TEST_F(MediaWindowTest, ButtonsSitAtTheirPlacesWithAnOutlineAndABevelThatSinksWhenPressed) {
   LogoWindow shown(*window);
   EXPECT_EQ(shown.size(), kMediaClientSize);
-  EXPECT_EQ(shown.ItemOf(1110)->Rect(), QRect(100, 35, 50, 17));
-  EXPECT_EQ(shown.ItemOf(1113)->Rect(), QRect(360, 80, 70, 36));
-  EXPECT_EQ(shown.ItemOf(1115)->Rect(), QRect(405, 130, 26, 14));
+  EXPECT_EQ(shown.ItemOf(Command::MediaToComputer)->Rect(), QRect(100, 35, 50, 17));
+  EXPECT_EQ(shown.ItemOf(Command::MediaChooseFolder)->Rect(), QRect(360, 80, 70, 36));
+  EXPECT_EQ(shown.ItemOf(Command::MediaNextPage)->Rect(), QRect(405, 130, 26, 14));
   EXPECT_EQ(shown.SlotList()->geometry().topLeft(), QPoint(100, 85));
   EXPECT_EQ(LogoWindow::CellCorner(0), QPoint(3, 154));
   EXPECT_EQ(LogoWindow::CellCorner(15), QPoint(339, 382));
@@ -102,12 +102,12 @@ TEST_F(MediaWindowTest, ButtonsSitAtTheirPlacesWithAnOutlineAndABevelThatSinksWh
   EXPECT_EQ(pixel(52, 10), QColor(128, 128, 128));
   EXPECT_EQ(pixel(20, 19), QColor(128, 128, 128));
   Press(&shown, corner + QPoint(10, 10));
-  EXPECT_TRUE(shown.ItemOf(1111)->Pressed());
+  EXPECT_TRUE(shown.ItemOf(Command::MediaToPhone)->Pressed());
   EXPECT_EQ(pixel(1, 10), QColor(128, 128, 128));
   EXPECT_EQ(pixel(20, 1), QColor(128, 128, 128));
   EXPECT_EQ(pixel(52, 10), QColor(192, 192, 192));
   Release(&shown, corner + QPoint(10, 10));
-  EXPECT_FALSE(shown.ItemOf(1111)->Pressed());
+  EXPECT_FALSE(shown.ItemOf(Command::MediaToPhone)->Pressed());
   EXPECT_EQ(pixel(1, 10), QColor(Qt::white));
 }
 
@@ -117,21 +117,21 @@ TEST_F(MediaWindowTest, PagesOfSixteenAndAClickedCellBecomesCurrent) {
   WriteBytes(media + "WIDE.BMP", Logo(152, 8));
   LogoWindow shown(*window);
   ASSERT_EQ(shown.Files().Count(), 17);
-  shown.RunCommand(1114);
+  shown.RunCommand(Command::MediaPreviousPage);
   EXPECT_EQ(shown.FirstIndex(), 0);
   // The next-page button, clicked with the mouse.
-  Click(shown, shown.ItemOf(1115)->Rect().center());
+  Click(shown, shown.ItemOf(Command::MediaNextPage)->Rect().center());
   EXPECT_EQ(shown.FirstIndex(), 16);
-  shown.RunCommand(1115);
+  shown.RunCommand(Command::MediaNextPage);
   EXPECT_EQ(shown.FirstIndex(), 16);
-  shown.RunCommand(1114);
+  shown.RunCommand(Command::MediaPreviousPage);
   EXPECT_EQ(shown.FirstIndex(), 0);
 
   MakeCurrent(shown, 5);
   ASSERT_TRUE(shown.Current());
   EXPECT_EQ(shown.Current()->Path, media + "L105.BMP");
   // A click in the last page's empty cell takes no file.
-  shown.RunCommand(1115);
+  shown.RunCommand(Command::MediaNextPage);
   MakeCurrent(shown, 3);
   EXPECT_EQ(shown.Current()->Path, media + "L105.BMP");
 }
@@ -140,7 +140,7 @@ TEST_F(MediaWindowTest, LogosMoveUnchangedBothWaysAndDeleteAsksFirst) {
   LogoWindow shown(*window);
   EXPECT_EQ(shown.SlotList()->count(), 4);
   ChooseSlot(shown, 0);
-  shown.RunCommand(1110);
+  shown.RunCommand(Command::MediaToComputer);
   const std::string saved = media + "KAVLORD0.BMP";
   ASSERT_TRUE(shown.Current());
   EXPECT_EQ(shown.Current()->Path, saved);
@@ -148,13 +148,13 @@ TEST_F(MediaWindowTest, LogosMoveUnchangedBothWaysAndDeleteAsksFirst) {
   EXPECT_EQ(shown.Files().Count(), 1);
 
   ChooseSlot(shown, 3);
-  shown.RunCommand(1111);
+  shown.RunCommand(Command::MediaToPhone);
   EXPECT_EQ(Slot("bmp", 3), Slot("bmp", 0));
   EXPECT_TRUE(dialogs.Boxes.empty());
   // The write is read back: a slot that cannot be read back is reported.
   ChooseSlot(shown, 2);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNR=\"BMP\",2"; });
-  shown.RunCommand(1111);
+  shown.RunCommand(Command::MediaToPhone);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
   ASSERT_FALSE(dialogs.Boxes.empty());  // the link's report of the error comes first
   EXPECT_TRUE(dialogs.Boxes.back().text.contains(QStringLiteral("pozici 2")));
@@ -162,12 +162,12 @@ TEST_F(MediaWindowTest, LogosMoveUnchangedBothWaysAndDeleteAsksFirst) {
   ChooseSlot(shown, 3);
 
   dialogs.NextButton = kButtonCancel;
-  shown.RunCommand(1112);
+  shown.RunCommand(Command::MediaDeleteInPhone);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_TRUE(dialogs.Boxes[0].text.contains(QStringLiteral("3")));
   EXPECT_FALSE(Slot("bmp", 3).empty());
   dialogs.NextButton = kButtonOk;
-  shown.RunCommand(1112);
+  shown.RunCommand(Command::MediaDeleteInPhone);
   EXPECT_TRUE(Slot("bmp", 3).empty());
 }
 
@@ -221,7 +221,7 @@ TEST_P(RefusalTest, ASaysWhyAndThePhonesSlotStays) {
   MakeCurrent(*shown, 0);
   ASSERT_TRUE(shown->Current());
   WriteBytes(path, GetParam().file);
-  shown->RunCommand(1111);
+  shown->RunCommand(Command::MediaToPhone);
   EXPECT_EQ(Slot(GetParam().code, 1), before);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
@@ -233,7 +233,7 @@ TEST_F(MediaWindowTest, AChosenFolderIsListedAndBecomesTheLogoFolder) {
   WriteBytes(other + "A.B.BMP", Logo(151, 83));
   LogoWindow shown(*window);
   dialogs.NextFile = QString::fromStdString(other + "A.B.BMP");
-  shown.RunCommand(1113);
+  shown.RunCommand(Command::MediaChooseFolder);
   EXPECT_EQ(dialogs.OfferedFolder, QString::fromStdString(media));
   EXPECT_EQ(settings.BmpDir, other);
   EXPECT_EQ(shown.Files().Count(), 1);
@@ -243,8 +243,8 @@ TEST_F(MediaWindowTest, AChosenFolderIsListedAndBecomesTheLogoFolder) {
 TEST_F(MediaWindowTest, TheCommandOpensOneWindowWhichKeepsItsPlace) {
   settings.LogoOrgX = 40;
   settings.LogoOrgY = 30;
-  window->Dispatch(1125);
-  window->Dispatch(1125);
+  window->Dispatch(Command::Logos);
+  window->Dispatch(Command::Logos);
   const auto open = window->findChildren<LogoWindow*>();
   ASSERT_EQ(open.size(), 1);
   open[0]->move(70, 60);
@@ -252,7 +252,7 @@ TEST_F(MediaWindowTest, TheCommandOpensOneWindowWhichKeepsItsPlace) {
   EXPECT_EQ(settings.LogoOrgX, 70);
   EXPECT_EQ(settings.LogoOrgY, 60);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  window->Dispatch(1125);
+  window->Dispatch(Command::Logos);
   EXPECT_EQ(window->findChildren<LogoWindow*>().size(), 1);
 }
 
@@ -289,7 +289,7 @@ TEST_F(MelodyWindowTest, AMelodyComesCleanedPlaysWithItsTimingAndGoesBackClean) 
   EXPECT_EQ(shown->SlotList()->itemText(0), QStringLiteral(" 1"));
   EXPECT_EQ(shown->SlotList()->count(), 10);
   ChooseSlot(*shown, 3);  // slot index 2
-  shown->RunCommand(1110);
+  shown->RunCommand(Command::MediaToComputer);
   const std::string saved = media + "KAVLORD3.MID";
   ASSERT_TRUE(shown->Current());
   EXPECT_EQ(shown->Current()->Path, saved);
@@ -300,7 +300,7 @@ TEST_F(MelodyWindowTest, AMelodyComesCleanedPlaysWithItsTimingAndGoesBackClean) 
   // The name went with the cleaning.
   EXPECT_EQ(shown->windowTitle(), QStringLiteral("Melodie"));
 
-  shown->RunCommand(1121);
+  shown->RunCommand(Command::PlayMelody);
   timer->FireAll();
   MidiFile file;
   ReadMidiData({reinterpret_cast<const uint8_t*>(cleaned.data()), cleaned.size()}, false, file);
@@ -318,14 +318,14 @@ TEST_F(MelodyWindowTest, AMelodyComesCleanedPlaysWithItsTimingAndGoesBackClean) 
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[1] - times[0], 500u);
 
-  shown->RunCommand(1121);
+  shown->RunCommand(Command::PlayMelody);
   output->SentMessages.clear();
-  shown->RunCommand(1122);
+  shown->RunCommand(Command::StopMelody);
   ASSERT_EQ(output->SentMessages.size(), 16u);
   for (const auto& sent : output->SentMessages) EXPECT_EQ(sent.Message & 0xFFF0, 0x7BB0u);
 
   ChooseSlot(*shown, 5);
-  shown->RunCommand(1111);
+  shown->RunCommand(Command::MediaToPhone);
   EXPECT_EQ(Slot("mid", 4), cleaned);
   EXPECT_TRUE(dialogs.Boxes.empty());
 }
@@ -333,7 +333,7 @@ TEST_F(MelodyWindowTest, AMelodyComesCleanedPlaysWithItsTimingAndGoesBackClean) 
 TEST_F(MelodyWindowTest, UnreadableDownloadIsKeptAsItCameNotEmptied) {
   SetSlot("mid", 0, "not a melody");
   auto shown = Open();
-  shown->RunCommand(1110);
+  shown->RunCommand(Command::MediaToComputer);
   EXPECT_EQ(ReadBytes(media + "KAVLORD1.MID"), "not a melody");
   EXPECT_FALSE(shown->Current()->Playable);
   EXPECT_EQ(dialogs.Boxes.size(), 1u);
@@ -377,13 +377,13 @@ TEST_F(MelodyWindowTest, RingControlsSendOnlyChangesAndFollowARefusingPhone) {
 TEST_F(MelodyWindowTest, WithoutASynthesiserPlaySaysSoAndTheRestWorks) {
   SetSlot("mid", 0, phonesim::SimpleMidiFile({60}, 96, 0));
   auto shown = Open();
-  shown->RunCommand(1110);
+  shown->RunCommand(Command::MediaToComputer);
   // A second window over an output without devices.
   shown.reset();
   MelodyWindow silent(*window, std::make_unique<RecordingMidiOutput>(),
                       std::make_unique<FakeOneShotTimer>());
   MakeCurrent(silent, 0);
-  silent.RunCommand(1121);
+  silent.RunCommand(Command::PlayMelody);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_TRUE(dialogs.Boxes[0].text.contains(QStringLiteral("MIDI")));
 }

@@ -145,16 +145,16 @@ TEST_F(MonthWindowTest, TodayReturnsToTodaysMonthWithTodaysDayChosen) {
   EXPECT_EQ(CellById(*window, 17).colour, QColor(0, 128, 0));
 }
 
-TEST_F(MonthWindowTest, BothButtonsChooseADayAndPost4099ButOnlyTheLeftNavigates) {
+TEST_F(MonthWindowTest, BothButtonsChooseADayAndPostItButOnlyTheLeftNavigates) {
   auto window = Open(2004, 3, 10);
   Press(window.get(), Inside(CellById(*window, 12)));
-  EXPECT_EQ(host.Take(), std::vector<int>{kDayChosenCommand});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::DayChosen});
   EXPECT_EQ(date.chosenDay, 12);
   EXPECT_EQ(CellById(*window, 12).kind, DayCellKind::Chosen);
   EXPECT_EQ(CellById(*window, 10).kind, DayCellKind::Plain);
 
   Press(window.get(), Inside(CellById(*window, 25)), Qt::RightButton);
-  EXPECT_EQ(host.Take(), std::vector<int>{kDayChosenCommand});
+  EXPECT_EQ(host.Take(), std::vector<Command>{Command::DayChosen});
   EXPECT_EQ(date.chosenDay, 25);
   EXPECT_EQ(CellById(*window, 12).kind, DayCellKind::Plain);
 

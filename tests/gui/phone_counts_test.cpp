@@ -21,33 +21,40 @@ struct CountCase {
   const char* name;
   int memory;          // of the entry selected and of the dialog used
   int selected;        // the index selected; 0 for none
-  int command;         // 1131 new, 1132 edit, 1133 delete
+  Command command;     // new, edit or delete
   const char* index;   // typed into the index field; nullptr leaves it
   const char* refuse;  // a command the phone refuses
   const char* header;  // the memory's header afterwards
   bool listed;         // the phone list shows what was typed
-  int view = 1104;     // the view the command is given in
+  // The view the command is given in.
+  Command view = Command::ShowPhonePhonebook;
 };
 
 const CountCase kCountCases[] = {
-    {"NewEntry", kMemorySM, 0, 1131, "", "", "~SIM adresář  (17/250)", true},
-    {"NewEntryRefused", kMemorySM, 0, 1131, "", "AT+CPBW=4", "~SIM adresář  (16/250)", false},
-    {"NewEntryOverAUsedPosition", kMemorySM, 0, 1131, "16", "", "~SIM adresář  (16/250)", true},
-    {"NewEntryInTheCalls", kMemorySM, 0, 1131, "", "", "~SIM adresář  (17/250)", true, 1105},
-    {"NewEntryInTheCallsRefused", kMemorySM, 0, 1131, "", "AT+CPBW=4", "~SIM adresář  (16/250)",
-     false, 1105},
-    {"EditedEntry", kMemorySM, 16, 1132, nullptr, "", "~SIM adresář  (16/250)", true},
-    {"EntryMoved", kMemorySM, 16, 1132, "200", "", "~SIM adresář  (16/250)", true},
-    {"EntryMovedByAnEmptiedIndex", kMemorySM, 16, 1132, "", "", "~SIM adresář  (16/250)", true},
-    {"EntryDeleted", kMemorySM, 16, 1133, nullptr, "", "~SIM adresář  (15/250)", false},
-    {"EntryDeleteRefused", kMemorySM, 16, 1133, nullptr, "AT+CPBW=16", "~SIM adresář  (16/250)",
+    {"NewEntry", kMemorySM, 0, Command::NewItem, "", "", "~SIM adresář  (17/250)", true},
+    {"NewEntryRefused", kMemorySM, 0, Command::NewItem, "", "AT+CPBW=4", "~SIM adresář  (16/250)",
      false},
-    {"NewContact", kMemoryAD, 1, 1131, "", "", "~Kontakty  (4/100)", true},
-    {"NewContactRefused", kMemoryAD, 1, 1131, "", "AT^SBNW=\"VCF\",4", "~Kontakty  (3/100)", false},
-    {"ContactMoved", kMemoryAD, 2, 1132, "7", "", "~Kontakty  (3/100)", true},
-    {"ContactMoveRefused", kMemoryAD, 2, 1132, "7", "AT^SBNW=\"VCF\",7", "~Kontakty  (3/100)",
+    {"NewEntryOverAUsedPosition", kMemorySM, 0, Command::NewItem, "16", "",
+     "~SIM adresář  (16/250)", true},
+    {"NewEntryInTheCalls", kMemorySM, 0, Command::NewItem, "", "", "~SIM adresář  (17/250)", true,
+     Command::ShowCallLists},
+    {"NewEntryInTheCallsRefused", kMemorySM, 0, Command::NewItem, "", "AT+CPBW=4",
+     "~SIM adresář  (16/250)", false, Command::ShowCallLists},
+    {"EditedEntry", kMemorySM, 16, Command::EditItem, nullptr, "", "~SIM adresář  (16/250)", true},
+    {"EntryMoved", kMemorySM, 16, Command::EditItem, "200", "", "~SIM adresář  (16/250)", true},
+    {"EntryMovedByAnEmptiedIndex", kMemorySM, 16, Command::EditItem, "", "",
+     "~SIM adresář  (16/250)", true},
+    {"EntryDeleted", kMemorySM, 16, Command::DeleteItem, nullptr, "", "~SIM adresář  (15/250)",
      false},
-    {"ContactDeleted", kMemoryAD, 2, 1133, nullptr, "", "~Kontakty  (2/100)", false},
+    {"EntryDeleteRefused", kMemorySM, 16, Command::DeleteItem, nullptr, "AT+CPBW=16",
+     "~SIM adresář  (16/250)", false},
+    {"NewContact", kMemoryAD, 1, Command::NewItem, "", "", "~Kontakty  (4/100)", true},
+    {"NewContactRefused", kMemoryAD, 1, Command::NewItem, "", "AT^SBNW=\"VCF\",4",
+     "~Kontakty  (3/100)", false},
+    {"ContactMoved", kMemoryAD, 2, Command::EditItem, "7", "", "~Kontakty  (3/100)", true},
+    {"ContactMoveRefused", kMemoryAD, 2, Command::EditItem, "7", "AT^SBNW=\"VCF\",7",
+     "~Kontakty  (3/100)", false},
+    {"ContactDeleted", kMemoryAD, 2, Command::DeleteItem, nullptr, "", "~Kontakty  (2/100)", false},
 };
 
 // The header row of the memory named `name` in `rows`.
@@ -89,17 +96,17 @@ void TypeEntry(bool contact, const char* index) {
 
 TEST_P(PhoneCounts, FollowWhatThePhoneHolds) {
   const CountCase& row = GetParam();
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   if (row.selected) {
     const int position = window->State().PhonePhonebook->FindEntry(row.memory, row.selected);
     ASSERT_GE(position, 0);
     window->State().SelectItem({ItemList::PhonePhonebook, static_cast<size_t>(position)});
   }
-  if (row.view != 1104) window->Dispatch(row.view);
-  if (row.command != 1133) TypeEntry(row.memory == kMemoryAD, row.index);
+  if (row.view != Command::ShowPhonePhonebook) window->Dispatch(row.view);
+  if (row.command != Command::DeleteItem) TypeEntry(row.memory == kMemoryAD, row.index);
   phone.ChangeSwitches([&row](phonesim::Switches& s) { s.ErrorFor = row.refuse; });
   window->Dispatch(row.command);
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   EXPECT_EQ(Header(), row.header);
   EXPECT_EQ(Listed(Rows(), "Hrubes"), row.listed);
   // What the phone list holds, the phone has: nothing waits to be sent.
@@ -108,8 +115,8 @@ TEST_P(PhoneCounts, FollowWhatThePhoneHolds) {
   }
 
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
-  window->Dispatch(1107);
-  window->Dispatch(1104);
+  window->Dispatch(Command::Reload);
+  window->Dispatch(Command::ShowPhonePhonebook);
   EXPECT_EQ(Header(), row.header) << "read again from the phone";
   EXPECT_EQ(Listed(Rows(), "Hrubes"), row.listed) << "read again from the phone";
 }
@@ -120,22 +127,22 @@ INSTANTIATE_TEST_SUITE_P(Changes, PhoneCounts, testing::ValuesIn(kCountCases), C
 // written again by the next send of only the changed ones.
 TEST_F(ViewsTest, WhatTheDialogsWroteIsNotSentAgain) {
   for (const auto& [memory, index] : {std::pair{kMemorySM, 16}, std::pair{kMemoryAD, 2}}) {
-    window->Dispatch(1104);
+    window->Dispatch(Command::ShowPhonePhonebook);
     const EntryList& list = *window->State().PhonePhonebook;
     window->State().SelectItem(
         {ItemList::PhonePhonebook, static_cast<size_t>(list.FindEntry(memory, index))});
     TypeEntry(memory == kMemoryAD, nullptr);
-    window->Dispatch(1132);
+    window->Dispatch(Command::EditItem);
   }
   ASSERT_EQ(Sent("AT+CPBW=16,").size(), 1u);
   const size_t card = Sent("AT^SBNW=\"VCF\",2,").size();
   ASSERT_GT(card, 0u);
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   WhenOpen("SaveDialog", [](QDialog& dialog) {
     for (const char* name : {"sendSM", "sendAD"}) Toggle(Find<QCheckBox>(dialog, name));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   EXPECT_EQ(Sent("AT+CPBW=16,").size(), 1u);
   EXPECT_EQ(Sent("AT^SBNW=\"VCF\",2,").size(), card);
 }
@@ -143,23 +150,23 @@ TEST_F(ViewsTest, WhatTheDialogsWroteIsNotSentAgain) {
 // An entry deleted in the local list leaves the phone with the send, and
 // the phone list follows at once.
 TEST_F(ViewsTest, WhatTheSendDeletedLeavesThePhoneList) {
-  window->Dispatch(1104);  // the local list becomes the phone's copy
-  window->Dispatch(1103);
+  window->Dispatch(Command::ShowPhonePhonebook);  // the local list becomes the phone's copy
+  window->Dispatch(Command::ShowLocalPhonebook);
   const EntryList& local = window->State().Local->Entries;
   window->State().SelectItem(
       {ItemList::LocalPhonebook, static_cast<size_t>(local.FindEntry(kMemorySM, 16))});
-  window->Dispatch(1133);
+  window->Dispatch(Command::DeleteItem);
   WhenOpen("SaveDialog", [](QDialog& dialog) {
     Toggle(Find<QCheckBox>(dialog, "sendSM"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   const std::vector<std::string> sent = phone.Commands();
   ASSERT_EQ(std::count(sent.begin(), sent.end(), "AT+CPBW=16"), 1);
   for (bool again : {false, true}) {
     SCOPED_TRACE(again ? "read again from the phone" : "as sent");
-    if (again) window->Dispatch(1107);
-    window->Dispatch(1104);
+    if (again) window->Dispatch(Command::Reload);
+    window->Dispatch(Command::ShowPhonePhonebook);
     EXPECT_FALSE(Listed(Rows(), "Öko Servis"));
     EXPECT_EQ(Header(Rows(), "~SIM adresář"), "~SIM adresář  (15/250)");
   }
@@ -168,26 +175,26 @@ TEST_F(ViewsTest, WhatTheSendDeletedLeavesThePhoneList) {
 // New entries sent from the local list fill positions the phone had empty:
 // the phone view's counts take them, as a second read shows.
 TEST_F(ViewsTest, SendingNewEntriesRaisesThePhoneCounts) {
-  window->Dispatch(1104);  // the local list becomes the phone's copy
-  window->Dispatch(1103);
+  window->Dispatch(Command::ShowPhonePhonebook);  // the local list becomes the phone's copy
+  window->Dispatch(Command::ShowLocalPhonebook);
   TypeEntry(false, "");
   window->State().ClearSelection();
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   const EntryList& local = window->State().Local->Entries;
   window->State().SelectItem(
       {ItemList::LocalPhonebook, static_cast<size_t>(local.FindEntry(kMemoryAD, 1))});
   TypeEntry(true, "");
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   WhenOpen("SaveDialog", [](QDialog& dialog) {
     for (const char* name : {"sendSM", "sendAD"}) Toggle(Find<QCheckBox>(dialog, name));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   ASSERT_EQ(Sent("AT+CPBW=4,").size(), 1u);
   for (bool again : {false, true}) {
     SCOPED_TRACE(again ? "read again from the phone" : "as sent");
-    if (again) window->Dispatch(1107);
-    window->Dispatch(1104);
+    if (again) window->Dispatch(Command::Reload);
+    window->Dispatch(Command::ShowPhonePhonebook);
     EXPECT_EQ(Header(Rows(), "~SIM adresář"), "~SIM adresář  (17/250)");
     EXPECT_EQ(Header(Rows(), "~Kontakty"), "~Kontakty  (4/100)");
   }

@@ -87,7 +87,7 @@ TEST_F(FrameTest, PrintShowsThePreviewOfTheCurrentViewFirst) {
     seen = preview->windowTitle();
     preview->reject();
   });
-  window->Dispatch(1000);
+  window->Dispatch(Command::Print);
   EXPECT_EQ(seen, QStringLiteral("KavlorDesk"));
 }
 

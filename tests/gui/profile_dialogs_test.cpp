@@ -19,11 +19,11 @@ class ProfileDialogsTest : public FrameTest {
       Type(Find<QLineEdit>(dialog, "profileName"), typed);
       ClickButton(dialog, QDialogButtonBox::Ok);
     });
-    window->Dispatch(1146);
+    window->Dispatch(Command::NewProfile);
   }
 
   // Picks `name` in "Profil" and confirms; returns the names offered.
-  QStringList PickProfile(int command, const QString& name) {
+  QStringList PickProfile(Command command, const QString& name) {
     QStringList offered;
     WhenOpen("ProfileListDialog", [&offered, name](QDialog& dialog) {
       auto* choice = Find<QComboBox>(dialog, "profileChoice");
@@ -47,7 +47,8 @@ TEST_F(ProfileDialogsTest, CreatedSwitchedAndDeleted) {
   EXPECT_EQ(window->Status()->PaneText(5), "Domov");
 
   settings.Port = 4;  // Domov's own port
-  EXPECT_EQ(PickProfile(1148, "KavlorDesk"), (QStringList{"KavlorDesk", "Domov"}));
+  EXPECT_EQ(PickProfile(Command::ChangeProfile, "KavlorDesk"),
+            (QStringList{"KavlorDesk", "Domov"}));
   EXPECT_EQ(settings.CurrentProfile, "KavlorDesk");
   EXPECT_EQ(window->Status()->PaneText(5), "KavlorDesk");
   const std::string saved = IniText();
@@ -57,7 +58,7 @@ TEST_F(ProfileDialogsTest, CreatedSwitchedAndDeleted) {
   EXPECT_NE(saved.find("LocalPhoneDir=" + ProgramFolder() + "DOMOV.CSV \r\n"), std::string::npos);
 
   // The delete list offers the other user profiles only.
-  EXPECT_EQ(PickProfile(1147, "Domov"), QStringList{"Domov"});
+  EXPECT_EQ(PickProfile(Command::DeleteProfile, "Domov"), QStringList{"Domov"});
   EXPECT_EQ(IniText(), "[User] \r\nProfile=Domov \r\n");
   EXPECT_EQ(settings.ProfileSlots[1], "");
 
@@ -76,9 +77,9 @@ TEST_F(ProfileDialogsTest, ANameThatDiffersOnlyInCaseSwitchesAndTheCurrentOneCan
   NewProfile(QString::fromLatin1("PRACE"));
   EXPECT_EQ(settings.CurrentProfile, "Prace");
   EXPECT_EQ(settings.ProfileSlots[3], "");
-  EXPECT_EQ(PickProfile(1147, "doma"), QStringList{"doma"});
+  EXPECT_EQ(PickProfile(Command::DeleteProfile, "doma"), QStringList{"doma"});
   EXPECT_EQ(settings.ProfileSlots[2], "");
-  EXPECT_EQ(PickProfile(1147, ""), QStringList{});
+  EXPECT_EQ(PickProfile(Command::DeleteProfile, ""), QStringList{});
   EXPECT_EQ(settings.ProfileSlots[1], "Prace");
 }
 

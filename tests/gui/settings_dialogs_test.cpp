@@ -37,7 +37,7 @@ TEST_F(SettingsDialogsTest, PortAndSpeedPresetFromTheSettingsAndStoredOnOk) {
     Click(Find<QRadioButton>(dialog, "speed57600"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1120);
+  window->Dispatch(Command::PortSettings);
   EXPECT_TRUE(presetSeen);
   EXPECT_EQ(settings.Port, 5);
   EXPECT_EQ(settings.Speed, 57600);
@@ -48,7 +48,7 @@ TEST_F(SettingsDialogsTest, PortAndSpeedPresetFromTheSettingsAndStoredOnOk) {
     Click(Find<QRadioButton>(dialog, "com8"));
     ClickButton(dialog, QDialogButtonBox::Cancel);
   });
-  window->Dispatch(1120);
+  window->Dispatch(Command::PortSettings);
   EXPECT_EQ(settings.Port, 5);
   window.reset();
   const std::string file = IniText();
@@ -94,7 +94,7 @@ TEST_F(PortProbeTest, FindsAndProbesDevicesAndReconnectsToTheChosenOne) {
     modemReport = result->text();
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1120);
+  window->Dispatch(Command::PortSettings);
 
   EXPECT_TRUE(firstOffered.startsWith(QString::fromStdString(demo.DevicePath())));
   EXPECT_TRUE(firstOffered.contains(QString::fromUtf8("simulovaný telefon")));
@@ -123,7 +123,7 @@ TEST_F(SettingsDialogsTest, PreferencesAreStoredAndSurviveARestart) {
     Click(Find<QCheckBox>(dialog, "exactReads"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1143);
+  window->Dispatch(Command::Preferences);
   window.reset();
 
   Settings later;
@@ -145,7 +145,7 @@ TEST_F(LanguageDialogTest, ThePhonesLanguageIsPresetAndAnotherOneIsSent) {
     QTest::keyClick(choice, Qt::Key_Down);
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1119);
+  window->Dispatch(Command::PhoneLanguage);
   EXPECT_EQ(preset, QString::fromUtf8("Čeština"));
   EXPECT_TRUE(Received(phone, "AT^SLNG?"));
   EXPECT_TRUE(Received(phone, "AT^SLNG=104"));
@@ -154,12 +154,12 @@ TEST_F(LanguageDialogTest, ThePhonesLanguageIsPresetAndAnotherOneIsSent) {
   // Unchanged, or cancelled: nothing is sent.
   phone.ClearCommands();
   WhenOpen("LanguageDialog", [&](QDialog& dialog) { ClickButton(dialog, QDialogButtonBox::Ok); });
-  window->Dispatch(1119);
+  window->Dispatch(Command::PhoneLanguage);
   WhenOpen("LanguageDialog", [&](QDialog& dialog) {
     QTest::keyClick(Find<QComboBox>(dialog, "languageChoice"), Qt::Key_Up);
     ClickButton(dialog, QDialogButtonBox::Cancel);
   });
-  window->Dispatch(1119);
+  window->Dispatch(Command::PhoneLanguage);
   for (const auto& command : phone.Commands()) EXPECT_EQ(command, "AT^SLNG?");
 }
 

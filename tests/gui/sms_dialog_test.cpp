@@ -70,7 +70,7 @@ class SmsDialogTest : public ViewsTest {
       Click(Find<QPushButton>(dialog, button));
       dialog.reject();
     });
-    window->Dispatch(1139);
+    window->Dispatch(Command::ComposeSms);
   }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -172,7 +172,7 @@ TEST_F(SmsDialogTest, TheLimitFollowsTheEncoding) {
     state();
     dialog.reject();
   });
-  window->Dispatch(1139);
+  window->Dispatch(Command::ComposeSms);
   EXPECT_EQ(shown, (std::vector<std::string>{"661/660/11 disabled", "661/760/5 enabled"}));
   EXPECT_TRUE(Outbox().empty());
 }
@@ -234,7 +234,7 @@ TEST_F(SmsDialogTest, CtrlZAndEscapeInTheTextTravelInsideThePdu) {
     Click(Find<QPushButton>(dialog, "sendButton"));
     dialog.reject();
   });
-  window->Dispatch(1139);
+  window->Dispatch(Command::ComposeSms);
   const std::vector<ReceivedMessage> sent = Outbox();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Joined(sent), text);
@@ -299,7 +299,7 @@ TEST_F(SmsDialogTest, PickedRecipientIsTheEntrysNumber) {
     Click(Find<QPushButton>(dialog, "sendButton"));
     dialog.reject();
   });
-  window->Dispatch(1139);
+  window->Dispatch(Command::ComposeSms);
   EXPECT_EQ(offered,
             std::vector<std::string>{"Jana Nováková, 2. linka v kanceláři  +420 602 111 222"});
   const std::vector<ReceivedMessage> sent = Outbox();
@@ -331,7 +331,7 @@ TEST_F(SmsDialogTest, EditOnASelectedMessageOpensWithItAndARefusalIsAFailure) {
     Click(Find<QPushButton>(dialog, "sendButton"));
     dialog.reject();
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
   EXPECT_EQ(shownNumber, number);
   EXPECT_EQ(shownText, body);
   EXPECT_GT(body.size(), 160u);

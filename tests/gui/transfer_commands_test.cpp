@@ -67,7 +67,7 @@ void SendMemories(std::initializer_list<const char*> memories) {
 }
 
 void SelectPhoneEntry(MainWindow& window, int memory, int index) {
-  window.Dispatch(1104);
+  window.Dispatch(Command::ShowPhonePhonebook);
   const int position = window.State().PhonePhonebook->FindEntry(memory, index);
   ASSERT_GE(position, 0);
   window.State().SelectItem({ItemList::PhonePhonebook, static_cast<size_t>(position)});
@@ -76,22 +76,23 @@ void SelectPhoneEntry(MainWindow& window, int memory, int index) {
 struct BusyCase {
   const char* name;
   std::function<void(MainWindow&)> prepare;
-  int command;
+  Command command;
   const char* sent;        // the phone commands, by their start, the window must cover
   bool simLocked = false;  // the SIM waits for its PIN once prepared
 };
 
 const BusyCase kBusyCases[] = {
-    {"Clock", {}, 1126, "AT+CCLK=\"04/03/05,09:07:42\""},
-    {"HangUp", {}, 1130, "AT+CHUP"},
-    {"SwitchOff", {}, 1118, "AT^SMSO"},
-    {"DeleteDialled", {}, 1142, "AT^SDLD"},
-    {"Dial", [](MainWindow& w) { SelectPhoneEntry(w, kMemorySM, 16); }, 1129, "ATD+420607666777;"},
-    {"DeletePhoneEntry", [](MainWindow& w) { SelectPhoneEntry(w, kMemorySM, 16); }, 1133,
-     "AT+CPBW=16"},
+    {"Clock", {}, Command::SetPhoneClock, "AT+CCLK=\"04/03/05,09:07:42\""},
+    {"HangUp", {}, Command::HangUp, "AT+CHUP"},
+    {"SwitchOff", {}, Command::SwitchPhoneOff, "AT^SMSO"},
+    {"DeleteDialled", {}, Command::DeleteDialled, "AT^SDLD"},
+    {"Dial", [](MainWindow& w) { SelectPhoneEntry(w, kMemorySM, 16); }, Command::Dial,
+     "ATD+420607666777;"},
+    {"DeletePhoneEntry", [](MainWindow& w) { SelectPhoneEntry(w, kMemorySM, 16); },
+     Command::DeleteItem, "AT+CPBW=16"},
     {"SendCalendar",
      [](MainWindow& w) {
-       w.Dispatch(1135);
+       w.Dispatch(Command::ShowAppointments);
        CalendarList& calendar = *w.State().Appointments;
        for (size_t i = 0; i < calendar.size(); ++i) {
          CalendarEntry entry = calendar[i];
@@ -99,31 +100,32 @@ const BusyCase kBusyCases[] = {
          calendar.Replace(i, std::move(entry));
        }
      },
-     1136, "AT^SBNW=\"VCS\""},
+     Command::SendCalendar, "AT^SBNW=\"VCS\""},
     // Reading the phone's lists: asking which memories it has and the SIM's state too.
-    {"ReadPhonebookMemories", {}, 1104, "AT+CPBS=?"},
-    {"ReadPhonebookSimState", {}, 1104, "AT+CPIN?"},
-    {"SendOperators", [](MainWindow& w) { w.Dispatch(1101); }, 1138, "AT^SPLW="},
+    {"ReadPhonebookMemories", {}, Command::ShowPhonePhonebook, "AT+CPBS=?"},
+    {"ReadPhonebookSimState", {}, Command::ShowPhonePhonebook, "AT+CPIN?"},
+    {"SendOperators", [](MainWindow& w) { w.Dispatch(Command::ShowNetworks); },
+     Command::SendOperators, "AT^SPLW="},
     {"DeleteMessage",
      [](MainWindow& w) {
-       w.Dispatch(1102);
+       w.Dispatch(Command::ShowMessages);
        w.State().SelectItem({ItemList::Messages, 0});
      },
-     1133, "AT+CMGD="},
+     Command::DeleteItem, "AT+CMGD="},
     // Two memories: the window opens again for the second.
     {"SendPhonebook",
      [](MainWindow& w) {
-       w.Dispatch(1104);
+       w.Dispatch(Command::ShowPhonePhonebook);
        EntryList& list = *w.State().PhonePhonebook;
        for (size_t i = 0; i < list.size(); ++i) list.At(i).Changed = true;
        SendMemories({"sendSM", "sendME"});
      },
-     1137, "AT+CPBW="},
+     Command::SendPhonebook, "AT+CPBW="},
     // The write is refused until the PIN is entered: asking the SIM's state
     // and entering the code wait in the window too.
     {"SendPhonebookAfterThePin",
      [](MainWindow& w) {
-       w.Dispatch(1104);
+       w.Dispatch(Command::ShowPhonePhonebook);
        EntryList& list = *w.State().PhonePhonebook;
        list.At(static_cast<size_t>(list.FindEntry(kMemorySM, 16))).Changed = true;
        SendMemories({"sendSM"});
@@ -132,7 +134,7 @@ const BusyCase kBusyCases[] = {
          ClickButton(dialog, QDialogButtonBox::Ok);
        });
      },
-     1137, "AT+CPIN", true},
+     Command::SendPhonebook, "AT+CPIN", true},
 };
 
 class BusyTest : public ViewsTest, public testing::WithParamInterface<BusyCase> {};
@@ -172,7 +174,7 @@ class TransferCommandsTest : public ViewsTest {
       Type(Find<QLineEdit>(dialog, "entryNumber"), QStringLiteral("+420601999000"));
       ClickButton(dialog, QDialogButtonBox::Ok);
     });
-    window->Dispatch(1131);
+    window->Dispatch(Command::NewItem);
   }
   bool Shown(const std::string& utf8) const {
     for (const ShownBox& box : dialogs.Boxes) {
@@ -193,8 +195,8 @@ TEST_F(TransferCommandsTest, OnlyThePrefixedEntriesAreSentAsChanged) {
       "\"SM\",4,\"Krátké\",\"'12345678\",\" \",129\r\n"
       "\"SM\",5,\"Kredit\",\"'*100#\",\" \",129\r\n"
       "\"SM\",6,\"Bez nuly\",\"'601234569\",\" \",129\r\n");
-  window->Dispatch(1103);
-  window->Dispatch(1140);
+  window->Dispatch(Command::ShowLocalPhonebook);
+  window->Dispatch(Command::AddPrefix);
   std::map<int, std::string> numbers;
   for (const PhonebookEntry& entry : window->State().Local->Entries) {
     numbers[entry.Index] = entry.Number + (entry.Changed ? " changed" : "");
@@ -206,7 +208,7 @@ TEST_F(TransferCommandsTest, OnlyThePrefixedEntriesAreSentAsChanged) {
                                                  {5, "*100#"},
                                                  {6, "+420601234569 changed"}}));
   SendMemories({"sendSM"});
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   EXPECT_EQ(Sent("AT+CPBW="),
             (std::vector<std::string>{"AT+CPBW=1,\"+420601234567\",,\"Narodni\"",
                                       "AT+CPBW=2,\"+420601234568\",,\"Dve nuly\"",
@@ -217,7 +219,7 @@ TEST_F(TransferCommandsTest, OnlyThePrefixedEntriesAreSentAsChanged) {
 }
 
 TEST_F(TransferCommandsTest, ARefusedCalendarWriteIsToldAndTheEntryStaysToBeSent) {
-  window->Dispatch(1135);
+  window->Dispatch(Command::ShowAppointments);
   CalendarList& calendar = *window->State().Appointments;
   ASSERT_FALSE(calendar.empty());
   CalendarEntry entry = calendar[0];
@@ -225,20 +227,20 @@ TEST_F(TransferCommandsTest, ARefusedCalendarWriteIsToldAndTheEntryStaysToBeSent
   calendar.Replace(0, std::move(entry));
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SBNW"; });
   dialogs.Boxes.clear();
-  window->Dispatch(1136);
+  window->Dispatch(Command::SendCalendar);
   EXPECT_TRUE(Shown("Kalendář nebyl odeslán celý")) << dialogs.Boxes.size();
   EXPECT_TRUE(calendar[0].Changed);
 }
 
 TEST_F(TransferCommandsTest, TheOperatorsGoToThePhoneAsTheListHoldsThem) {
-  window->Dispatch(1101);
+  window->Dispatch(Command::ShowNetworks);
   NetworkList& preferred = *window->State().Networks.Preferred;
   for (size_t i = 0; i < preferred.size(); ++i) {
     if (preferred[i].Status == 2) window->State().SelectItem({ItemList::PreferredOperators, i});
   }
   ASSERT_NE(window->State().Operator(), nullptr);
-  window->Dispatch(1133);
-  window->Dispatch(1138);
+  window->Dispatch(Command::DeleteItem);
+  window->Dispatch(Command::SendOperators);
   phone.WaitIdle();
   const std::map<int, int> held = phone.WithPhone(
       [](phonesim::Phone& p) { return p.Get<phonesim::NetworksArea>()->Preferred; });
@@ -248,10 +250,10 @@ TEST_F(TransferCommandsTest, TheOperatorsGoToThePhoneAsTheListHoldsThem) {
 // The call lists stay the phone's when the local list stands in for its
 // phonebook: their counts stay shown and nothing is read twice.
 TEST_F(TransferCommandsTest, CopyingTheLocalListKeepsTheCallListsAsRead) {
-  window->Dispatch(1105);
-  window->Dispatch(1109);
-  window->Dispatch(1103);
-  window->Dispatch(1105);
+  window->Dispatch(Command::ShowCallLists);
+  window->Dispatch(Command::LocalToPhone);
+  window->Dispatch(Command::ShowLocalPhonebook);
+  window->Dispatch(Command::ShowCallLists);
   EXPECT_EQ(Sent("AT+CPBS=\"MC\"").size(), 1u);
   const std::vector<std::string> rows = Rows();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "~MT ztracená volání  (2/10)"), rows.end());
@@ -261,10 +263,10 @@ TEST_F(TransferCommandsTest, CopyingTheLocalListKeepsTheCallListsAsRead) {
 // there is nothing to agree to, and nothing reaches the phone.
 TEST_F(TransferCommandsTest, ANumberThePhoneWouldRefuseIsToldWithoutTheQuestion) {
   WriteLocalFile("\"SM\",1,\"Ústředna\",\"'+420541 linka 12\",\" \",129\r\n");
-  window->Dispatch(1103);
+  window->Dispatch(Command::ShowLocalPhonebook);
   window->State().SelectItem({ItemList::LocalPhonebook, 0});
   dialogs.Boxes.clear();
-  window->Dispatch(1129);
+  window->Dispatch(Command::Dial);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].text, Q("Číslo obsahuje nepovolený znak: +420541 linka 12"));
   EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
@@ -274,7 +276,7 @@ TEST_F(TransferCommandsTest, ANumberThePhoneWouldRefuseIsToldWithoutTheQuestion)
 // A concatenated message leaves the phone with all its parts; a message the
 // phone does not delete stays in the list, and that is told.
 TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
-  window->Dispatch(1102);
+  window->Dispatch(Command::ShowMessages);
   SmsList& messages = *window->State().Messages;
   size_t joined = messages.Size();
   for (size_t i = 0; i < messages.Size(); ++i) {
@@ -287,7 +289,7 @@ TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
   }
   const size_t before = messages.Size();
   window->State().SelectItem({ItemList::Messages, joined});
-  window->Dispatch(1133);
+  window->Dispatch(Command::DeleteItem);
   ASSERT_FALSE(dialogs.Boxes.empty());
   EXPECT_EQ(dialogs.Boxes[0].text, Q("Chcete smazat vybranou zprávu?"));
   EXPECT_EQ(Sent("AT+CMGD="), expected);
@@ -297,7 +299,7 @@ TEST_F(TransferCommandsTest, AMessageLeavesTheListOnlyWithAllItsPartsDeleted) {
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CMGD"; });
   dialogs.Boxes.clear();
   window->State().SelectItem({ItemList::Messages, 0});
-  window->Dispatch(1133);
+  window->Dispatch(Command::DeleteItem);
   EXPECT_EQ(messages.Size(), before - 1);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);  // the question, then the refusal
   EXPECT_EQ(dialogs.Boxes[1].icon, BoxIcon::Stop);
@@ -333,13 +335,13 @@ class CallsEntryTest : public TransferCommandsTest,
 TEST_P(CallsEntryTest, APositionThePhoneHoldsIsTakenOnlyAsked) {
   const CallsEntryCase& row = GetParam();
   if (row.phoneRead) {
-    window->Dispatch(1104);  // the local list becomes the phone's copy
+    window->Dispatch(Command::ShowPhonePhonebook);  // the local list becomes the phone's copy
     EntryList& local = window->State().Local->Entries;
     local.Remove(static_cast<size_t>(local.FindEntry(kMemorySM, 1)));
   } else {
     WriteLocalFile("\"SM\",2,\"Místní\",\"'+420601000002\",\" \",145\r\n");
   }
-  window->Dispatch(1105);
+  window->Dispatch(Command::ShowCallLists);
   window->State().ClearSelection();
   const size_t before = phone.Commands().size();
   WhenOpen("EditDialog", [&row](QDialog& dialog) {
@@ -351,7 +353,7 @@ TEST_P(CallsEntryTest, APositionThePhoneHoldsIsTakenOnlyAsked) {
   dialogs.NextButton = row.answer;
   dialogs.Boxes.clear();
   phone.ChangeSwitches([&row](phonesim::Switches& s) { s.ErrorFor = row.refuse; });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   EXPECT_EQ(Shown("Chcete přepsat existující položku?"), row.asked);
   EXPECT_EQ(Shown("Nepodařilo se zjistit"), *row.refuse != '\0');
   const std::vector<std::string> all = phone.Commands();
@@ -390,7 +392,7 @@ TEST_F(PlainModemTest, ACalendarThePhoneCannotHoldIsToldAsNotSent) {
   entry.Changed = true;
   window->State().Appointments.emplace(NewCalendarList());
   window->State().Appointments->Insert(entry);
-  window->Dispatch(1136);
+  window->Dispatch(Command::SendCalendar);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].text, Q("Telefon kalendář nepřijímá; nic nebylo odesláno."));
   EXPECT_TRUE((*window->State().Appointments)[0].Changed);
@@ -412,7 +414,7 @@ TEST_F(TransferCommandsTest, ARefusedPhoneWriteLeavesTheListAsThePhoneHoldsIt) {
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
   dialogs.Boxes.clear();
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
   const EntryList& list = *window->State().PhonePhonebook;
   EXPECT_EQ(list.size(), entries);
   const int moved = list.FindEntry(kMemorySM, 16);

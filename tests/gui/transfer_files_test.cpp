@@ -59,7 +59,7 @@ TEST_F(TransferFilesTest, ExportQuotesFieldsSoASpreadsheetReadsThemBackWhole) {
   window->List()->Refresh();
   const std::string out = Path("export.csv");
   Answer(out);
-  window->Dispatch(1141);
+  window->Dispatch(Command::Export);
 
   EXPECT_TRUE(dialogs.Boxes.empty());
   ASSERT_EQ(dialogs.FileRequests.size(), 1u);
@@ -96,8 +96,8 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
       "\"REC_READ\",4,\"'+420603000000\",\"15.10.2002 9:05:00\",\"'+420603000000\","
       "\" disp potv\",\"Přijď v 5, \"\"hned\"\"\"\r\n");
   Answer(out);
-  window->Dispatch(1141);
-  window->Dispatch(1141);
+  window->Dispatch(Command::Export);
+  window->Dispatch(Command::Export);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_TRUE(dialogs.Boxes[0].text.contains(QStringLiteral("připojí")));
   EXPECT_EQ(FileBytes(out), line + line);
@@ -105,7 +105,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
   // Replacing a file of another view is asked, and Cancel keeps it.
   Local().Entries.Insert(MakeEntry(kMemorySM, 1, "Jan", "601"));
   dialogs.NextButton = kButtonCancel;
-  window->Dispatch(1141);
+  window->Dispatch(Command::Export);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);
   EXPECT_TRUE(dialogs.Boxes[1].text.contains(QStringLiteral("nahradit")));
   EXPECT_EQ(FileBytes(out), line + line);
@@ -113,7 +113,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
   // The device information has no lines and never empties a file.
   window->State().CurrentView = ViewKind::DeviceInfo;
   dialogs.NextButton = kButtonOk;
-  window->Dispatch(1141);
+  window->Dispatch(Command::Export);
   EXPECT_EQ(dialogs.FileRequests.size(), 3u);
   EXPECT_EQ(FileBytes(out), line + line);
 }
@@ -121,7 +121,7 @@ TEST_F(TransferFilesTest, MessagesAppendAfterSayingSoAndOtherViewsAskBeforeRepla
 TEST_F(TransferFilesTest, ExportThatCannotBeWrittenSaysSo) {
   Local().Entries.Insert(MakeEntry(kMemorySM, 1, "Jan", "601"));
   Answer(Path("no/such/folder/export.csv"));
-  window->Dispatch(1141);
+  window->Dispatch(Command::Export);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
   EXPECT_EQ(dialogs.Boxes[0].text, QStringLiteral("Soubor nelze vytvořit"));
@@ -148,7 +148,7 @@ TEST_F(TransferFilesTest, CardImportTakesFreeIndexesAndTheExportedCardReadsBack)
                           "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Eva Malá\r\n"
                           "TEL;HOME:+420333\r\nEND:VCARD\r\n")));
   Answer(cards);
-  window->Dispatch(1151);
+  window->Dispatch(Command::ImportCards);
 
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].text,
@@ -170,7 +170,7 @@ TEST_F(TransferFilesTest, CardImportTakesFreeIndexesAndTheExportedCardReadsBack)
   ASSERT_EQ(state.CurrentContactIndex, 2);
   const std::string out = Path("one.vcf");
   Answer(out);
-  window->Dispatch(1152);
+  window->Dispatch(Command::ExportCards);
   const char* read =
       "import sys, vobject\n"
       "card = vobject.readOne(open(sys.argv[1], encoding='cp1250').read())\n"
@@ -187,17 +187,17 @@ TEST_F(TransferFilesTest, CardImportTakesFreeIndexesAndTheExportedCardReadsBack)
 // The export is greyed in a view without lines, the card export without a
 // selected contact; a greyed command does nothing when it arrives anyway.
 TEST_F(TransferFilesTest, ExportsAreGreyedWithNothingToExport) {
-  auto enabled = [&](int command) {
+  auto enabled = [&](Command command) {
     emit window->menuBar()->actions()[0]->menu()->aboutToShow();
     return window->MenuAction(command)->isEnabled();
   };
   LocalPhonebook& local = Local();
   window->List()->Refresh();
-  EXPECT_FALSE(enabled(1141));
-  EXPECT_FALSE(enabled(1152));
-  EXPECT_TRUE(enabled(1151));
+  EXPECT_FALSE(enabled(Command::Export));
+  EXPECT_FALSE(enabled(Command::ExportCards));
+  EXPECT_TRUE(enabled(Command::ImportCards));
   Answer(Path("empty.csv"));
-  window->Dispatch(1141);
+  window->Dispatch(Command::Export);
   EXPECT_TRUE(dialogs.FileRequests.empty());
 
   local.Entries.Insert(MakeEntry(kMemorySM, 1, "Jan", "601"));
@@ -211,17 +211,17 @@ TEST_F(TransferFilesTest, ExportsAreGreyedWithNothingToExport) {
   AppState& state = window->State();
   const size_t eva = state.Local->Entries[0].Memory == kMemoryAD ? 0 : 1;
   state.SelectItem({ItemList::LocalPhonebook, 1 - eva});
-  EXPECT_TRUE(enabled(1141));
-  EXPECT_FALSE(enabled(1152));  // an entry of the SIM has no card
+  EXPECT_TRUE(enabled(Command::Export));
+  EXPECT_FALSE(enabled(Command::ExportCards));  // an entry of the SIM has no card
   state.SelectItem({ItemList::LocalPhonebook, eva});
-  EXPECT_TRUE(enabled(1152));
+  EXPECT_TRUE(enabled(Command::ExportCards));
 
   state.CurrentView = ViewKind::DeviceInfo;
-  EXPECT_FALSE(enabled(1141));
+  EXPECT_FALSE(enabled(Command::Export));
   state.CurrentView = ViewKind::Messages;
-  EXPECT_FALSE(enabled(1141));
+  EXPECT_FALSE(enabled(Command::Export));
   window->State().Messages.emplace();
-  EXPECT_FALSE(enabled(1141));
+  EXPECT_FALSE(enabled(Command::Export));
 }
 
 TEST_F(TransferFilesTest, ChangingToAForeignFileAsksAndKeepsTheOriginal) {
@@ -231,13 +231,13 @@ TEST_F(TransferFilesTest, ChangingToAForeignFileAsksAndKeepsTheOriginal) {
   const std::string before = settings.LocalPhoneDir;
   Answer(foreign);
   dialogs.NextButton = kButtonCancel;
-  window->Dispatch(1144);
+  window->Dispatch(Command::ChangeLocalFile);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(settings.LocalPhoneDir, before);
   EXPECT_EQ(FileBytes(foreign + ".bak"), "");
 
   dialogs.NextButton = kButtonOk;
-  window->Dispatch(1144);
+  window->Dispatch(Command::ChangeLocalFile);
   EXPECT_EQ(settings.LocalPhoneDir, foreign);
   EXPECT_EQ(settings.DbfPath, Path("foreign.DBF"));
   EXPECT_EQ(FileBytes(foreign + ".bak"), text);
@@ -248,7 +248,7 @@ TEST_F(TransferFilesTest, ImportAddsTheEntriesOfAnotherFile) {
   ASSERT_TRUE(WriteFileAtomically(other, "\"SM\",7,\"Jan\",\"'601\",\" \",129\r\n"));
   Local().Entries.Insert(MakeEntry(kMemoryME, 1, "Eva", "602"));
   Answer(other);
-  window->Dispatch(1145);
+  window->Dispatch(Command::ImportLocal);
   EXPECT_EQ(FileBytes(settings.LocalPhoneDir),
             "\"ME\",1,\"Eva\",\"'602\",\" \",0\r\n\"SM\",7,\"Jan\",\"'601\",\" \",129\r\n");
   EXPECT_EQ(window->State().Local->Entries.size(), 2u);

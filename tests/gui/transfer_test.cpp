@@ -60,7 +60,7 @@ TEST_F(TransferTest, NewLocalEntryTakesTheFirstFreeIndexAndStaysOffThePhone) {
     EXPECT_EQ(Find<QLineEdit>(dialog, "entryNumber")->text(), Q("+420 601-000 003"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1131);
+  window->Dispatch(Command::NewItem);
   const int position = LocalEntries().FindEntry(kMemorySM, 3);
   ASSERT_GE(position, 0);
   EXPECT_EQ(Cp1250ToUtf8(LocalEntries()[static_cast<size_t>(position)].Name), "Dana Černá");
@@ -80,7 +80,7 @@ TEST_F(TransferTest, TypingTheIndexOfAnotherEntryAsksBeforeOverwriting) {
       FillEntry(dialog, "Adam", "+420601000001", "4");
       ClickButton(dialog, QDialogButtonBox::Ok);
     });
-    window->Dispatch(1132);
+    window->Dispatch(Command::EditItem);
     ASSERT_EQ(dialogs.Boxes.size(), 1u);
     EXPECT_EQ(dialogs.Boxes[0].text, Q("Chcete přepsat existující položku?"));
   }
@@ -92,14 +92,14 @@ TEST_F(TransferTest, TypingTheIndexOfAnotherEntryAsksBeforeOverwriting) {
 }
 
 TEST_F(TransferTest, MovedPhoneEntryIsWrittenBeforeItsOldPlaceIsDeleted) {
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   Select(ItemList::PhonePhonebook, kMemorySM, 16);
   const size_t before = phone.Commands().size();
   WhenOpen("EditDialog", [](QDialog& dialog) {
     FillEntry(dialog, "Öko Servis s.r.o.", "+420607666777", "200");
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1132);
+  window->Dispatch(Command::EditItem);
   std::vector<std::string> writes;
   for (size_t i = before; i < phone.Commands().size(); ++i) {
     if (phone.Commands()[i].starts_with("AT+CPBW")) writes.push_back(phone.Commands()[i]);
@@ -109,11 +109,11 @@ TEST_F(TransferTest, MovedPhoneEntryIsWrittenBeforeItsOldPlaceIsDeleted) {
 }
 
 TEST_F(TransferTest, PhoneDeleteRemovesTheEntryOnlyWhenThePhoneConfirmed) {
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   const size_t entries = window->State().PhonePhonebook->size();
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CPBW=16"; });
   Select(ItemList::PhonePhonebook, kMemorySM, 16);
-  window->Dispatch(1133);
+  window->Dispatch(Command::DeleteItem);
   EXPECT_EQ(window->State().PhonePhonebook->size(), entries);
   ASSERT_EQ(dialogs.Boxes.size(), 2u);  // the question, then the refusal
   EXPECT_EQ(dialogs.Boxes[0].text, Q("Chcete smazat vybranou položku?"));
@@ -121,7 +121,7 @@ TEST_F(TransferTest, PhoneDeleteRemovesTheEntryOnlyWhenThePhoneConfirmed) {
 
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
   Select(ItemList::PhonePhonebook, kMemorySM, 16);
-  window->Dispatch(1133);
+  window->Dispatch(Command::DeleteItem);
   EXPECT_EQ(window->State().PhonePhonebook->size(), entries - 1);
   EXPECT_EQ(window->State().PhonePhonebook->FindEntry(kMemorySM, 16), -1);
   EXPECT_FALSE(window->State().SelectedEntry.IsSet());
@@ -151,7 +151,7 @@ TEST_F(TransferTest, SendingInARangeLeavesTheOtherEntriesAloneAndFlagged) {
     Find<QLineEdit>(dialog, "indexFrom")->setText(QStringLiteral("5"));
     Find<QLineEdit>(dialog, "indexTo")->setText(QStringLiteral(" 10 "));
   });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   std::vector<std::string> written;
   for (const std::string& command : Sent("AT+CPBW=")) written.push_back(command.substr(0, 11));
   EXPECT_EQ(written.size(), 6u);
@@ -167,7 +167,7 @@ TEST_F(TransferTest, SendingInARangeLeavesTheOtherEntriesAloneAndFlagged) {
 
   // "Od" that is no number keeps the setting.
   SendSm([](QDialog& dialog) { Find<QLineEdit>(dialog, "indexFrom")->setText("od pěti"); });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   EXPECT_EQ(settings.IndexMin, 5);
 }
 
@@ -218,7 +218,7 @@ TEST_F(PinLockedTest, AWrongPinIsToldAndAskedAgainUntilTheWriteGoesThrough) {
       ClickButton(again, QDialogButtonBox::Ok);
     });
   });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   EXPECT_EQ(codeNames, (std::vector<std::string>{"SIM PIN", "SIM PIN"}));
   bool wrongShown = false;
   for (const ShownBox& box : dialogs.Boxes) wrongShown |= box.text == Q("Chybný PIN");
@@ -233,7 +233,7 @@ TEST_F(PinLockedTest, ThePhoneViewAsksForThePinBeforeItReadsTheSim) {
     Type(Find<QLineEdit>(dialog, "code"), QStringLiteral("1234"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   const std::vector<std::string> sent = phone.Commands();
   const auto pin = std::find(sent.begin(), sent.end(), "AT+CPIN=\"1234\"");
   ASSERT_NE(pin, sent.end());
@@ -247,7 +247,7 @@ TEST_F(PinLockedTest, ThePhoneViewAsksForThePinBeforeItReadsTheSim) {
 
 TEST_F(PinLockedTest, WithoutThePinThePhoneViewReadsNothing) {
   WhenOpen("PinDialog", [&](QDialog& dialog) { ClickButton(dialog, QDialogButtonBox::Cancel); });
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   for (const std::string& command : phone.Commands()) {
     EXPECT_NE(command.rfind("AT+CPBR=", 0), 0u) << command;
   }
@@ -268,7 +268,7 @@ TEST_F(PinLockedTest, APukSetsTheNewPinAndTheWriteGoesThrough) {
     Type(Find<QLineEdit>(dialog, "newCode"), QStringLiteral("5678"));
     ClickButton(dialog, QDialogButtonBox::Ok);
   });
-  window->Dispatch(1137);
+  window->Dispatch(Command::SendPhonebook);
   phone.WaitIdle();
   EXPECT_EQ(phone.WithPhone(
                 [](phonesim::Phone& p) { return p.Get<phonesim::SecurityArea>()->State().Pin; }),

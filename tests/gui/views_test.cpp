@@ -31,13 +31,13 @@ testing::AssertionResult ShowsInOrder(const std::vector<std::string>& rows,
 
 struct ViewCase {
   const char* name;
-  int command;
+  Command command;
   std::vector<std::string> rows;
 };
 
 const ViewCase kViewCases[] = {
     {"PhonePhonebook",
-     1104,
+     Command::ShowPhonePhonebook,
      {"~Seznam z telefonu (29)", "", "~SIM/MT vlastní čísla  (1/2)",
       "1|tbDirON|Vlastní|+420603999888| |(1)", "", "~SIM pevná čísla  (2/10)",
       "~MT  adresář  (7/100)", "4|tbDirME|Babicka|+420739888999|tbVIP |(5)",
@@ -45,13 +45,13 @@ const ViewCase kViewCases[] = {
       "26|tbDirSM|Öko Servis|+420607666777| |(16)", "~Kontakty  (3/100)",
       "29|tbDirAD|Šťastný Jiří|+420602000002|tbVIP |(2)"}},
     {"CallLists",
-     1105,
+     Command::ShowCallLists,
      {"~MT ztracená volání  (2/10)", "1|tbDirMC||+420608765432| |(1)",
       "2|tbDirMC|Maminka|+420777000111|tbVIP |(2)", "", "~MT přijatá volání  (3/10)", "",
       "~MT volaná čísla  (3/10)", "", "~SIM volaná čísla  (1/10)",
       "9|tbDirLD|Tomás Marek|+420602987654| |(1)"}},
     {"Messages",
-     1102,
+     Command::ShowMessages,
      {"1|tbREC_UNREAD|+420603456789|15.3.2025 9:05:00| +420603456789|(2) SM ",
       "~Volej mi prosim, je to dulezite.", "",
       "~Příliš žluťoučký kůň úpěl ďábelské ódy. Čau, Řehoř",
@@ -62,7 +62,7 @@ const ViewCase kViewCases[] = {
       "8|tbSTO_UNSENT|+420601234567|| +420601234567|(1) ME ",
       "9|tbSTO_SENT|+420602345678|| +420602345678|(2) ME  potv"}},
     {"DeviceInfo",
-     1100,
+     Command::ShowDeviceInfo,
      {"1|tbInfoMobil|Výrobce|MOBILIX| |(-1)", "2||Model|MX35| |(-1)", "3||Verze firmware|21| |(-1)",
       "4|tbInfoBaterie|Kapacita baterie|75 %| |(-1)",
       "5|tbInfoSignal|Intenzita signálu|-79dB (-113..-51dB)| |(-1)",
@@ -72,13 +72,13 @@ const ViewCase kViewCases[] = {
       "9||Mezinár. číslo IMSI|230011234567890| |(-1)",
       "10|tbInfoSIM|Číslo SIM karty|89420011234567890123| |(-1)"}},
     {"Networks",
-     1101,
+     Command::ShowNetworks,
      {"~Dostupné sítě", "1|tbOPER_USED|T-Mobile CZ|Česká republika| 23001|(-1)",
       "4|tbOPER_PROHIBITED|EUROTEL SK|Slovensko| 23102|(-1)", "", "~Preferovaní operátoři",
       "2|tbOPER_USEFUL|T-Mobile D|Německo| 26201|(2)", "", "~Známé sítě",
       "1|tbOPER_LIST|BEL PROXIMUS|Belgie| 20601|(-1)"}},
     {"Appointments",
-     1135,
+     Command::ShowAppointments,
      {"1|tbCalMeeting|Setkání (Událost)|15.10.2002 9:00:00|tbCalAlarm Jednou|(1)", "~Porada v Brně",
       "", "2|tbCalCall|Volání (Událost)|16.10.2002 14:00:00|tbCalDisAlarm Jednou|(5)",
       "3|tbCalMemo|Poznámka (Úkol)|18.10.2002 17:00:00|tbCalAlarm Jednou|(6)",
@@ -126,14 +126,14 @@ class PhoneViewMemories : public ViewsTest, public testing::WithParamInterface<N
 TEST_P(PhoneViewMemories, AreReadInOrderOnceUntilTheReload) {
   settings.NoLoadON = GetParam().noLoadOn;
   settings.NoLoadFD = GetParam().noLoadFd;
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   std::vector<std::string> expected;
   for (const std::string& code : GetParam().selected)
     expected.push_back("AT+CPBS=\"" + code + "\"");
   EXPECT_EQ(Sent("AT+CPBS=\""), expected);
   // The calls view reads its own memories; the phonebook ones are not read again.
-  window->Dispatch(1105);
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowCallLists);
+  window->Dispatch(Command::ShowPhonePhonebook);
   expected.insert(expected.end(),
                   {"AT+CPBS=\"MC\"", "AT+CPBS=\"RC\"", "AT+CPBS=\"DC\"", "AT+CPBS=\"LD\""});
   EXPECT_EQ(Sent("AT+CPBS=\""), expected);
@@ -146,7 +146,7 @@ const char kOnlyLocal[] = "\"SM\",40,\"Jen lokálně\",\"'+420600000040\",\" \",
 
 TEST_F(ViewsTest, ThePhoneListReplacesALocalListItCoversAndKeepsTheOldFile) {
   WriteLocalFile(kJana);
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   EXPECT_TRUE(dialogs.Boxes.empty());
   EXPECT_EQ(window->State().Local->Entries.size(), 29u);
   EXPECT_EQ(LocalFile(".bak"), kJana);
@@ -156,7 +156,7 @@ TEST_F(ViewsTest, ThePhoneListReplacesALocalListItCoversAndKeepsTheOldFile) {
 TEST_F(ViewsTest, LosingLocalEntriesIsAskedFirst) {
   WriteLocalFile(std::string(kJana) + kOnlyLocal);
   dialogs.NextButton = kButtonCancel;
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].caption, QString::fromUtf8("Dotaz"));
   EXPECT_EQ(dialogs.Boxes[0].buttons, BoxButtons::OkCancel);
@@ -166,7 +166,7 @@ TEST_F(ViewsTest, LosingLocalEntriesIsAskedFirst) {
 
   // After a reload the phone is read again and asked about again.
   dialogs.NextButton = kButtonOk;
-  window->Dispatch(1107);
+  window->Dispatch(Command::Reload);
   EXPECT_EQ(dialogs.Boxes.size(), 2u);
   EXPECT_EQ(window->State().Local->Entries.size(), 29u);
   EXPECT_EQ(LocalFile(".bak"), std::string(kJana) + kOnlyLocal);
@@ -174,11 +174,11 @@ TEST_F(ViewsTest, LosingLocalEntriesIsAskedFirst) {
 
 TEST_F(ViewsTest, AReadCutShortReplacesNothing) {
   WriteLocalFile(kJana);
-  window->Dispatch(1106);
+  window->Dispatch(Command::Connect);
   ASSERT_TRUE(link.Connected);
   const int sent = static_cast<int>(phone.Commands().size());
   phone.ChangeSwitches([sent](phonesim::Switches& s) { s.SilentAfter = sent + 12; });
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   EXPECT_EQ(window->State().Local->Entries.size(), 1u);
   EXPECT_EQ(LocalFile(), kJana);
   EXPECT_EQ(LocalFile(".bak"), "(none)");
@@ -190,13 +190,13 @@ TEST_F(ViewsTest, AReadCutShortReplacesNothing) {
 
 TEST_F(ViewsTest, ARefusedListingIsNoEmptyListAndIsReadAgain) {
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT^SMGL=4"; });
-  window->Dispatch(1102);
+  window->Dispatch(Command::ShowMessages);
   ASSERT_FALSE(Rows().empty());
   EXPECT_EQ(Rows().front(), "~Telefon čtení odmítl, seznam není úplný.");
   const size_t listings = Sent("AT^SMGL=4").size();
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
-  window->Dispatch(1103);
-  window->Dispatch(1102);
+  window->Dispatch(Command::ShowLocalPhonebook);
+  window->Dispatch(Command::ShowMessages);
   EXPECT_GT(Sent("AT^SMGL=4").size(), listings);
   EXPECT_TRUE(ShowsInOrder(Rows(), {"~Volej mi prosim, je to dulezite."}));
   EXPECT_NE(Rows().front(), "~Telefon čtení odmítl, seznam není úplný.");
@@ -205,11 +205,11 @@ TEST_F(ViewsTest, ARefusedListingIsNoEmptyListAndIsReadAgain) {
 TEST_F(ViewsTest, ARefusedMemoryKeepsTheLocalListUntilItIsRead) {
   WriteLocalFile(kJana);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CPBS=\"SM\""; });
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   EXPECT_EQ(Rows().front(), "~Telefon čtení odmítl, seznam není úplný.");
   EXPECT_EQ(LocalFile(), kJana);
   phone.ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
-  window->Dispatch(1104);  // only the refused memory is read again
+  window->Dispatch(Command::ShowPhonePhonebook);  // only the refused memory is read again
   EXPECT_EQ(Sent("AT+CPBS=\"ME\"").size(), 1u);
   EXPECT_EQ(Sent("AT+CPBS=\"SM\"").size(), 2u);
   EXPECT_EQ(Rows().front(), "~Seznam z telefonu (29)");
@@ -220,7 +220,7 @@ TEST_F(ViewsTest, AListThatCannotBeSavedIsKeptByTheReload) {
   settings.LocalPhoneDir = folder.filePath(QStringLiteral("chybí/seznam.csv")).toStdString();
   window->Reload();
   window->State().Local->Entries.Insert(MakeEntry(kMemorySM, 1, "Nová", "+420777123456"));
-  window->Dispatch(1107);
+  window->Dispatch(Command::Reload);
   ASSERT_EQ(dialogs.Boxes.size(), 1u);
   EXPECT_EQ(dialogs.Boxes[0].text, QString::fromUtf8("Soubor nelze vytvořit"));
   EXPECT_TRUE(ShowsInOrder(Rows(), {"~Lokální seznam (1)", "1|tbDirSM|Nová|+420777123456| |(1)"}));
@@ -228,7 +228,7 @@ TEST_F(ViewsTest, AListThatCannotBeSavedIsKeptByTheReload) {
 
 TEST_F(ViewsTest, ReloadSavesTheLocalListFirst) {
   window->State().Local->Entries.Insert(MakeEntry(kMemorySM, 3, "Nová Žofie", "+420777123456"));
-  window->Dispatch(1107);
+  window->Dispatch(Command::Reload);
   EXPECT_EQ(LocalFile(), "\"SM\",3,\"Nová Žofie\",\"'+420777123456\",\" \",0\r\n");
   EXPECT_TRUE(
       ShowsInOrder(Rows(), {"~Lokální seznam (1)", "1|tbDirSM|Nová Žofie|+420777123456| |(3)"}));
@@ -242,7 +242,7 @@ TEST_F(ViewsTest, AGuessedNameIsShownButNeverStored) {
   WriteLocalFile(file);
   EXPECT_TRUE(ShowsInOrder(Rows(), {"1|tbDirSM|Jana|603123456| |(2)"}));
   EXPECT_TRUE(window->State().Local->Entries[0].Name.empty());
-  window->Dispatch(1107);
+  window->Dispatch(Command::Reload);
   EXPECT_EQ(LocalFile(), file);
 }
 
@@ -262,7 +262,7 @@ QPoint AtRow(ListWindow* list, int row) {
 }
 
 TEST_F(ViewsTest, AClickSelectsTheRowAndAClickOnItAgainClearsIt) {
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   ListWindow* list = window->List();
   AppState& state = window->State();
   const int row = RowOf(list, "Maminka");
@@ -273,13 +273,13 @@ TEST_F(ViewsTest, AClickSelectsTheRowAndAClickOnItAgainClearsIt) {
   EXPECT_EQ(list->SelectedRow(), row);
 
   // The same place in another view is selected there.
-  window->Dispatch(1105);
+  window->Dispatch(Command::ShowCallLists);
   EXPECT_EQ(state.SelectionY, AtRow(list, row).y());
   const bool item = row < static_cast<int>(list->Rows().size()) &&
                     list->Rows()[static_cast<size_t>(row)].Kind == RowKind::Item;
   EXPECT_EQ(list->SelectedRow(), item ? row : -1);
   EXPECT_EQ(state.SelectedEntry.List, item ? ItemList::CallLists : ItemList::None);
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
 
   Press(list->viewport(), AtRow(list, row));
   EXPECT_EQ(state.Entry(), nullptr);
@@ -292,51 +292,54 @@ TEST_F(ViewsTest, AClickSelectsTheRowAndAClickOnItAgainClearsIt) {
 }
 
 TEST_F(ViewsTest, ARightClickSelectsAnUnselectedRowAndOpensTheMenuWithItsCommands) {
-  for (int command : {1129, 1132, 1133}) window->Commands().Register(command, [] {});
-  std::vector<int> ran;
-  window->Commands().Register(1131, [&] { ran.push_back(1131); });
+  for (Command command : {Command::Dial, Command::EditItem, Command::DeleteItem}) {
+    window->Commands().Register(command, [] {});
+  }
+  std::vector<Command> ran;
+  window->Commands().Register(Command::NewItem, [&] { ran.push_back(Command::NewItem); });
   std::vector<ContextMenuItem> offered;
   int menus = 0;
   window->List()->SetMenuRunner([&](const std::vector<ContextMenuItem>& items, QPoint) {
     ++menus;
     offered = items;
-    return 1131;
+    return Command::NewItem;
   });
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   ListWindow* list = window->List();
   Press(list->viewport(), AtRow(list, RowOf(list, "Kredit")), Qt::RightButton);
   ASSERT_NE(window->State().Entry(), nullptr);
   EXPECT_EQ(window->State().Entry()->Number, "*100#");
   ASSERT_EQ(menus, 1);
   for (const ContextMenuItem& item : offered) {
-    if (item.command == 1129 || item.command == 1132 || item.command == 1133) {
-      EXPECT_TRUE(item.enabled) << item.command;
+    if (item.command == Command::Dial || item.command == Command::EditItem ||
+        item.command == Command::DeleteItem) {
+      EXPECT_TRUE(item.enabled) << NumberOf(*item.command);
     }
     // Without a handler an item is greyed as in the main menu.
-    if (item.command == 1136) {
+    if (item.command == Command::SendCalendar) {
       EXPECT_FALSE(item.enabled);
     }
   }
-  EXPECT_EQ(ran, std::vector<int>{1131});
+  EXPECT_EQ(ran, std::vector<Command>{Command::NewItem});
 
   // Without a selected item the item commands are greyed.
   Press(list->viewport(), AtRow(list, 0));
   Press(list->viewport(), AtRow(list, 0), Qt::RightButton);
   EXPECT_FALSE(window->State().SelectedEntry.IsSet());
   for (const ContextMenuItem& item : offered) {
-    if (item.command == 1132) {
+    if (item.command == Command::EditItem) {
       EXPECT_FALSE(item.enabled);
     }
   }
 
-  window->Dispatch(1100);
+  window->Dispatch(Command::ShowDeviceInfo);
   Press(list->viewport(), AtRow(list, 3), Qt::RightButton);
   EXPECT_EQ(menus, 2);  // the information view only selects
   EXPECT_EQ(list->SelectedRow(), 3);
 }
 
 TEST_F(ViewsTest, OnlyAPreferredOperatorBecomesTheSelectedOperator) {
-  window->Dispatch(1101);
+  window->Dispatch(Command::ShowNetworks);
   ListWindow* list = window->List();
   Press(list->viewport(), AtRow(list, RowOf(list, "OSKAR")));
   EXPECT_GE(list->SelectedRow(), 0);  // highlighted
@@ -355,19 +358,19 @@ TEST_F(ViewsTest, OnlyAPreferredOperatorBecomesTheSelectedOperator) {
 }
 
 TEST_F(ViewsTest, TheDeviceInformationIsReadOncePerReload) {
-  window->Dispatch(1100);
+  window->Dispatch(Command::ShowDeviceInfo);
   EXPECT_EQ(Sent("AT+CGMI").size(), 1u);
-  window->Dispatch(1103);
-  window->Dispatch(1100);
+  window->Dispatch(Command::ShowLocalPhonebook);
+  window->Dispatch(Command::ShowDeviceInfo);
   EXPECT_EQ(Sent("AT+CGMI").size(), 1u);
-  window->Dispatch(1107);
+  window->Dispatch(Command::Reload);
   EXPECT_EQ(Sent("AT+CGMI").size(), 2u);
 }
 
 TEST_F(ViewsTest, ALongMessageWithoutItsFirstPartIsShownAsIncomplete) {
   phone.WithPhone(
       [](phonesim::Phone& p) { p.Get<phonesim::MessagesArea>()->Sm.Messages.erase(4); });
-  window->Dispatch(1102);
+  window->Dispatch(Command::ShowMessages);
   EXPECT_TRUE(ShowsInOrder(
       Rows(),
       {"4|tbREC_READ|+420602345678|16.3.2025 20:11:30| +420602345678|(3) SM  EMS neúplná"}));
@@ -375,22 +378,26 @@ TEST_F(ViewsTest, ALongMessageWithoutItsFirstPartIsShownAsIncomplete) {
 
 TEST_F(ViewsTest, WithoutAPhoneAViewShowsWhatItHas) {
   window->SetDeviceOverride("/dev/kavlor-no-such-port");
-  window->Dispatch(1102);
+  window->Dispatch(Command::ShowMessages);
   EXPECT_TRUE(Rows().empty());
   ASSERT_EQ(dialogs.Boxes.size(), 1u);  // the connection's own message
   // No second attempt until the connect command.
-  window->Dispatch(1104);
+  window->Dispatch(Command::ShowPhonePhonebook);
   EXPECT_EQ(dialogs.Boxes.size(), 1u);
-  window->Dispatch(1103);
+  window->Dispatch(Command::ShowLocalPhonebook);
   EXPECT_TRUE(ShowsInOrder(Rows(), {"~Lokální seznam (0)"}));
 }
 
 TEST_F(ViewsTest, APictureOfEachViewIsSavedForReview) {
-  for (int command : {1103, 1104, 1105, 1102, 1100, 1101, 1135}) {
+  for (Command command : {Command::ShowLocalPhonebook, Command::ShowPhonePhonebook,
+                          Command::ShowCallLists, Command::ShowMessages, Command::ShowDeviceInfo,
+                          Command::ShowNetworks, Command::ShowAppointments}) {
     window->Dispatch(command);
-    if (command == 1104) Press(window->List()->viewport(), AtRow(window->List(), 6));
+    if (command == Command::ShowPhonePhonebook) {
+      Press(window->List()->viewport(), AtRow(window->List(), 6));
+    }
     QPixmap picture = window->grab();
-    EXPECT_TRUE(picture.save(QStringLiteral(KAVLOR_BIN_DIR "/view_%1.png").arg(command)));
+    EXPECT_TRUE(picture.save(QStringLiteral(KAVLOR_BIN_DIR "/view_%1.png").arg(NumberOf(command))));
   }
 }
 

@@ -158,84 +158,39 @@ INSTANTIATE_TEST_SUITE_P(
                                    "p\xE1tek", 5}),
     CaseName());
 
-constexpr int kSeparator = 0;
-
-struct MenuCase {
+struct WordCase {
   const char* name;
-  int viewKind;
-  std::vector<int> commands;  // kSeparator marks a separator
-  const char* exportText;     // the text of 1141, which differs by view
+  ListMenuWord word;
+  const char* cp1250;
 };
 
-class ListContextMenuTest : public testing::TestWithParam<MenuCase> {};
+class ListMenuTextTest : public testing::TestWithParam<WordCase> {};
 
-TEST_P(ListContextMenuTest, ItemsInOrder) {
-  for (bool hasSelection : {false, true}) {
-    const auto items = ListContextMenuItems(GetParam().viewKind, hasSelection);
-    std::vector<int> commands;
-    for (const auto& item : items) {
-      commands.push_back(item.command);
-      if (item.IsSeparator()) {
-        EXPECT_TRUE(item.text.empty());
-      }
-      const bool needsSelection =
-          item.command == 1129 || item.command == 1132 || item.command == 1133;
-      EXPECT_EQ(item.enabled, hasSelection || !needsSelection)
-          << item.command << " with selection " << hasSelection;
-      if (item.command == 1141) {
-        EXPECT_EQ(item.text, GetParam().exportText);
-      }
-    }
-    EXPECT_EQ(commands, GetParam().commands);
-  }
+TEST_P(ListMenuTextTest, IsExactText) {
+  EXPECT_EQ(ListMenuText(GetParam().word), GetParam().cp1250);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Views, ListContextMenuTest,
+    Words, ListMenuTextTest,
     testing::Values(
-        MenuCase{"LocalPhonebook",
-                 0,
-                 {1129, kSeparator, 1131, 1132, 1133, kSeparator, 1109, 1108, 1137, 1139, 1141},
-                 "Exportovat seznam ..."},
-        MenuCase{"PhonePhonebook",
-                 1,
-                 {1129, kSeparator, 1131, 1132, 1133, kSeparator, 1109, 1108, 1137, 1139, 1141},
-                 "Exportovat seznam ..."},
-        MenuCase{"CallListsWithoutDelete",
-                 2,
-                 {1129, kSeparator, 1131, 1132, kSeparator, 1142, 1139, 1141},
-                 "Exportovat seznam ..."},
-        MenuCase{"Messages",
-                 3,
-                 {1129, kSeparator, 1131, 1132, 1133, kSeparator, 1139, 1141},
-                 "Exportovat zpr\xE1vy ..."},
-        MenuCase{"NetworksWithoutCall",
-                 5,
-                 {1131, 1132, 1133, kSeparator, 1138, 1141},
-                 "Exportovat seznam ..."},
-        MenuCase{"Calendar",
-                 6,
-                 {1129, kSeparator, 1131, 1132, 1133, kSeparator, 1136, 1141},
-                 "Exportovat kalend\xE1\xF8 ..."},
-        MenuCase{"DeviceInfoHasNone", 4, {}, ""}, MenuCase{"UnknownKindHasNone", 7, {}, ""},
-        MenuCase{"NegativeKindHasNone", -1, {}, ""}),
+        WordCase{"Call", ListMenuWord::Call, "Zavolat na vybran\xE9 \xE8\xEDslo"},
+        WordCase{"NewItem", ListMenuWord::NewItem, "Nov\xE1 polo\x9Eka"},
+        WordCase{"EditItem", ListMenuWord::EditItem, "Upravit polo\x9Eku"},
+        WordCase{"DeleteItem", ListMenuWord::DeleteItem, "Smazat polo\x9Eku"},
+        WordCase{"LocalToPhone", ListMenuWord::LocalToPhone,
+                 "Lok\xE1ln\xED seznam -> Seznamy mobilu"},
+        WordCase{"PhoneToLocal", ListMenuWord::PhoneToLocal,
+                 "Seznamy mobilu -> Lok\xE1ln\xED seznam"},
+        WordCase{"SendPhonebook", ListMenuWord::SendPhonebook, "Odeslat telefonn\xED seznam ..."},
+        WordCase{"SendSms", ListMenuWord::SendSms, "Odeslat zpr\xE1vu SMS"},
+        WordCase{"ExportList", ListMenuWord::ExportList, "Exportovat seznam ..."},
+        WordCase{"DeleteDialled", ListMenuWord::DeleteDialled, "Smazat volan\xE1 \xE8\xEDsla"},
+        WordCase{"ExportMessages", ListMenuWord::ExportMessages, "Exportovat zpr\xE1vy ..."},
+        WordCase{"SendOperators", ListMenuWord::SendOperators,
+                 "Odeslat preferovan\xE9 oper\xE1tory"},
+        WordCase{"SendCalendar", ListMenuWord::SendCalendar, "Odeslat kalend\xE1\xF8"},
+        WordCase{"ExportCalendar", ListMenuWord::ExportCalendar, "Exportovat kalend\xE1\xF8 ..."}),
     CaseName());
-
-TEST(ListContextMenu, ItemTexts) {
-  const auto items = ListContextMenuItems(0, true);
-  ASSERT_EQ(items.size(), 11u);
-  EXPECT_EQ(items[0].text, "Zavolat na vybran\xE9 \xE8\xEDslo");
-  EXPECT_EQ(items[2].text, "Nov\xE1 polo\x9Eka");
-  EXPECT_EQ(items[3].text, "Upravit polo\x9Eku");
-  EXPECT_EQ(items[4].text, "Smazat polo\x9Eku");
-  EXPECT_EQ(items[6].text, "Lok\xE1ln\xED seznam -> Seznamy mobilu");
-  EXPECT_EQ(items[7].text, "Seznamy mobilu -> Lok\xE1ln\xED seznam");
-  EXPECT_EQ(items[8].text, "Odeslat telefonn\xED seznam ...");
-  EXPECT_EQ(items[9].text, "Odeslat zpr\xE1vu SMS");
-  EXPECT_EQ(ListContextMenuItems(2, true)[5].text, "Smazat volan\xE1 \xE8\xEDsla");
-  EXPECT_EQ(ListContextMenuItems(5, true)[4].text, "Odeslat preferovan\xE9 oper\xE1tory");
-  EXPECT_EQ(ListContextMenuItems(6, true)[6].text, "Odeslat kalend\xE1\xF8");
-}
 
 }  // namespace
 }  // namespace kavlor
