@@ -70,6 +70,11 @@ void TerminalUi::ShowNotice(const Text& text) {
   err_ << Cp1250ToUtf8(MessageText(98)) << ": " << Cp1250ToUtf8(text) << std::endl;
 }
 
+void TerminalUi::ShowNote(const std::string& utf8) {
+  EndProgress();
+  err_ << utf8 << std::endl;
+}
+
 void TerminalUi::ShowProgress(const Text& text) {
   if (!terminal_) return;
   err_ << "\r\x1b[K" << prefix_ << Cp1250ToUtf8(text) << std::flush;

@@ -18,6 +18,8 @@ class TerminalUi final : public LinkUi {
   void ShowNotice(const Text& text) override;
   void ShowProgress(const Text& text) override;
   bool EscapePressed() override;
+  // A line of information on its own (UTF-8), e.g. what the port layer did.
+  void ShowNote(const std::string& utf8);
   // Ends a progress line so that the next output starts on its own line.
   void EndProgress();
   // Takes a progress line away.

@@ -120,6 +120,7 @@ class AppContext final : public Context, private ConnectionObserver {
     }
     SerialPortOptions portOptions;
     portOptions.force = options_.force;
+    portOptions.notice = [this](const std::string& text) { ui_.ShowNote(text); };
     link_ = std::make_unique<PhoneLink>(MakeSystemSerialPort(std::move(portOptions)), ui_, clock_);
     link_->Device = device_;
     link_->Speed = options_.speed > 0 ? options_.speed : Settings().Speed;

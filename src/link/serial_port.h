@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "link/modem_manager.h"
+
 namespace kavlor {
 
 // Open results of the serial-port layer, as the link reports them.
@@ -47,6 +49,8 @@ struct SerialPortOptions {
   // What the port layer tells the user while it opens a port (UTF-8):
   // another program it asked to let go of the device, and why it could not.
   std::function<void(const std::string&)> notice;
+  // The ModemManager to ask before opening; empty: the system's.
+  std::function<std::unique_ptr<ModemManager>()> modemManager;
 };
 
 std::unique_ptr<SerialPort> MakeSystemSerialPort(SerialPortOptions options = {});

@@ -98,6 +98,7 @@ class PosixSerialPort final : public SerialPort {
     if (code != kOpenOk) {
       DropUucpLock(lockFile_);
       lockFile_.clear();
+      if (guard_) guard_->Release();
     }
     return code;
   }
@@ -110,6 +111,7 @@ class PosixSerialPort final : public SerialPort {
     fd_ = -1;
     DropUucpLock(lockFile_);
     lockFile_.clear();
+    if (guard_) guard_->Release();
     std::lock_guard lock(openDevicesMutex);
     openDevices.erase(path_);
   }
@@ -151,13 +153,15 @@ class PosixSerialPort final : public SerialPort {
   // found, unless the user forces the open.
   int Busy(const PortHolder& holder) {
     problem_ = DescribeHolder(holder);
+    if (guard_) guard_->ExplainBusy(path_);
     return kOpenBusy;
   }
 
   int OpenResolved(const std::string& device, int32_t rate) {
     char resolved[PATH_MAX];
     if (realpath(device.c_str(), resolved) == nullptr) return OpenErrorCode(errno);
-    std::string path = resolved;
+    const std::string path = resolved;
+    path_ = path;
     {
       std::lock_guard lock(openDevicesMutex);
       if (openDevices.count(path)) return kOpenAlreadyOpen;
@@ -173,6 +177,12 @@ class PosixSerialPort final : public SerialPort {
       if (uucp.state == UucpLockState::Held && !options_.force) return Busy(uucp.holder);
       lockFile_ = uucp.file;
     }
+    if (!guard_) {
+      guard_ = std::make_unique<ModemManagerGuard>(
+          options_.modemManager ? options_.modemManager() : MakeSystemModemManager(),
+          options_.notice);
+    }
+    guard_->Inhibit(path);
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       const int error = errno;
@@ -218,7 +228,6 @@ class PosixSerialPort final : public SerialPort {
       return kOpenBaudRate;
     }
     fd_ = fd;
-    path_ = path;
     std::lock_guard lock(openDevicesMutex);
     openDevices.insert(path_);
     return kOpenOk;
@@ -230,6 +239,7 @@ class PosixSerialPort final : public SerialPort {
   std::string path_;
   std::string lockFile_;
   std::string problem_;
+  std::unique_ptr<ModemManagerGuard> guard_;
 };
 
 }  // namespace

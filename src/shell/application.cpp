@@ -12,6 +12,7 @@
 #include "backup/backup.h"
 #include "controls/pictures.h"
 #include "controls/qt_text.h"
+#include "encoding/code_page_1250.h"
 #include "kavlor_version.h"
 #include "link/clock.h"
 #include "link/phone_link.h"
@@ -96,7 +97,13 @@ int RunDesktop(int argc, char** argv) {
   QtDialogs dialogs;
   GuiLinkUi linkUi(dialogs);
   SteadyClock clock;
-  PhoneLink link(MakeSystemSerialPort(), linkUi, clock);
+  // What the port layer says while it opens a port (ModemManager letting
+  // go of it) goes to the status bar.
+  SerialPortOptions portOptions;
+  portOptions.notice = [&linkUi](const std::string& text) {
+    linkUi.ShowProgress(Utf8ToCp1250(text));
+  };
+  PhoneLink link(MakeSystemSerialPort(std::move(portOptions)), linkUi, clock);
   int result = 0;
   {
     // The demo phone's files and settings stay in a folder of their own.
