@@ -177,7 +177,8 @@ int Read(Context& context, std::vector<std::string>& args) {
   if (!output.empty()) {
     const std::string bytes = format == "vcard"
                                   ? RenderVcards(phonebook, calls)
-                                  : RenderLocalPhonebook(phonebook) + RenderLocalPhonebook(calls);
+                                  : RenderLocalPhonebook(phonebook, NameForm::ForSpreadsheets) +
+                                        RenderLocalPhonebook(calls, NameForm::ForSpreadsheets);
     if (!WriteFileAtomically(output, bytes)) {
       return context.Fail("file", Cp1250ToUtf8(MessageText(33)) + ": " + output);
     }

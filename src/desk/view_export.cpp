@@ -7,6 +7,7 @@
 #include "desk/view_rows.h"
 #include "encoding/code_page_1250.h"
 #include "services/phonebook.h"
+#include "services/sms.h"
 #include "storage/atomic_file.h"
 #include "storage/utilities.h"
 #include "storage/vcard.h"
@@ -25,13 +26,14 @@ void AppendNumber(std::string& line, int value) {
 
 void AppendField(std::string& line, std::string_view text) {
   if (!line.empty()) line += ',';
-  AppendQuoted(line, text);
+  AppendSpreadsheetField(line, text);
 }
 
 // The number behind the apostrophe the phonebook file has always had: it
 // keeps a leading "+" or "0" a text for the spreadsheet.
 void AppendPhoneNumber(std::string& line, std::string_view number) {
-  AppendField(line, "'" + std::string(number));
+  if (!line.empty()) line += ',';
+  AppendQuotedField(line, "'" + std::string(number));
 }
 
 void AddEntryLines(std::string& out, const EntryList* list, const AppState& state) {
@@ -51,41 +53,14 @@ void AddEntryLines(std::string& out, const EntryList* list, const AppState& stat
   }
 }
 
-std::string_view StatusName(int status) {
-  switch (status) {
-    case 0:
-      return "REC_UNREAD";
-    case 1:
-      return "REC_READ";
-    case 2:
-      return "STO_UNSENT";
-    case 3:
-      return "STO_SENT";
-    default:
-      return "";
-  }
-}
-
 void AddMessageLines(std::string& out, const AppState& state) {
   if (!state.Messages) return;
   const EntryList* phone = state.PhonePhonebook ? &*state.PhonePhonebook : nullptr;
   const EntryList* local = state.Local ? &state.Local->Entries : nullptr;
   for (size_t i = 0; i < state.Messages->Size(); ++i) {
-    const ReceivedMessage& message = (*state.Messages)[i];
-    std::string line;
-    AppendField(line, StatusName(message.Status));
-    AppendNumber(line, message.Index);
-    AppendField(line, NameForNumber(message.Address, phone, local));
-    AppendField(line, message.TimeStampText);
-    AppendPhoneNumber(line, message.Address);
-    Text flags;
-    if (message.EightBit) flags += MessageText(14);
-    if (message.Flash) flags += MessageText(15);
-    if (message.StatusReport) flags += MessageText(16);
-    AppendField(line, flags);
-    AppendField(line, message.JoinedText.empty() ? message.Body : message.JoinedText);
-    out += line;
-    out += kLineEnd;
+    ReceivedMessage message = (*state.Messages)[i];
+    if (message.JoinedText.empty()) message.JoinedText = message.Body;
+    out += MessageExportLine(message, NameForNumber(message.Address, phone, local));
   }
 }
 
@@ -119,17 +94,6 @@ void AddAppointmentLines(std::string& out, const AppState& state) {
 
 }  // namespace
 
-void AppendQuoted(std::string& line, std::string_view text) {
-  line += '"';
-  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
-    line += '\'';
-  }
-  for (char c : text) {
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line += '"';
-}
 
 bool HasExportLines(ViewKind view, const AppState& state) {
   switch (view) {

@@ -10,11 +10,6 @@
 
 namespace kavlor {
 
-// One field of an export line: quoted, quotes doubled, and a text that
-// starts with "=", "+", "-" or "@" behind an apostrophe, so that a
-// spreadsheet reads it back as the text it is and never runs it.
-void AppendQuoted(std::string& line, std::string_view text);
-
 // The lines of the view (code page 1250, CR LF ends); the device
 // information view has none.
 std::string ExportViewText(ViewKind view, const AppState& state);

@@ -339,9 +339,17 @@ std::string_view MessageStatusName(int status) {
 }
 
 Text MessageExportLine(const ReceivedMessage& m, const Text& name) {
-  return "\"" + std::string(MessageStatusName(m.Status)) + "\"," + IntToText(m.Index) + ",\"" +
-         name + "\",\"" + m.TimeStampText + "\",\"'" + m.Address + "\",\"" +
-         MessageFlagsText(m, false) + "\",\"" + m.JoinedText + "\"\r\n";
+  Text line = "\"" + std::string(MessageStatusName(m.Status)) + "\"," + IntToText(m.Index) + ",";
+  AppendSpreadsheetField(line, name);
+  line += ',';
+  AppendSpreadsheetField(line, m.TimeStampText);
+  line += ',';
+  AppendQuotedField(line, "'" + m.Address);
+  line += ',';
+  AppendSpreadsheetField(line, MessageFlagsText(m, false));
+  line += ',';
+  AppendSpreadsheetField(line, m.JoinedText);
+  return line + "\r\n";
 }
 
 }  // namespace kavlor

@@ -111,8 +111,8 @@ Text MessageFlagsText(const ReceivedMessage& message, bool withConcatenation);
 Text MessageStateText(const ReceivedMessage& message);
 // "REC_UNREAD", "REC_READ", "STO_UNSENT", "STO_SENT"; empty for other values.
 std::string_view MessageStatusName(int status);
-// One line of the messages export, ending in CR LF. The text is the whole
-// joined text, written as it is.
+// One line of the messages export, ending in CR LF, its texts guarded for
+// spreadsheets (AppendSpreadsheetField). The text is the whole joined text.
 Text MessageExportLine(const ReceivedMessage& message, const Text& name);
 
 }  // namespace kavlor

@@ -32,12 +32,9 @@ Text Unquote(Text field) {
 }
 
 Text Quoted(std::string_view text) {
-  Text out = "\"";
-  for (const char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
+  Text out;
+  AppendQuotedField(out, text);
+  return out;
 }
 
 int QuotesIn(std::string_view line) {
@@ -76,9 +73,10 @@ std::string_view NextRowText(std::string_view content, size_t& position, int& li
 }
 
 // Reads the next row into `row`; false for a blank line. `utf8`: the texts
-// are converted from UTF-8.
+// are converted from UTF-8; `outside`: a file of another program or an
+// export, whose names may be guarded for spreadsheets.
 bool NextRow(std::string_view content, size_t& position, int& line, LocalPhonebookRow& row,
-             bool utf8) {
+             bool utf8, bool outside) {
   row.Line = line;
   const std::string_view text = NextRowText(content, position, line);
   if (Trim(text).empty()) return false;
@@ -91,6 +89,7 @@ bool NextRow(std::string_view content, size_t& position, int& line, LocalPhonebo
   const Text flags = Cut(NextField(text, field, kMode), 4);
   const int32_t type = NextNumber(text, field, kMode);
   if (!number.empty() && number[0] == '\'') number.erase(0, 1);
+  if (outside) name = FromSpreadsheetText(name);
   if (utf8) {
     const Text inName = Utf8ToCp1250(name);
     const Text inNumber = Utf8ToCp1250(number);
@@ -141,7 +140,7 @@ void ParseLocalPhonebook(std::string_view content, EntryList& entries,
   int line = 1;
   while (position < content.size()) {
     LocalPhonebookRow row;
-    if (!NextRow(content, position, line, row, false)) continue;
+    if (!NextRow(content, position, line, row, false, false)) continue;
     // The program's own file: long texts are cut, as it always read them.
     if (!row.Problem.empty() && !row.Cut) continue;
     const uint8_t memory = row.Entry.Memory;
@@ -160,7 +159,7 @@ OutsidePhonebook ParseOutsidePhonebook(std::string_view content) {
   int line = 1;
   while (position < content.size()) {
     LocalPhonebookRow row;
-    if (NextRow(content, position, line, row, file.Utf8)) file.Rows.push_back(std::move(row));
+    if (NextRow(content, position, line, row, file.Utf8, true)) file.Rows.push_back(std::move(row));
   }
   return file;
 }
@@ -196,12 +195,13 @@ LocalPhonebook LoadLocalPhonebook(const std::string& fileName, const DateTimeSou
   return book;
 }
 
-std::string RenderLocalPhonebook(const EntryList& entries) {
+std::string RenderLocalPhonebook(const EntryList& entries, NameForm form) {
   std::string out;
   for (const PhonebookEntry& entry : entries) {
     if (entry.Memory == kMemoryAD) continue;  // contacts live in their table
     out += Quoted(MemoryCode(entry.Memory)) + "," + IntToText(entry.Index) + "," +
-           Quoted(entry.Name) + "," + Quoted("'" + entry.Number) + "," +
+           Quoted(form == NameForm::ForSpreadsheets ? SpreadsheetText(entry.Name) : entry.Name) +
+           "," + Quoted("'" + entry.Number) + "," +
            Quoted(entry.Vip ? "!" : " ") + "," + IntToText(entry.NumberType) + "\r\n";
   }
   return out;

@@ -48,6 +48,7 @@ struct OutsidePhonebook {
 };
 // Quoted fields may hold line breaks. A file that is well-formed UTF-8 and
 // holds non-ASCII characters is read as UTF-8, any other as code page 1250.
+// A name guarded for spreadsheets is read without its guard.
 OutsidePhonebook ParseOutsidePhonebook(std::string_view content);
 
 // The import: the taken rows of a file join the list, sorted once.
@@ -59,8 +60,12 @@ struct LocalImport {
 };
 LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName);
 
-// The file text of every entry except memory AD, in list order.
-std::string RenderLocalPhonebook(const EntryList& entries);
+// The file text of every entry except memory AD, in list order. The
+// program's own file keeps names as they are (the files it wrote rely on
+// it); a file meant for spreadsheets guards them as SpreadsheetText does,
+// and ParseOutsidePhonebook reads them back unguarded.
+enum class NameForm { AsTheyAre, ForSpreadsheets };
+std::string RenderLocalPhonebook(const EntryList& entries, NameForm form = NameForm::AsTheyAre);
 // Writes the entries to the file (atomically) and the contacts to their
 // table. A failed write is shown with text 33 (when `ui` is given), keeps
 // the old file whole and returns false; so does a list whose load failed.

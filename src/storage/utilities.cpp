@@ -39,6 +39,32 @@ class SystemClock final : public DateTimeSource {
 
 }  // namespace
 
+Text SpreadsheetText(std::string_view text) {
+  const size_t first = text.find_first_not_of('\'');
+  const bool formula = first != std::string_view::npos &&
+                       std::string_view("=+-@").find(text[first]) != std::string_view::npos;
+  return formula ? "'" + std::string(text) : std::string(text);
+}
+
+Text FromSpreadsheetText(std::string_view text) {
+  // Only a guarded text starts with an apostrophe that guards the rest.
+  if (text.starts_with('\'') && SpreadsheetText(text.substr(1)) == text) text.remove_prefix(1);
+  return std::string(text);
+}
+
+void AppendQuotedField(std::string& line, std::string_view text) {
+  line += '"';
+  for (const char c : text) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+void AppendSpreadsheetField(std::string& line, std::string_view text) {
+  AppendQuotedField(line, SpreadsheetText(text));
+}
+
 Text ZeroPad(int32_t value, int width) {
   return PadLeft(IntToText(value), width > 0 ? static_cast<size_t>(width) : 0, '0');
 }

@@ -75,4 +75,16 @@ bool CheckDate(std::string_view text);        // a day of 2000..2050, or blank
 // 32-bit range reads as INT32_MAX.
 std::array<int32_t, 3> ThreeNumbers(std::string_view text);
 
+// --- comma-separated files meant for spreadsheets ---
+// A text that starts with "=", "+", "-" or "@" (after any apostrophes) goes
+// behind one more apostrophe, so that a spreadsheet shows it as the text it
+// is and never runs it as a formula; FromSpreadsheetText takes it off again.
+Text SpreadsheetText(std::string_view text);
+Text FromSpreadsheetText(std::string_view text);
+// One field of such a file: the text in quotes, quotes doubled; the
+// spreadsheet field guarded as above (a phone number goes unguarded behind
+// the apostrophe that keeps it a text).
+void AppendQuotedField(std::string& line, std::string_view text);
+void AppendSpreadsheetField(std::string& line, std::string_view text);
+
 }  // namespace kavlor

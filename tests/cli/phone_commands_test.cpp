@@ -198,6 +198,23 @@ TEST_F(PhoneCommandsTest, PhonebookThroughTheLocalFileFormat) {
   EXPECT_EQ(o.out.find("\"index\":1,"), std::string::npos);   // inside: mirrored away
 }
 
+// The file of `phonebook read --output` is meant for spreadsheets: a name a
+// spreadsheet would run is guarded there, and `phonebook write` reads it
+// back as the phone holds it. The program's own local phonebook keeps it
+// as it is.
+TEST_F(PhoneCommandsTest, SpreadsheetFilesGuardNamesAndReadThemBack) {
+  Phonesim sim;
+  const std::string file = Path("sm.csv");
+  ASSERT_EQ(Run(sim, {"phonebook", "read", "--memory", "SM", "--output", file}).exit, 0);
+  EXPECT_NE(Read(file).find("\"SM\",13,\"'@Firma s.r.o.\","), std::string::npos) << Read(file);
+  const Outcome plan =
+      Run(sim, {"phonebook", "write", file, "--memory", "SM", "--mirror", "--dry-run"});
+  EXPECT_NE(plan.out.find("by přidal 0, změnil 0 a smazal 0 položek:\n"), std::string::npos)
+      << plan.out;
+  ASSERT_EQ(Run(sim, {"backup", "--only", "phonebook"}).exit, 0);
+  EXPECT_NE(Read(Path("KAVLORDE.csv")).find("\"SM\",13,\"@Firma s.r.o.\","), std::string::npos);
+}
+
 // The dry run plans against the memory's size: what has no place there
 // (past its last position, or a second entry for a position) is named, as
 // the write then leaves it out.

@@ -58,8 +58,9 @@ TEST_F(SmsCommands, ListShowsTheJoinedMessagesAndExportAppends) {
   ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file}).exit, 0);
   ASSERT_EQ(Kavlor(sim, {"sms", "list", "--export", file}).exit, 0);
   const std::string content = ReadFile(file);
+  // A number standing for the name is guarded for the spreadsheet.
   const std::string line =
-      "\"REC_UNREAD\",2,\"+420603456789\",\"15.3.2025 9:05:00\",\"'+420603456789\",\"\","
+      "\"REC_UNREAD\",2,\"'+420603456789\",\"15.3.2025 9:05:00\",\"'+420603456789\",\"\","
       "\"Volej mi prosim, je to dulezite.\"\r\n";
   const size_t first = content.find(line);
   ASSERT_NE(first, std::string::npos) << content;

@@ -162,10 +162,11 @@ TEST(MessageTexts, FlagsStateAndExportLine) {
   m.JoinedText = Text(300, 'x') + "\"\r\n";
   EXPECT_EQ(MessageFlagsText(m, false), " disp potv");
   EXPECT_EQ(MessageStateText(m), " ME  disp potv EMS");
+  // Quotes doubled; a text that a spreadsheet would run goes behind an apostrophe.
   EXPECT_EQ(
-      MessageExportLine(m, "Jan"),
-      "\"STO_UNSENT\",12,\"Jan\",\"15.10.2002 9:05:00\",\"'+420601234567\",\" disp potv\",\"" +
-          Text(300, 'x') + "\"\r\n\"\r\n");
+      MessageExportLine(m, "=1+1"),
+      "\"STO_UNSENT\",12,\"'=1+1\",\"15.10.2002 9:05:00\",\"'+420601234567\",\" disp potv\",\"" +
+          Text(300, 'x') + "\"\"\r\n\"\r\n");
   m.EightBit = true;
   m.Status = 7;
   EXPECT_EQ(MessageExportLine(m, "").substr(0, 8), "\"\",12,\"\"");

@@ -179,6 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"DateHugeYear", CheckDate, "1.1.4294969346", false}),
     CaseName());
 
+// A spreadsheet runs a field that starts with =, +, - or @; the guard puts
+// an apostrophe before it and comes off again, also before apostrophes.
+TEST(SpreadsheetTextTest, GuardsFormulaStartsAndComesOffExactly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=1+1", "'=1+1"}, {"+420601", "'+420601"}, {"-5", "'-5"},   {"@Firma", "'@Firma"},
+      {"'=x", "''=x"},   {"Jan", "Jan"},          {"'Jan", "'Jan"}, {"a=b", "a=b"},
+      {"", ""},          {"'", "'"},
+  };
+  for (const auto& [text, guarded] : cases) {
+    EXPECT_EQ(SpreadsheetText(text), guarded) << text;
+    EXPECT_EQ(FromSpreadsheetText(guarded), text) << guarded;
+  }
+  std::string line;
+  AppendSpreadsheetField(line, "=\"x\"");
+  EXPECT_EQ(line, "\"'=\"\"x\"\"\"");
+}
+
 TEST(ThreeNumbersTest, ReadsAnySeparator) {
   using Numbers = std::array<int32_t, 3>;
   EXPECT_EQ(ThreeNumbers("15.10.2002"), (Numbers{15, 10, 2002}));
