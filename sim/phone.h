@@ -56,6 +56,7 @@ struct Switches {
   bool LfOnly = false;              // lines end with LF alone
   bool UnsolicitedBetween = false;  // an unsolicited result code before every answer
   bool UnsolicitedInside = false;   // ... after the first line of every answer of several lines
+  bool Ucs2NamesMangled = false;  // a name written in UCS2 keeps only the low byte of each unit
 };
 
 // The phone's own settings and registration (area "phone").

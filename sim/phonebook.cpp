@@ -308,9 +308,11 @@ Final PhonebookArea::WritePosition(Exchange& x) {
     if (!type || *type < 128 || *type > 255) return Final::Error();
     slot.Type = static_cast<int>(*type);
   }
-  const std::optional<std::u32string> name =
+  std::optional<std::u32string> name =
       TeToUnicode(params.Text(3), x.TeCharset(), phone_.GetProfile());
   if (!name) return Final::Cme(kCmeInvalidCharacters);
+  if (x.TeCharset() == Charset::kUcs2 && phone_.GetSwitches().Ucs2NamesMangled)
+    for (char32_t& c : *name) c &= 0xFF;
   if (AlphaIdSize(*name, phone_.GetProfile()) > static_cast<size_t>(memory->NameLength))
     return Final::Cme(kCmeTextTooLong);
   slot.Name = UnicodeToUtf8(*name);

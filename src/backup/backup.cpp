@@ -364,6 +364,7 @@ class PhoneReader {
     if (record == nullptr) return;
     known_ = *record;
     learned_ = *record;
+    if (record->Ucs2Names == Learned::No) link_.Ucs2NamesRefused = true;
     if (record->Ranges == Learned::No) rangeBlock_ = 0;
     if (record->Ranges == Learned::Yes && record->RangeBlock > 1) rangeBlock_ = record->RangeBlock;
     if (record->Concatenation != Learned::Unknown) {

@@ -12,6 +12,7 @@
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
+#include "services/phonebook.h"
 #include "storage/settings.h"
 #include "texts/message_texts.h"
 
@@ -352,6 +353,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
   const BackupPlace undo = FolderPlace(context.Settings(), UndoFolder(place, now));
   const RestoreReport report =
       ApplyRestore(*link, *session, undo, observer, context.Settings(), SystemDateTime());
+  StoreNameRecord(*link, context.Settings().ProgramDir);
   observer.Done();
   PrintRestore(context, *session, report);
   return report.Ok() ? kExitOk : kExitFailed;

@@ -63,7 +63,7 @@ void PrintEntries(Context& context, JsonWriter& json, const EntryList& list) {
           .Key("index")
           .Value(static_cast<int>(e.Index))
           .Key("name")
-          .Value(Cp1250ToUtf8(e.Name))
+          .Value(Utf8ForDisplay(e.Name, e.PhoneName))
           .Key("number")
           .Value(Cp1250ToUtf8(e.Number))
           .Key("type")
@@ -74,7 +74,7 @@ void PrintEntries(Context& context, JsonWriter& json, const EntryList& list) {
     } else {
       context.Out() << MemoryCode(e.Memory) << std::setw(5) << e.Index << "  " << std::left
                     << std::setw(18) << Cp1250ToUtf8(e.Number) << std::right << ' '
-                    << Cp1250ToUtf8(e.Name) << (e.Vip ? "  (VIP)" : "") << '\n';
+                    << Utf8ForDisplay(e.Name, e.PhoneName) << (e.Vip ? "  (VIP)" : "") << '\n';
     }
   }
 }
@@ -214,7 +214,8 @@ PhoneContent ReadMemory(PhoneLink& link, int memory) {
 }
 
 bool SameEntry(const PhonebookEntry& a, const PhonebookEntry& b) {
-  return a.Name == b.Name && a.Number == b.Number && a.Vip == b.Vip;
+  return TextForPhone(a.Name, a.PhoneName) == TextForPhone(b.Name, b.PhoneName) &&
+         a.Number == b.Number && a.Vip == b.Vip;
 }
 
 // Entries of the memory that differ from what the phone holds are marked
@@ -298,7 +299,7 @@ void PrintPlan(Context& context, int memory, const WritePlan& plan) {
                        : item.op == '-' ? "delete"
                                         : "no_place";
       json.BeginObject().Key("op").Value(op).Key("index").Value(static_cast<int>(item.entry.Index));
-      json.Key("name").Value(Cp1250ToUtf8(item.entry.Name));
+      json.Key("name").Value(Utf8ForDisplay(item.entry.Name, item.entry.PhoneName));
       json.Key("number").Value(Cp1250ToUtf8(item.entry.Number)).EndObject();
     }
     json.EndArray().EndObject().Finish();
@@ -317,7 +318,7 @@ void PrintPlan(Context& context, int memory, const WritePlan& plan) {
   for (const PlanItem& item : plan.items) {
     context.Out() << "  " << item.op << std::setw(5) << item.entry.Index << "  " << std::left
                   << std::setw(18) << Cp1250ToUtf8(item.entry.Number) << std::right << ' '
-                  << Cp1250ToUtf8(item.entry.Name) << '\n';
+                  << Utf8ForDisplay(item.entry.Name, item.entry.PhoneName) << '\n';
   }
   context.Out() << "Nic nebylo zapsáno.\n";
 }
@@ -329,6 +330,47 @@ int LineOf(const OutsidePhonebook& file, const PhonebookEntry& entry) {
         row.Entry.Name == entry.Name && row.Entry.Number == entry.Number) {
       return row.Line;
     }
+  }
+  return 0;
+}
+
+// Before anything is sent: names too long for the memory are refused with
+// the reason, and on a phone without UCS2 the names whose letters change are
+// shown (written only with --yes). Zero to go on, else the exit code.
+int CheckNames(Context& context, PhoneLink& link, const EntryList& entries, int memory,
+               const PhonebookWriteOptions& options, const OutsidePhonebook& file, bool yes) {
+  const bool ucs2 = NamesInUcs2(link);
+  int limit = 0;
+  if (SelectMemory(link, memory)) limit = QueryNameLength(link);
+  int tooLong = 0;
+  int changing = 0;
+  for (const PhonebookEntry& entry : entries) {
+    if (entry.Memory != memory || !(entry.Changed || !options.OnlyChanged) ||
+        !InRange(options, entry.Index))
+      continue;
+    const std::string shown = Utf8ForDisplay(entry.Name, entry.PhoneName);
+    const int bytes = NameBytes(entry, ucs2);
+    if (limit > 0 && bytes > limit) {
+      const int line = LineOf(file, entry);
+      context.Err() << (line > 0 ? "Řádek " + std::to_string(line) + ": " : std::string())
+                    << "jméno „" << shown << "“ se do paměti " << MemoryText(memory)
+                    << " nevejde (" << bytes << " z " << limit << " znaků)\n";
+      // en: "Line N: the name "X" does not fit memory SM (B of L characters)"
+      ++tooLong;
+    } else if (!ucs2 && NameChangesInGsm(entry)) {
+      context.Err() << "Telefon uloží jméno „" << shown << "“ jako „" << NameOnPhone(entry)
+                    << "“\n";  // en: "The phone will keep the name "X" as "Y""
+      ++changing;
+    }
+  }
+  if (tooLong > 0) {
+    return context.Fail("too_long", "Jména uvedená výše se do telefonu nevejdou; nic nebylo "
+                                    "zapsáno.");  // en: "The names above do not fit the phone; nothing was written."
+  }
+  if (changing > 0 && !yes) {
+    context.Err() << "Telefon nemá znakovou sadu UCS2: zapsat se změněnými písmeny: --yes\n";
+    // en: "The phone has no UCS2 character set: to write with the changed letters: --yes"
+    return kExitUsage;
   }
   return 0;
 }
@@ -404,6 +446,7 @@ int Write(Context& context, std::vector<std::string>& args) {
   }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
+  LoadNameRecord(*link, context.Settings().ProgramDir);
   // Changed entries and lost ones are known from what the phone holds.
   WritePlan plan;
   if (options.OnlyChanged || options.DeleteUnseen || dryRun) {
@@ -417,6 +460,7 @@ int Write(Context& context, std::vector<std::string>& args) {
     PrintPlan(context, memory, plan);
     return kExitOk;
   }
+  if (const int stop = CheckNames(context, *link, entries, memory, options, file, yes)) return stop;
   if (plan.deleted > 0 && !yes &&
       !Confirm(context, "Smazat z paměti " + MemoryText(memory) + " " +
                             std::to_string(plan.deleted) + " položek, které soubor nemá?")) {
@@ -436,6 +480,7 @@ int Write(Context& context, std::vector<std::string>& args) {
     if (state == kPinNone) break;
     if (AskAndEnterCode(context, *link, state) == CodeEntry::NoInput) break;
   }
+  StoreNameRecord(*link, context.Settings().ProgramDir);
   for (const PhonebookEntry& entry : report.Refused) {
     context.Err() << "Řádek " << LineOf(file, entry) << ": telefon položku nepřijal\n";
   }
@@ -518,6 +563,7 @@ const Registration phonebook{
      "--range OD-DO    write: jen pozice v rozsahu\n"
      "--mirror         write: smaže položky telefonu, které soubor nemá (zeptá se)\n"
      "--yes            write: smazání bez ptaní\n"
+     "                 write: i jména, jejichž písmena telefon bez UCS2 změní\n"  // en: "write: also names whose letters a phone without UCS2 changes"
      "--dry-run        write: jen vypíše, co by přidal, změnil a smazal\n"
      "INDEX            delete: pozice v paměti\n"
      "--json           read: pole položek; write: počty"}};

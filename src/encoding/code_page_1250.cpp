@@ -92,35 +92,36 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+char32_t NextCodePoint(std::string_view utf8, size_t& i) {
+  const auto lead = static_cast<unsigned char>(utf8[i]);
+  const size_t extra = lead < 0x80           ? 0
+                       : (lead >> 5) == 0x6  ? 1
+                       : (lead >> 4) == 0xE  ? 2
+                       : (lead >> 3) == 0x1E ? 3
+                                             : 4;
+  bool ok = extra < 4 && i + extra < utf8.size();
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (size_t k = 1; ok && k <= extra; ++k) {
+    const auto cont = static_cast<unsigned char>(utf8[i + k]);
+    ok = (cont & 0xC0) == 0x80;
+    c = (c << 6) | (cont & 0x3F);
+  }
+  // An overlong form is malformed too (RFC 3629): it could hide ASCII.
+  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
+  if (ok && c < kShortest[extra]) ok = false;
+  if (!ok) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += extra + 1;
+  return c;
+}
+
 Text Utf8ToCp1250(std::string_view utf8) {
   Text out;
   out.reserve(utf8.size());
   size_t i = 0;
-  while (i < utf8.size()) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    size_t extra = lead < 0x80           ? 0
-                   : (lead >> 5) == 0x6  ? 1
-                   : (lead >> 4) == 0xE  ? 2
-                   : (lead >> 3) == 0x1E ? 3
-                                         : 4;
-    bool ok = extra < 4 && i + extra < utf8.size();
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      auto cont = static_cast<unsigned char>(utf8[i + k]);
-      ok = (cont & 0xC0) == 0x80;
-      c = (c << 6) | (cont & 0x3F);
-    }
-    // An overlong form is malformed too (RFC 3629): it could hide ASCII.
-    constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && c < kShortest[extra]) ok = false;
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += UnicodeToCp1250(c);
-    i += extra + 1;
-  }
+  while (i < utf8.size()) out += UnicodeToCp1250(NextCodePoint(utf8, i));
   return out;
 }
 

@@ -19,6 +19,9 @@ std::string Cp1250ToUtf8(std::string_view text);
 Text Utf8ToCp1250(std::string_view utf8);
 // Well-formed UTF-8 (RFC 3629: shortest forms, no surrogates, at most U+10FFFF).
 bool IsUtf8(std::string_view text);
+// The code point at utf8[i], advancing i past it; a malformed sequence gives
+// U+FFFD and advances by one byte.
+char32_t NextCodePoint(std::string_view utf8, size_t& i);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

@@ -572,6 +572,7 @@ void PhoneLink::Initialise(bool withReset) {
   ResponseTimeout = kDefaultResponseTimeout;
   Terminator.clear();
   Reinitialising = true;
+  ++Initialisations;
   bool silent = false;
   std::vector<const char*> commands = {"ATE0",      "ATV1",      "ATQ0",
                                        "AT+CREG=2", "AT+CMEE=2", "AT^SMGL=?"};
@@ -661,6 +662,7 @@ void PhoneLink::Connect(int32_t rate, int port, const std::string& device) {
   connecting_ = true;
   cancelConnect_ = false;
   extensionsKnown_ = false;
+  Names = NameCharset::Unknown;
   ExtensionsAvailable = false;
   PortOpen = true;
   ShowErrors = false;

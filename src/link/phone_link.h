@@ -63,6 +63,17 @@ class PhoneLink {
   // codes, registration or error reports): what it answers may not be read
   // as asked.
   bool SetupRefused = false;
+  // How phonebook names travel on this connection: in UCS2 around AT+CPBR
+  // and AT+CPBW where the phone offers it, else in GSM. Learned by the
+  // phonebook service; a phone whose first UCS2 write does not read back
+  // equal is Ucs2Mishandled and gets GSM from then on.
+  enum class NameCharset { Unknown, Gsm, Ucs2Unchecked, Ucs2, Ucs2Mishandled };
+  NameCharset Names = NameCharset::Unknown;
+  // The phone's record says its UCS2 names are not to be trusted: GSM only.
+  bool Ucs2NamesRefused = false;
+  // Counts the start-up sequences run, re-initialisations included: a
+  // setting they reset (AT+CSCS) is set again after one.
+  int Initialisations = 0;
 
   // The device opened by Connect: a path, or empty for the `Port` number.
   std::string Device;

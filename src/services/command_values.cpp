@@ -26,8 +26,7 @@ bool IsDigitCode(std::string_view code) {
   return true;
 }
 
-Text GsmFieldText(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+Text GsmCodes(std::string_view name) {
   Text out;
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
@@ -38,6 +37,16 @@ Text GsmFieldText(std::string_view name) {
       const auto folded = static_cast<unsigned char>(base[0]);
       if (folded < 0x80) gsm = AnsiToGsm(folded);
     }
+    out += static_cast<char>(gsm);
+  }
+  return out;
+}
+
+Text GsmFieldText(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Text out;
+  for (char c : GsmCodes(name)) {
+    const auto gsm = static_cast<unsigned char>(c);
     // DEL (GSM 7F) is also the line-editing character of many modems.
     if (gsm < 0x20 || gsm == 0x7F || gsm == '"' || gsm == '\\') {
       out += '\\';
@@ -48,6 +57,10 @@ Text GsmFieldText(std::string_view name) {
     }
   }
   return out;
+}
+
+Text NameInGsm(std::string_view name) {
+  return GsmToAnsi(GsmCodes(name));
 }
 
 Text BadNumberText(std::string_view number) {

@@ -28,6 +28,11 @@ bool IsDigitCode(std::string_view code);
 // or be taken as line editing (control codes, DEL, '"', '\') go in the phone's "\xx" escape form,
 // which the field reader turns back into the letter.
 Text GsmFieldText(std::string_view name);
+// The GSM codes of a name, as GsmFieldText sends them unescaped.
+Text GsmCodes(std::string_view name);
+// The name as a phone keeps it in the GSM alphabet, read back into the code
+// page: what a phone without UCS2 shows of it.
+Text NameInGsm(std::string_view name);
 
 // The refusal texts shown for a value that cannot be sent.
 Text BadNumberText(std::string_view number);

@@ -4,6 +4,7 @@
 // and move whole entry lists between the program and the phone.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "encoding/text.h"
@@ -80,6 +81,32 @@ PhonebookWriteReport WritePhonebookMemory(PhoneLink& link, EntryList& list, int 
                                           const PhonebookWriteOptions& options,
                                           PhoneMemories& memories);
 bool WriteOneEntry(PhoneLink& link, const PhonebookEntry& entry);
+
+// Names go to this phone in UCS2 (it lists "UCS2" in AT+CSCS=?, asked once a
+// connection, and has not mangled a UCS2 name): every letter reaches it.
+// Without UCS2 a name goes in the GSM alphabet as NameOnPhone says.
+bool NamesInUcs2(PhoneLink& link);
+// The name as a phone without UCS2 keeps it, in UTF-8.
+std::string NameOnPhone(const PhonebookEntry& entry);
+// The name loses letters on a phone without UCS2.
+bool NameChangesInGsm(const PhonebookEntry& entry);
+
+// The bytes of the SIM's alpha identifier that the name (with its VIP
+// mark) takes: the GSM alphabet when it holds the name (or `ucs2` is
+// false), else the shortest UCS2 coding (TS 31.102 annex A: 0x80 two bytes
+// a unit, 0x81 and 0x82 one byte a character of one 128-character page).
+// AT+CPBR=? gives the memory's limit in the same unit.
+int NameBytes(const PhonebookEntry& entry, bool ucs2);
+// AT+CPBR=? -> +CPBR: (1-250),40,18: the name length of the selected
+// memory; 0 when the phone does not say.
+int QueryNameLength(PhoneLink& link);
+
+// The phone's record in ProgramDir (Kavlor_telefony.ini) on its UCS2 names:
+// read before the phonebook is used (a phone known to mangle them gets GSM),
+// kept after a write found them mangled. The phone's identity is asked only
+// when there is a record to read or something to keep.
+void LoadNameRecord(PhoneLink& link, const std::string& programDir);
+void StoreNameRecord(PhoneLink& link, const std::string& programDir);
 bool DeleteOneEntry(PhoneLink& link, int memory, int index);
 
 // The name stored for a number (the phone phonebook first, then the local

@@ -5,6 +5,7 @@
 
 #include "encoding/answer_parser.h"
 #include "encoding/code_page_1250.h"
+#include "encoding/phone_text.h"
 #include "storage/atomic_file.h"
 #include "storage/error_sink.h"
 #include "storage/settings.h"
@@ -93,7 +94,9 @@ bool NextRow(std::string_view content, size_t& position, int& line, LocalPhonebo
   if (utf8) {
     const Text inName = Utf8ToCp1250(name);
     const Text inNumber = Utf8ToCp1250(number);
-    if (Cp1250ToUtf8(inName) != name || Cp1250ToUtf8(inNumber) != number) {
+    // A name beyond the code page travels as the phone's text beside it.
+    if (Cp1250ToUtf8(inName) != name) row.Entry.PhoneName = PhoneTextBeside(Utf8ToPhoneText(name));
+    if (Cp1250ToUtf8(inNumber) != number) {
       row.Problem = Utf8ToCp1250("znak, který kódová stránka 1250 nemá");
     }
     name = inName;

@@ -127,6 +127,11 @@ std::optional<PhoneCapabilities> RecordOf(const SettingsFile::Section& section) 
     record.Objects = ObjectsOf(*keys[8]);
     if (!record.Objects) return std::nullopt;
   }
+  if (const Text* ucs2 = Value(section, "Ucs2Names")) {
+    const auto learned = LearnedOf(*ucs2);
+    if (!learned) return std::nullopt;
+    record.Ucs2Names = *learned;
+  }
   if (!CapabilitiesStorable(record)) return std::nullopt;
   return record;
 }
@@ -179,6 +184,7 @@ std::string RenderCapabilities(const std::vector<PhoneCapabilities>& records) {
                      record.Memories ? MemoriesText(*record.Memories) : std::string("-"));
     file.WriteString(section, "Objects",
                      record.Objects ? ObjectsText(*record.Objects) : std::string("-"));
+    file.WriteString(section, "Ucs2Names", LearnedText(record.Ucs2Names));
   }
   return file.Render();
 }

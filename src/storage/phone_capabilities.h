@@ -15,6 +15,7 @@
 //   SlotsPerLine=0
 //   Memories=FD,SM,ME,AD,ON,DC,LD,MC,RC
 //   Objects=BMP 0-3,MID 0-9,VCS 1-100,VCF 1-50
+//   Ucs2Names=?
 //
 // A record that does not read whole is left out, a file of another form
 // yields no record: either is learned again and written anew.
@@ -56,6 +57,9 @@ struct PhoneCapabilities {
   // other memories or object slots is not the phone the record knows.
   std::optional<MemorySet> Memories;
   std::optional<std::vector<ObjectSlots>> Objects;
+  // Names read back as written in UCS2 (No: the phone offers UCS2 and
+  // mangles it, so names go in GSM). An older record without it is Unknown.
+  Learned Ucs2Names = Learned::Unknown;
 
   bool SamePhone(const Text& maker, const Text& model, const Text& revision) const {
     return Maker == maker && Model == model && Revision == revision;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/phone_text.h"
 #include "encoding/text.h"
 
 namespace kavlor {
@@ -60,6 +61,10 @@ struct PhonebookEntry {
   Text Number;
   Text Name;  // without the VIP mark
   uint8_t Memory = 0;
+  // The name as the phone holds it, when code page 1250 cannot (a Cyrillic
+  // name, an emoji); it stands for the entry's name while Name is still its
+  // code-page form (see TextForPhone).
+  PhoneText PhoneName;
 
   bool operator==(const PhonebookEntry&) const = default;
 };

@@ -467,9 +467,9 @@ std::string CommandsName(const ::testing::TestParamInfo<int>& info) {
   return "After" + std::to_string(info.param) + "Commands";
 }
 
-// Of the demo phone's restore: about 50 commands read it, 200 empty it, the
+// Of the demo phone's restore: about 70 commands read it, 200 empty it, the
 // rest (about 40) read it back.
-INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(60, 100, 150, 210, 250, 275),
+INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(80, 100, 150, 210, 250, 275),
                          CommandsName);
 
 std::vector<Damage> Damages() {
@@ -544,6 +544,11 @@ constexpr const char* kBackupCommands[] = {
     "AT^SCID",
 };
 
+// The character set of the names, switched around the phonebook reads: a
+// phone that refuses it is read in GSM, the backup goes on.
+constexpr const char* kBackupCharsetCommands[] = {"AT+CSCS=?", "AT+CSCS=\"UCS2\"",
+                                                  "AT+CSCS=\"GSM\""};
+
 // The lines of several slot reads a backup sends; a phone that refuses them
 // is read one slot a command (the fast backup's tests).
 constexpr const char* kBackupLines[] = {
@@ -598,6 +603,7 @@ TEST(Backup, EveryCommandOfABackupHasItsErrorRow) {
   std::set<std::string> rows;
   for (const char* command : kBackupCommands) rows.insert(CommandKind(command));
   for (const char* line : kBackupLines) rows.insert(CommandKind(line));
+  for (const char* command : kBackupCharsetCommands) rows.insert(CommandKind(command));
   for (const std::string& kind : CommandKinds(ReadFile(log)))
     EXPECT_TRUE(rows.contains(kind)) << kind;
 }
@@ -654,6 +660,19 @@ std::string CommandName(const ::testing::TestParamInfo<const char*>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RefusedCommand, ::testing::ValuesIn(kBackupCommands),
+                         CommandName);
+
+class RefusedCharset : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedCharset, LeavesTheNamesInGsm) {
+  TempFolder home;
+  Phonesim refusing({"--error-for", GetParam()});
+  Outcome backup = Kavlor(home, {"--device", refusing.Device(), "backup"});
+  EXPECT_EQ(backup.exit, 0) << backup.out << backup.err;
+  EXPECT_NE(FolderFiles(home.Path())["KAVLORDE.csv"].find("Jana Hor"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedCharset, ::testing::ValuesIn(kBackupCharsetCommands),
                          CommandName);
 
 TEST(Backup, UsageErrors) {

@@ -318,7 +318,7 @@ TEST_F(PhoneCommandsTest, APinLockedSimIsAskedForItsPinAndTheWriteRetried) {
   EXPECT_EQ(recorded.find("1111"), std::string::npos);
 
   o = Run(sim, {"--json", "phonebook", "read", "--memory", "SM"});
-  EXPECT_NE(o.out.find("{\"memory\":\"SM\",\"index\":2,\"name\":\"Cech\",\"number\":"
+  EXPECT_NE(o.out.find("{\"memory\":\"SM\",\"index\":2,\"name\":\"Čech\",\"number\":"
                        "\"+420602987654\",\"type\":145,\"vip\":true}"),
             std::string::npos)
       << o.out;

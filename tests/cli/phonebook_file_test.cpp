@@ -39,7 +39,8 @@ TEST(PhonebookFile, EveryRowIsWrittenOrNamedWithItsLine) {
   const std::string log = home / "phone.log";
   Outcome o;
   {
-    Phonesim sim({"--empty", "--log", log});
+    // Without the memory's name length the phone itself refuses row 4.
+    Phonesim sim({"--empty", "--log", log, "--error-for", "AT+CPBR=?"});
     o = RunProgram(
         {KavlorPath(), "--device", sim.Device(), "phonebook", "write", file, "--memory", "SM"},
         {.env = {{"KAVLOR_HOME", home.Path()}}});
@@ -48,12 +49,15 @@ TEST(PhonebookFile, EveryRowIsWrittenOrNamedWithItsLine) {
   EXPECT_NE(o.out.find("Zapsáno: 3\n"), std::string::npos) << o.out;
   EXPECT_NE(o.err.find("Řádek 5: jméno je delší než 255 znaků\n"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("Řádek 4: telefon položku nepřijal\n"), std::string::npos) << o.err;
-  // The log doubles backslashes: \\7F is the GSM escape \7F.
+  // The log doubles backslashes: \\7F is the GSM escape \7F. Names the GSM
+  // alphabet changes (a line break reads back as a space there) go in UCS2.
   EXPECT_EQ(Writes(ReadFile(log)),
-            (std::vector<std::string>{R"(AT+CPBW=1,"+420601",,"J~rgen Nov\\7Fk")",
-                                      R"(AT+CPBW=2,"602",,"Eva\\0ANov\\7F")",
-                                      R"(AT+CPBW=3,"603",,"Jm\\05no dels\\07 nez pamet")",
-                                      R"(AT+CPBW=9,"609",,"Posledn\\07")"}));
+            (std::vector<std::string>{
+                R"(AT+CPBW=1,"+420601",,"J~rgen Nov\\7Fk")",
+                R"(AT+CPBW=2,"602",,"004500760061000A004E006F007600E1")",
+                "AT+CPBW=3,\"603\",,\"004A006D00E9006E006F002000640065006C016100ED0020006E0065017E"
+                "002000700061006D011B0165\"",
+                R"(AT+CPBW=9,"609",,"Posledn\\07")"}));
 }
 
 TEST(PhonebookFile, ImportNamesWhatItLeavesOut) {

@@ -143,9 +143,10 @@ TEST_F(FastBackupTest, ThePhoneIsKnownOnTheNextBackup) {
   EXPECT_LT(nextLines, firstLines);
   EXPECT_EQ(next, exact);
   EXPECT_EQ(first, exact);
-  // Known or not, the exact reads stay as they were.
+  // Known or not, the exact reads stay as they were (less the AT+CSCS=? that
+  // the connection asked once).
   Backup("exact-again", true, firstLines);
-  EXPECT_EQ(firstLines, exactLines);
+  EXPECT_EQ(firstLines + 1, exactLines);
 }
 
 // A phone that took ranges and now refuses them is read whole and learned

@@ -3,8 +3,12 @@
 
 #include <algorithm>
 
+#include "encoding/code_page_1250.h"
+#include "encoding/phone_text.h"
 #include "integration/phone_fixture.h"
+#include "unit/storage/temp_folder.h"
 #include "services/security.h"
+#include "storage/phone_capabilities.h"
 
 namespace kavlor::testing {
 namespace {
@@ -156,7 +160,7 @@ TEST_F(PhonebookTest, ACutShortReadKeepsWhatItNeverSaw) {
   // The phone falls silent at the fifth position.
   const auto lines = phone().GetStats().CommandLines;
   phone().ChangeSwitches(
-      [&](phonesim::Switches& s) { s.SilentAfter = static_cast<int>(lines) + 6; });
+      [&](phonesim::Switches& s) { s.SilentAfter = static_cast<int>(lines) + 8; });
   EXPECT_EQ(Read(kMemorySM), 3);
   EXPECT_TRUE(link().TimeoutSeen);
   EXPECT_EQ(book.Status[kMemorySM].SeenUpTo, 4);
@@ -247,16 +251,99 @@ TEST_F(PhonebookTest, EntriesWithoutAPlaceAreReportedNotPassedOver) {
   EXPECT_EQ(ui.Errors, expected);
 }
 
-TEST_F(PhonebookTest, LettersTheAlphabetLacksGoAsTheirBaseLetters) {
-  ASSERT_TRUE(Ready());
+// Names go in UCS2 where the phone offers it: the set switched only around
+// the write and back to GSM, and the name back as it went in, whatever the
+// code page holds of it.
+struct NameCase {
+  const char* name;
+  phonesim::Profile profile;
+  const char* utf8;
+  bool fits;  // the SIM's name length (18 maker, 16 generic) takes it
+};
+
+class PhonebookNames : public PhonebookTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(PhonebookNames, ComeBackAsTheyWentIn) {
+  ASSERT_TRUE(Ready(GetParam().profile));
+  const PhoneText text = Utf8ToPhoneText(GetParam().utf8);
   PhonebookEntry entry;
   entry.Memory = kMemorySM;
   entry.Index = 40;
-  entry.Name = Utf8ToCp1250("Čech Řehoř, Šárka");
+  entry.Name = PhoneTextToCp1250(text);
+  entry.PhoneName = PhoneTextBeside(text);
   entry.Number = "+420 601 234-567";
+  EXPECT_EQ(WriteOneEntry(link(), entry), GetParam().fits);
+  const std::vector<std::string> commands = phone().Commands();
+  const auto write = std::find_if(commands.begin(), commands.end(),
+                                  [](const std::string& c) { return c.starts_with("AT+CPBW="); });
+  ASSERT_NE(write, commands.end());
+  EXPECT_EQ(*(write - 1), "AT+CSCS=\"UCS2\"");
+  // A refusal leaves the set to the re-initialisation that follows it.
+  EXPECT_EQ(commands.back(), GetParam().fits ? "AT+CSCS=\"GSM\"" : *write);
+  if (!GetParam().fits) {
+    EXPECT_FALSE(Slots("SM").contains(40));
+    return;
+  }
+  EXPECT_EQ(Slots("SM").at(40), (PhonebookSlot{"+420601234567", 145, GetParam().utf8}));
+  Read(kMemorySM);
+  EXPECT_EQ(PhoneTextToUtf8(TextForPhone(At(kMemorySM, 40).Name, At(kMemorySM, 40).PhoneName)),
+            GetParam().utf8);
+  EXPECT_EQ(At(kMemorySM, 40).Number, "+420601234567");
+}
+
+constexpr auto kMaker = phonesim::Profile::kMaker;
+constexpr auto kGeneric = phonesim::Profile::kGeneric;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PhonebookNames,
+    ::testing::Values(
+        NameCase{"Czech", kMaker, "Čeněk Šťastný", true},
+        NameCase{"CzechOnTheModem", kGeneric, "Jiří Čech", true},
+        NameCase{"Cyrillic", kMaker, "Иван Петров", true},
+        NameCase{"CyrillicOnTheModem", kGeneric, "Иван Петров", true},
+        NameCase{"Emoji", kMaker, "Jan 😀", true},
+        NameCase{"EmojiOnTheModem", kGeneric, "Jan 😀", true},
+        // 15 Cyrillic letters fill 18 bytes; 13 fill the modem's 16.
+        NameCase{"AtTheLimit", kMaker, "Александр Петро", true},
+        NameCase{"OnePastTheLimit", kMaker, "Александр Петров", false},
+        NameCase{"AtTheModemsLimit", kGeneric, "Иван Петрович", true},
+        NameCase{"OnePastTheModemsLimit", kGeneric, "Иван Петровичъ", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhonebookTest, APhoneThatMangledItsFirstUcs2NameGetsGsm) {
+  ASSERT_TRUE(Ready());
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.Ucs2NamesMangled = true; });
+  PhonebookEntry entry;
+  entry.Memory = kMemorySM;
+  entry.Index = 40;
+  entry.Name = Utf8ToCp1250("Řehoř Žák");
+  entry.Number = "+420601234567";
   EXPECT_TRUE(WriteOneEntry(link(), entry));
-  EXPECT_EQ(Slots("SM").at(40),
-            (PhonebookSlot{"+420601234567", 145, "Cech Rehor, Sárka"}));
+  EXPECT_EQ(link().Names, PhoneLink::NameCharset::Ucs2Mishandled);
+  // Written again in the GSM alphabet, the letters it lacks as their base.
+  EXPECT_EQ(Slots("SM").at(40).Name, "Rehor Z\u00E1k");
+  phone().ClearCommands();
+  entry.Index = 41;
+  EXPECT_TRUE(WriteOneEntry(link(), entry));
+  EXPECT_TRUE(Sent("AT+CSCS").empty());
+  EXPECT_EQ(Slots("SM").at(41).Name, "Rehor Z\u00E1k");
+  // Kept in the phone's record: the next connection knows it unasked.
+  TempFolder dir;
+  StoreNameRecord(link(), dir.Path());
+  ASSERT_EQ(LoadCapabilities(dir.Path()).size(), 1u);
+  EXPECT_EQ(LoadCapabilities(dir.Path())[0].Ucs2Names, Learned::No);
+  // As a program started anew.
+  link().Names = PhoneLink::NameCharset::Unknown;
+  link().Ucs2NamesRefused = false;
+  LoadNameRecord(link(), dir.Path());
+  phone().ClearCommands();
+  EXPECT_FALSE(NamesInUcs2(link()));
+  EXPECT_TRUE(Sent("AT+CSCS").empty());
+}
+
+TEST_F(PhonebookTest, DeleteOneEntryStaysInsideTheMemory) {
+  ASSERT_TRUE(Ready());
+  SetSlot("SM", 40, {"+420601234567", 145, "X"});
   EXPECT_TRUE(DeleteOneEntry(link(), kMemorySM, 40));
   EXPECT_EQ(phone().Commands().back(), "AT+CPBW=40");
   EXPECT_FALSE(Slots("SM").contains(40));
@@ -331,7 +418,9 @@ TEST_F(PhonebookTest, NotFoundIsAnEmptyPositionNotAFailure) {
   EXPECT_EQ(outcome, ReadOutcome::Done);
   EXPECT_EQ(book.Status[kMemorySM].SeenUpTo, 250);
   EXPECT_TRUE(Sent("ATZ").empty());
-  EXPECT_EQ(phone().Commands().size(), Sent("AT+CPBR=").size() + 2);
+  // The memory, its status, and the names' character set asked and set
+  // around the reads.
+  EXPECT_EQ(phone().Commands().size(), Sent("AT+CPBR=").size() + 5);
   EXPECT_TRUE(ui.Errors.empty());
 }
 

@@ -334,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideCase{"Utf8OutsideTheCodePage",
                     "\"SM\",1,\"Иван\",\"'601\",\" \",129\n\"SM\",2,\"Eva\",\"'602\",\" \",129\n",
                     true,
-                    {"1:znak, který kódová stránka 1250 nemá", "2:SM|2|Eva|602||129"}},
+                    // The name goes on as the phone's text beside "????".
+                    {"1:SM|1|????|601||129", "2:SM|2|Eva|602||129"}},
         OutsideCase{"EveryProblemByLine",
                     "\"SM\",1,\"A\nB\",\"'1\",\" \",0\n\n\"SM\",2,\"C\",\"\",\" \",0\n"
                     "\"SM\",-4,\"D\",\"'4\",\" \",0\n\"AD\",5,\"E\",\"'5\",\" \",0\n"

@@ -20,6 +20,7 @@ PhoneCapabilities Learnt() {
   record.Concatenation = Learned::No;
   record.Memories = WithMemory(WithMemory(0, kMemorySM), kMemoryRC);
   record.Objects = {{{"BMP", 0, 3}, {"MID", 0, -1}}};
+  record.Ucs2Names = Learned::No;
   return record;
 }
 
