@@ -341,6 +341,24 @@ TEST_F(PhonebookTest, APhoneThatMangledItsFirstUcs2NameGetsGsm) {
   EXPECT_TRUE(Sent("AT+CSCS").empty());
 }
 
+// What the code page made of a Cyrillic name ("????") is not written over
+// the phone's own letters; an edited entry is.
+TEST_F(PhonebookTest, ACodePageFormNeverReplacesThePhonesText) {
+  ASSERT_TRUE(Ready());
+  SetSlot("SM", 40, {"+420601234567", 145, "Иван"});
+  PhonebookEntry entry;
+  entry.Memory = kMemorySM;
+  entry.Index = 40;
+  entry.Name = "????";
+  entry.Number = "+420601234567";
+  EXPECT_TRUE(WriteOneEntry(link(), entry));
+  EXPECT_TRUE(Sent("AT+CPBW=").empty());
+  EXPECT_EQ(Slots("SM").at(40).Name, "Иван");
+  entry.Number = "+420601234568";
+  EXPECT_TRUE(WriteOneEntry(link(), entry));
+  EXPECT_EQ(Slots("SM").at(40).Name, "????");
+}
+
 TEST_F(PhonebookTest, DeleteOneEntryStaysInsideTheMemory) {
   ASSERT_TRUE(Ready());
   SetSlot("SM", 40, {"+420601234567", 145, "X"});
