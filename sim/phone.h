@@ -44,6 +44,7 @@ struct Switches {
   bool HalfRanges = false;         // ... answers OK after the first half of its entries
   bool NoConcatenation = false;    // a line of more than one extended command answers ERROR
   int CommandsPerLine = 0;  // a line's commands after this many are left out, still OK; 0: all
+  bool Ucs2NamesMangled = false;  // a name written in UCS2 keeps only the low byte of each unit
   // --- line damage: what a bad cable, a confused phone or a second program
   // on the port puts on the line ---
   std::string NoiseBefore;  // a line of noise before the answer of a command line starting with this
@@ -56,7 +57,6 @@ struct Switches {
   bool LfOnly = false;              // lines end with LF alone
   bool UnsolicitedBetween = false;  // an unsolicited result code before every answer
   bool UnsolicitedInside = false;   // ... after the first line of every answer of several lines
-  bool Ucs2NamesMangled = false;  // a name written in UCS2 keeps only the low byte of each unit
 };
 
 // The phone's own settings and registration (area "phone").
