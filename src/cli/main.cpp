@@ -24,7 +24,11 @@ constexpr const char* kUsage =
     "Použití: kavlor [--device CESTA | --demo | --demo-empty] [--speed N] [--force] "
     "[--trace SOUBOR] [--json] PŘÍKAZ ...\n"
     "         kavlor help [PŘÍKAZ] | PŘÍKAZ --help | --version\n"
-    "  --device CESTA  sériové zařízení telefonu (jinak podle nastavení)\n"
+    "  --device CESTA  sériové zařízení telefonu (jinak podle nastavení), nebo\n"
+    // en: "                  a serial server on the network: tcp:HOST:PORT (raw),\n"
+    // en: "                  rfc2217:HOST:PORT (with the line's settings)\n"
+    "                  sériový server v síti: tcp:POČÍTAČ:PORT (bez nastavení linky),\n"
+    "                  rfc2217:POČÍTAČ:PORT (i s rychlostí a signály linky)\n"
     "  --demo          simulovaný telefon v programu\n"
     "  --demo-empty    simulovaný telefon s prázdnými pamětmi\n"
     "  --speed N       rychlost linky (jinak podle nastavení)\n"
@@ -255,6 +259,12 @@ int Main(int argc, char** argv) {
     if (option == "--device") {
       options.device = value();
       if (!missing && options.device.empty()) return GlobalUsage("prázdná cesta --device");
+      const std::string_view device = options.device;
+      if ((device.starts_with("tcp:") || device.starts_with("rfc2217:")) &&
+          !ParseNetworkDevice(device)) {
+        // en: "a network port is named tcp:HOST:PORT or rfc2217:HOST:PORT"
+        return GlobalUsage("síťový port se zadává jako tcp:POČÍTAČ:PORT nebo rfc2217:POČÍTAČ:PORT");
+      }
     } else if (option == "--demo") {
       options.demo = true;
     } else if (option == "--demo-empty") {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "encoding/code_page_1250.h"
+#include "link/serial_port.h"
 #include "texts/message_texts.h"
 
 namespace kavlor::cli {
@@ -47,6 +48,14 @@ CliMessage MessageForLinkError(const Text& linkText, const std::string& device) 
     return {"timeout", "Telefon neodpověděl včas (na " + device + ")"};
   }
   if (linkText == "Break!") return {"interrupted", "Úlohu přerušil uživatel (Ctrl-C)"};
+  if (StartsWith(linkText, MessageText(kPortUnavailable)) && ParseNetworkDevice(device)) {
+    // The link adds ": REASON" (refused, no such host, timed out).
+    const Text reason = linkText.substr(MessageText(kPortUnavailable).size());
+    // en: "The serial server DEVICE does not take connections (REASON)"
+    return {"device_unreachable", "Sériový server " + device + " nepřijímá spojení" +
+                                      (reason.size() > 2 ? " (" + Cp1250ToUtf8(reason.substr(2)) + ")"
+                                                         : std::string())};
+  }
   if (linkText == MessageText(kPortUnavailable)) return DeviceProblem(device);
   if (linkText == "The device identifier is invalid or unsupported.") {
     CliMessage problem = DeviceProblem(device);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/modem_manager.h"
 
@@ -53,7 +55,22 @@ struct SerialPortOptions {
   std::function<std::unique_ptr<ModemManager>()> modemManager;
 };
 
+// The system's ports: a tty device by its path, or a network serial server
+// named "tcp:HOST:PORT" (raw: the line's rate is the server's) or
+// "rfc2217:HOST:PORT" (RFC 2217: the rate and the modem lines travel too).
 std::unique_ptr<SerialPort> MakeSystemSerialPort(SerialPortOptions options = {});
+// The two kinds it opens.
+std::unique_ptr<SerialPort> MakeTtyPort(SerialPortOptions options);
+std::unique_ptr<SerialPort> MakeNetworkPort();
+
+struct NetworkDevice {
+  bool rfc2217 = false;
+  std::string host;  // a name or an address; IPv6 without its brackets
+  int port = 0;
+};
+// "tcp:HOST:PORT" or "rfc2217:HOST:PORT" (an IPv6 HOST in brackets);
+// nothing for any other name.
+std::optional<NetworkDevice> ParseNetworkDevice(std::string_view device);
 
 // The device of settings `Port` n: "COMn" on Windows, /dev/ttyS(n-1) on POSIX.
 std::string DeviceForPortNumber(int port);

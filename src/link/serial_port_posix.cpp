@@ -244,7 +244,7 @@ class PosixSerialPort final : public SerialPort {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort(SerialPortOptions options) {
+std::unique_ptr<SerialPort> MakeTtyPort(SerialPortOptions options) {
   return std::make_unique<PosixSerialPort>(std::move(options));
 }
 
