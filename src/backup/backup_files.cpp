@@ -10,7 +10,9 @@
 #include "backup/backup_list.h"
 #include "backup/staged_files.h"
 #include "encoding/answer_parser.h"
+#include "encoding/code_page_1250.h"
 #include "encoding/conversion.h"
+#include "encoding/phone_text.h"
 #include "media/dib_picture.h"
 #include "media/media_files.h"
 #include "services/objects.h"
@@ -80,6 +82,72 @@ bool PersonalKind(BackupKind kind) {
   }
 }
 
+// The names the code page cannot hold, in a file of their own beside the
+// phonebook's: UTF-8, a line an entry, keyed by memory, position and number:
+//   SM,5,"+420601234567","Иван Петров"
+// (quotes in a text doubled).
+constexpr std::string_view kUnicodeNamesSuffix = "_unicode.txt";
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::string RenderUnicodeNames(const EntryList& entries) {
+  std::string out;
+  for (const PhonebookEntry& e : entries) {
+    if (e.PhoneName.empty() || TextForPhone(e.Name, e.PhoneName) != e.PhoneName) continue;
+    out += std::string(MemoryCode(e.Memory)) + "," + IntToText(e.Index) + "," +
+           Quote(Cp1250ToUtf8(e.Number)) + "," + Quote(PhoneTextToUtf8(e.PhoneName)) + "\r\n";
+  }
+  return out;
+}
+
+// A quoted text at `at`, quotes undoubled; nullopt when it is not closed.
+std::optional<std::string> Unquote(std::string_view line, size_t& at) {
+  if (at >= line.size() || line[at] != '"') return std::nullopt;
+  std::string text;
+  for (++at; at < line.size(); ++at) {
+    if (line[at] != '"') {
+      text += line[at];
+    } else if (at + 1 < line.size() && line[at + 1] == '"') {
+      text += '"';
+      ++at;
+    } else {
+      ++at;
+      return text;
+    }
+  }
+  return std::nullopt;
+}
+
+// Puts each line's name beside the entry of its memory, position and number
+// whose code-page name it gives; false for a line that does not read.
+bool ApplyUnicodeNames(std::string_view content, EntryList& entries) {
+  for (std::string_view line : SplitText(content, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const std::vector<std::string_view> head = SplitText(line, ',');
+    if (head.size() < 4) return false;
+    const int memory = MemoryOfCode(head[0]);
+    const std::optional<int32_t> index = TextToInt(head[1]);
+    size_t at = head[0].size() + head[1].size() + 2;
+    const std::optional<std::string> number = Unquote(line, at);
+    if (!number || at >= line.size() || line[at] != ',') return false;
+    ++at;
+    const std::optional<std::string> name = Unquote(line, at);
+    if (memory < 0 || !index || !name || at != line.size() || !IsUtf8(*name)) return false;
+    const int position = entries.FindEntry(memory, *index);
+    if (position < 0) continue;
+    PhonebookEntry& entry = entries.At(static_cast<size_t>(position));
+    const PhoneText text = Utf8ToPhoneText(*name);
+    if (entry.Number == Utf8ToCp1250(*number) && entry.Name == PhoneTextToCp1250(text))
+      entry.PhoneName = PhoneTextBeside(text);
+  }
+  return true;
+}
+
 // The local phonebook as command 1108 and the save leave it: the text file
 // of the phone's memories and, beside it, a contacts table of the phone's
 // cards alone (a table of earlier contacts would bring back cards that the
@@ -97,7 +165,10 @@ bool WritePhonebook(KindWriter& writer, const PhoneBackup& data, const BackupPla
     book.Contacts.Insert(std::move(contact));
   }
   CopyPhoneListTo(data.Phonebook, book.Entries);
-  return SaveLocalPhonebook(book);
+  if (!SaveLocalPhonebook(book)) return false;
+  const std::string names = RenderUnicodeNames(data.Phonebook);
+  return names.empty() ||
+         writer.Put(place.Folder + place.FileBase + std::string(kUnicodeNamesSuffix), names);
 }
 
 bool WriteKind(BackupKind kind, KindWriter& writer, const PhoneBackup& data,
@@ -209,6 +280,10 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       data.Phonebook = std::move(book.Entries);
       data.Cards = std::move(book.Contacts);
       data.PhonebookMemories = entry.Memories;
+      for (const auto& [slot, path] : files) {
+        if (!path.ends_with(kUnicodeNamesSuffix)) continue;
+        if (!read(path, content) || !ApplyUnicodeNames(content, data.Phonebook)) return false;
+      }
       return true;
     }
     case BackupKind::Sms:

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "backup/backup.h"
+#include "encoding/phone_text.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
 #include "services/objects.h"
@@ -445,7 +446,8 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
           diff, MemoryEntries(backup.Phonebook, backup.PhonebookMemories),
           MemoryEntries(phone.Phonebook, backup.PhonebookMemories),
           [](const PhonebookEntry& a, const PhonebookEntry& b) {
-            return a.Name == b.Name && a.Number == b.Number && a.Vip == b.Vip;
+            return TextForPhone(a.Name, a.PhoneName) == TextForPhone(b.Name, b.PhoneName) &&
+                   a.Number == b.Number && a.Vip == b.Vip;
           },
           EntryLabel);
       break;

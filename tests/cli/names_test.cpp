@@ -13,9 +13,10 @@
 namespace kavlor::testing {
 namespace {
 
-Outcome Kavlor(const TempFolder& home, std::vector<std::string> args) {
+Outcome Kavlor(const TempFolder& home, std::vector<std::string> args, std::string input = {}) {
   args.insert(args.begin(), KavlorPath());
-  return RunProgram(std::move(args), {.env = {{"KAVLOR_HOME", home.Path()}}});
+  return RunProgram(std::move(args),
+                    {.env = {{"KAVLOR_HOME", home.Path()}}, .input = std::move(input)});
 }
 
 std::string Row(int index, const std::string& name) {
@@ -45,6 +46,7 @@ TEST_P(NamesOnThePhone, ComeBackAsTheyWentIn) {
     rows += Row(static_cast<int>(i) + 1, GetParam().names[i]);
   WriteFile(file, rows);
   const std::string state = home / "state";
+  const std::string backup = home / "backup";
   {
     Phonesim sim({"--profile", GetParam().profile, "--empty", "--save-state", state});
     const Outcome write =
@@ -55,12 +57,31 @@ TEST_P(NamesOnThePhone, ComeBackAsTheyWentIn) {
     EXPECT_EQ(read.exit, 0) << read.err;
     for (const std::string& name : GetParam().names)
       EXPECT_NE(read.out.find("\"name\":\"" + name + "\""), std::string::npos) << read.out;
+    const Outcome saved = Kavlor(home, {"--device", sim.Device(), "backup", "--to", backup});
+    EXPECT_EQ(saved.exit, 0) << saved.out << saved.err;
     ASSERT_EQ(sim.Stop(SIGTERM), 0);
   }
-  const std::string held = ReadFile(state);
-  for (size_t i = 0; i < GetParam().names.size(); ++i)
-    EXPECT_NE(held.find(StateLine(static_cast<int>(i) + 1, GetParam().names[i])), std::string::npos)
-        << held;
+  // The code page's files hold "????" for what is beyond them; the side file
+  // the phone's own text, and the list names it.
+  EXPECT_NE(ReadFile(backup + "/KAVLORDE_unicode.txt").find(",\"Иван Петров\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(backup + "/KAVLORDE_zaloha.txt").find("KAVLORDE_unicode.txt"),
+            std::string::npos);
+  // Onto a phone emptied: the restore gives every name back.
+  const std::string restored = home / "restored";
+  {
+    Phonesim empty({"--profile", GetParam().profile, "--empty", "--save-state", restored});
+    const Outcome restore =
+        Kavlor(home, {"--device", empty.Device(), "restore", "--from", backup, "--yes"}, "4321\n");
+    EXPECT_EQ(restore.exit, 0) << restore.out << restore.err;
+    ASSERT_EQ(empty.Stop(SIGTERM), 0);
+  }
+  for (const std::string& held : {ReadFile(state), ReadFile(restored)}) {
+    for (size_t i = 0; i < GetParam().names.size(); ++i)
+      EXPECT_NE(held.find(StateLine(static_cast<int>(i) + 1, GetParam().names[i])),
+                std::string::npos)
+          << held;
+  }
 }
 
 // One letter past the SIM's length: refused with the reason, nothing sent.
