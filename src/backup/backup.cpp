@@ -513,9 +513,11 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
   BackupReport report;
   std::error_code error;
   std::filesystem::create_directories(place.Folder, error);
-  const std::shared_ptr<FileLock> held = HoldBackupFolder(place);
+  const FolderHold held = HoldBackupFolder(place);
+  report.LeftAlone = held.LeftAlone;
   if (!held) {
-    report.FolderBusy = true;
+    report.FolderBusy = held.Busy;
+    report.ForeignLock = held.ForeignLock;
     report.Folder = place.Folder;
     return report;
   }
@@ -529,6 +531,16 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
         FolderPlace(settings, place.Folder + place.FileBase + "_neuplna_" + StampFormat(now.Now()));
   }
   report.Folder = target.Folder;
+  // The folder of a backup cut short is the program's own: never another's
+  // or one reached through a link.
+  if (target.Folder != place.Folder) {
+    if (const int cause = MakeOwnFolder(target.Folder); cause != 0) {
+      report.WriteFailed = true;
+      report.FailedFile = target.Folder;
+      report.FailedError = cause;
+      return report;
+    }
+  }
   if (!WriteBackup(*data, report, target, now)) report.WriteFailed = true;
   // Only a whole backup changes the record: one cut short changes nothing
   // beside its own folder, and a stop or a silent phone is no refusal. A

@@ -165,6 +165,12 @@ struct BackupReport {
   bool Refused = false;      // the phone refused a command of a kind's read
   bool WriteFailed = false;  // a file could not be written (nothing was replaced)
   bool FolderBusy = false;   // another backup or restore holds the folder
+  // The lock's name holds what is not the program's lock file (a symbolic
+  // link, another user's file): nothing was done.
+  std::string ForeignLock;
+  // What has the name of a folder of the program's own but is none (a
+  // symbolic link, another user's folder): left alone.
+  std::vector<std::string> LeftAlone;
   std::string FailedFile;    // the file that could not be written, and why:
   int FailedError = 0;       // an errno value
   // Where the files went: the place's folder, or for a backup cut short the
@@ -176,7 +182,8 @@ struct BackupReport {
   std::optional<PhoneCapabilities> Capabilities;
 
   bool Complete() const {
-    return !Stopped && !PhoneSilent && !Refused && !WriteFailed && !FolderBusy;
+    return !Stopped && !PhoneSilent && !Refused && !WriteFailed && !FolderBusy &&
+           ForeignLock.empty();
   }
 };
 
@@ -184,8 +191,16 @@ struct BackupReport {
 // held while the result lives. Taking it first finishes a commit that a
 // killed program left (forward when all of its new files are there, back to
 // the earlier files otherwise) and removes staging folders of dead
-// programs. nullptr when another program holds the folder.
-std::shared_ptr<FileLock> HoldBackupFolder(const BackupPlace& place);
+// programs. Not held when another program holds the folder, or when the
+// lock's name holds something else than the program's lock file.
+struct FolderHold {
+  std::shared_ptr<FileLock> Lock;
+  bool Busy = false;        // another program holds the folder
+  std::string ForeignLock;  // the lock's path when something else is there
+  std::vector<std::string> LeftAlone;  // as BackupReport's
+  explicit operator bool() const { return Lock != nullptr; }
+};
+FolderHold HoldBackupFolder(const BackupPlace& place);
 // The same at a program's start: puts right what a killed backup left.
 inline void RecoverBackupFolder(const BackupPlace& place) {
   HoldBackupFolder(place);
@@ -217,8 +232,8 @@ std::string CleanMelodyCopy(std::string_view bytes);
 // every file is staged in a folder beside its target, every target checked
 // replaceable, and the set renamed into place under a record that lets a
 // later HoldBackupFolder finish or undo a commit cut short. A replaced file
-// keeps its mode, a new file of personal data is its owner's alone, a
-// symbolic link's target is replaced. False when a file could not be
+// keeps its mode, a new file is its owner's alone, a symbolic link's
+// target is replaced. False when a file could not be
 // written (`report` names it); nothing was replaced then.
 bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlace& place,
                  const DateTimeSource& now);

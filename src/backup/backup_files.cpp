@@ -44,19 +44,19 @@ std::string ExportFile(const BackupPlace& place, const char* suffix) {
 // The files of one kind, staged; false when one could not be written.
 class KindWriter {
  public:
-  KindWriter(StagedFiles& staged, const BackupPlace& place, ManifestKind& entry, bool personal)
-      : staged_(staged), place_(place), entry_(entry), personal_(personal) {}
+  KindWriter(StagedFiles& staged, const BackupPlace& place, ManifestKind& entry)
+      : staged_(staged), place_(place), entry_(entry) {}
 
   bool Put(const std::string& target, std::string_view content, int slot = -1) {
     entry_.Files.emplace_back(slot, ListedPath(place_, target));
     last_ = target;
-    return staged_.Put(target, content, personal_);
+    return staged_.Put(target, content);
   }
   // A file that another writer fills at its staged path.
   std::string Staged(const std::string& target) {
     entry_.Files.emplace_back(-1, ListedPath(place_, target));
     last_ = target;
-    return staged_.Path(target, personal_);
+    return staged_.Path(target);
   }
   const std::string& LastTarget() const { return last_; }
 
@@ -64,23 +64,8 @@ class KindWriter {
   StagedFiles& staged_;
   const BackupPlace& place_;
   ManifestKind& entry_;
-  bool personal_;
   std::string last_;
 };
-
-// The kinds whose files hold what people wrote or whom they called.
-bool PersonalKind(BackupKind kind) {
-  switch (kind) {
-    case BackupKind::Phonebook:
-    case BackupKind::Calls:
-    case BackupKind::Sms:
-    case BackupKind::Calendar:
-    case BackupKind::Cards:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The names the code page cannot hold, in a file of their own beside the
 // phonebook's: UTF-8, a line an entry, keyed by memory, position and number:
@@ -504,7 +489,7 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
     entry = ManifestKind();
     entry.State = std::string(StateWord(kindReport.State));
     entry.Items = kindReport.Items;
-    KindWriter writer(staged, place, entry, PersonalKind(kind));
+    KindWriter writer(staged, place, entry);
     if (kindReport.State != KindState::NotOffered && !WriteKind(kind, writer, data, place, entry)) {
       staged.NoteFailure(writer.LastTarget(), errno);
       return failed();
@@ -514,7 +499,7 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
       report.Files.push_back(ResolvedPath(place, listed));
     }
   }
-  if (!staged.Put(ManifestPath(place), RenderManifest(manifest), false)) return failed();
+  if (!staged.Put(ManifestPath(place), RenderManifest(manifest))) return failed();
   report.Files.push_back(ManifestPath(place));
   return staged.Commit() || failed();
 }

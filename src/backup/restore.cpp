@@ -16,6 +16,7 @@
 #include "services/objects.h"
 #include "services/phonebook.h"
 #include "services/security.h"
+#include "storage/atomic_file.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "storage/vcalendar.h"
@@ -283,9 +284,18 @@ class KindRestorer {
   void WriteCardRecords(const KindDiff& diff) {
     // The writer builds each card from its record in a contacts table: a
     // table of the backup's cards, made for the restore.
-    const std::string table = (std::filesystem::temp_directory_path() /
-                               ("kavlor-restore-" + std::to_string(::getpid()) + ".DBF"))
-                                  .string();
+    // A private folder of its own: a name in the shared temporary folder
+    // could be taken by a link to somebody's file.
+    const std::string folder = MakeTemporaryFolder("kavlor-restore-");
+    if (folder.empty()) {
+      FailAll(diff, [](const DiffItem&) { return true; });
+      return;
+    }
+    const struct Removed {
+      std::string folder;
+      ~Removed() { RemoveOwnFolder(folder); }
+    } removed{folder};
+    const std::string table = folder + "KARTY.DBF";
     ContactList cards = OpenContactList(table, true);
     for (Contact c : session_.Backup.Cards) {
       c.RecordNo = -1;
@@ -326,8 +336,6 @@ class KindRestorer {
       if (!DeleteCard(objects_, TextToInt(item.Key.substr(3)).value_or(0)))
         failed_.insert(item.Key);
     }
-    std::error_code error;
-    std::filesystem::remove(table, error);
   }
 
   void WriteMessages() {
@@ -561,6 +569,14 @@ RestoreReport ApplyRestore(PhoneLink& link, RestoreSession& session, const Backu
   report.Undo = session.PhoneRead;
   report.Undo.Files.clear();
   report.Undo.Folder = undoPlace.Folder;
+  // The undo folder is the program's own: never another's or one reached
+  // through a link.
+  if (const int cause = MakeOwnFolder(undoPlace.Folder); cause != 0) {
+    report.Undo.FailedFile = undoPlace.Folder;
+    report.Undo.FailedError = cause;
+    report.UndoFailed = true;
+    return report;
+  }
   if (!WriteBackup(session.Phone, report.Undo, undoPlace, now)) {
     report.UndoFailed = true;
     return report;

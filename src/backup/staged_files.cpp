@@ -97,6 +97,17 @@ std::optional<std::pair<std::vector<CommitItem>, std::set<std::string>>> ReadRec
   return std::make_pair(std::move(items), std::move(folders));
 }
 
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The process id in a staging folder's name; 0 when it is not one.
+int StagingOwner(const std::string& name) {
+  if (!name.starts_with(kStagingPrefix)) return 0;
+  return TextToInt(std::string_view(name).substr(kStagingPrefix.size())).value_or(0);
+}
+
 bool SameFile(const std::string& path, uint64_t hash) {
   return FileHash(path) == hash;
 }
@@ -133,23 +144,29 @@ void FinishRecordedCommit(const std::string& record) {
   }
   std::error_code error;
   fs::remove(record, error);
-  for (const std::string& folder : folders) fs::remove_all(folder, error);
+  // Only staging folders are removed, whatever else a record may name.
+  for (const std::string& folder : folders) {
+    if (StagingOwner(FileNameOf(WithoutSlash(folder))) > 0) RemoveOwnFolder(folder);
+  }
 }
 
-// The process id in a staging folder's name; 0 when it is not one.
-int StagingOwner(const std::string& name) {
-  if (!name.starts_with(kStagingPrefix)) return 0;
-  return TextToInt(std::string_view(name).substr(kStagingPrefix.size())).value_or(0);
-}
-
-// The staging folders of dead programs in `folder`.
-std::vector<std::string> StaleStaging(const std::string& folder) {
+// The staging folders of dead programs in `folder`; what has a staging
+// folder's name but is none of ours (a symbolic link, another user's
+// folder, a file) goes to `leftAlone`.
+std::vector<std::string> StaleStaging(const std::string& folder,
+                                      std::vector<std::string>& leftAlone) {
   std::vector<std::string> stale;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const int owner = StagingOwner(it->path().filename().string());
-    if (owner > 0 && owner != ::getpid() && !ProcessAlive(owner) && it->is_directory(error))
-      stale.push_back(it->path().string() + "/");
+    if (owner <= 0 || owner == ::getpid() || ProcessAlive(owner)) continue;
+    const std::string path = it->path().string() + "/";
+    const int own = CheckOwnFolder(path);
+    if (own == 0) {
+      stale.push_back(path);
+    } else if (own != ENOENT) {
+      leftAlone.push_back(it->path().string());
+    }
   }
   return stale;
 }
@@ -159,18 +176,15 @@ std::string StagingFolder(const std::string& folder) {
 }
 
 // Finishes the commits that dead programs left in `folder`.
-void FinishStaleCommits(const std::string& folder) {
-  for (const std::string& stale : StaleStaging(folder)) {
+void FinishStaleCommits(const std::string& folder, std::vector<std::string>& leftAlone) {
+  for (const std::string& stale : StaleStaging(folder, leftAlone)) {
     FinishRecordedCommit(stale + std::string(kRecordName));
   }
 }
 
 // Removes the staging folders of dead programs in `folder`.
-void RemoveStaleStaging(const std::string& folder) {
-  for (const std::string& stale : StaleStaging(folder)) {
-    std::error_code error;
-    fs::remove_all(stale, error);
-  }
+void RemoveStaleStaging(const std::string& folder, std::vector<std::string>& leftAlone) {
+  for (const std::string& stale : StaleStaging(folder, leftAlone)) RemoveOwnFolder(stale);
 }
 
 }  // namespace
@@ -185,22 +199,20 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string StagedFiles::Path(const std::string& target, bool personal) {
+std::string StagedFiles::Path(const std::string& target) {
   const std::string replaced = ReplacedFile(target);
   const std::string staging = StagingFolder(FolderOf(replaced));
-  std::error_code error;
-  fs::create_directories(staging, error);
-  if (error) {
-    Fail(staging, error.value());
+  if (const int cause = MakeOwnFolder(staging); cause != 0) {
+    Fail(staging, cause);
     return {};
   }
   folders_.insert(staging);
-  items_.push_back({staging + FileNameOf(replaced), replaced, {}, 0, personal});
+  items_.push_back({staging + FileNameOf(replaced), replaced, {}, 0});
   return items_.back().Staged;
 }
 
-bool StagedFiles::Put(const std::string& target, std::string_view content, bool personal) {
-  const std::string staged = Path(target, personal);
+bool StagedFiles::Put(const std::string& target, std::string_view content) {
+  const std::string staged = Path(target);
   if (staged.empty()) return false;
   AtomicFile file;
   if (file.Create(staged) && file.Write(content) && file.Commit()) return true;
@@ -209,10 +221,10 @@ bool StagedFiles::Put(const std::string& target, std::string_view content, bool 
 
 bool StagedFiles::Commit() {
   const std::string recordStaging = StagingFolder(recordFolder_);
-  std::error_code error;
-  fs::create_directories(recordStaging, error);
-  if (error) return Fail(recordStaging, error.value());
+  if (const int cause = MakeOwnFolder(recordStaging); cause != 0)
+    return Fail(recordStaging, cause);
   folders_.insert(recordStaging);
+  std::error_code error;
   for (CommitItem& item : items_) {
     if (const int cause = CheckReplaceable(item.Target); cause != 0)
       return Fail(item.Target, cause);
@@ -244,10 +256,7 @@ bool StagedFiles::Commit() {
 }
 
 void StagedFiles::Abandon() {
-  for (const std::string& folder : folders_) {
-    std::error_code error;
-    fs::remove_all(folder, error);
-  }
+  for (const std::string& folder : folders_) RemoveOwnFolder(folder);
   folders_.clear();
   items_.clear();
 }
@@ -266,21 +275,16 @@ bool StagedFiles::Fail(const std::string& file, int cause) {
 }
 
 // The earlier file stays beside the new one (a second name for it, or a
-// copy where the file system has none) and lends the new file its mode.
+// copy where the file system has none) and lends the new file its mode; a
+// file without an earlier one keeps the private mode it was made with.
 bool StagedFiles::KeepEarlier(CommitItem& item) {
   std::error_code error;
   const fs::file_status status = fs::status(item.Target, error);
-  if (!fs::exists(status)) {
-    error.clear();
-    if (item.Personal)
-      fs::permissions(item.Staged, fs::perms::owner_read | fs::perms::owner_write, error);
-    return !error || Fail(item.Staged, error.value());
-  }
+  if (!fs::exists(status)) return true;
   fs::permissions(item.Staged, status.permissions(), error);
   if (error) return Fail(item.Staged, error.value());
   const std::string oldFolder = FolderOf(item.Staged) + std::string(kOldFolder);
-  fs::create_directories(oldFolder, error);
-  if (error) return Fail(oldFolder, error.value());
+  if (const int cause = MakeOwnFolder(oldFolder); cause != 0) return Fail(oldFolder, cause);
   item.Old = oldFolder + FileNameOf(item.Target);
   fs::create_hard_link(item.Target, item.Old, error);
   if (!error) return true;
@@ -294,19 +298,32 @@ bool StagedFiles::KeepEarlier(CommitItem& item) {
   return true;
 }
 
-std::shared_ptr<FileLock> HoldBackupFolder(const BackupPlace& place) {
+FolderHold HoldBackupFolder(const BackupPlace& place) {
+  FolderHold hold;
   auto lock = std::make_shared<FileLock>();
-  const int held = lock->Acquire(place.Folder + ".kavlor-zaloha.lock");
-  if (held == EWOULDBLOCK) return nullptr;
+  const std::string lockPath = place.Folder + ".kavlor-zaloha.lock";
+  const int held = lock->Acquire(lockPath);
+  if (held == EWOULDBLOCK) {
+    hold.Busy = true;
+    return hold;
+  }
+  if (held == ELOOP || held == EPERM) {
+    hold.ForeignLock = lockPath;
+    return hold;
+  }
+  hold.Lock = std::move(lock);
   // A folder that is missing or cannot be written holds no commit to finish.
-  if (held != 0) return lock;
+  if (held != 0) return hold;
   // The records first: finishing a commit may need the staged files of the
   // other folders, which go after.
-  FinishStaleCommits(place.Folder);
+  FinishStaleCommits(place.Folder, hold.LeftAlone);
   const std::set<std::string> folders = {place.Folder, FolderOf(ReplacedFile(place.PhonebookFile)),
                                          place.LogoFolder, place.MelodyFolder};
-  for (const std::string& folder : folders) RemoveStaleStaging(folder);
-  return lock;
+  for (const std::string& folder : folders) RemoveStaleStaging(folder, hold.LeftAlone);
+  std::sort(hold.LeftAlone.begin(), hold.LeftAlone.end());
+  hold.LeftAlone.erase(std::unique(hold.LeftAlone.begin(), hold.LeftAlone.end()),
+                       hold.LeftAlone.end());
+  return hold;
 }
 
 }  // namespace kavlor

@@ -4,7 +4,7 @@
 // under a record that lets a later run finish or undo a commit cut short.
 //
 //   StagedFiles staged(recordFolder);
-//   staged.Put(target, content, personal);   // or write to staged.Path(target, personal)
+//   staged.Put(target, content);   // or write to staged.Path(target)
 //   ... more files ...
 //   if (!staged.Commit()) report(staged.FailedFile(), staged.FailedError());
 //
@@ -28,13 +28,14 @@ struct CommitItem {
   std::string Target;  // links followed
   std::string Old;     // empty: there was no earlier file
   uint64_t Hash = 0;   // of the new file
-  bool Personal = false;
 };
 
 // New files beside their targets, in a staging folder of each target's
 // folder (so that the rename into place never crosses file systems), put
 // in place as one set: the staging folder of the record's folder records
-// the commit, so that a commit cut short is finished or undone later.
+// the commit, so that a commit cut short is finished or undone later. The
+// staging folders are the program's own: never reached through a symbolic
+// link, made private, and removed without following a link inside.
 class StagedFiles {
  public:
   explicit StagedFiles(std::string recordFolder) : recordFolder_(std::move(recordFolder)) {}
@@ -43,9 +44,9 @@ class StagedFiles {
   StagedFiles& operator=(const StagedFiles&) = delete;
 
   // The path to write the new `target` to; empty when no staging folder
-  // could be made. Personal data is readable by its owner alone.
-  std::string Path(const std::string& target, bool personal);
-  bool Put(const std::string& target, std::string_view content, bool personal);
+  // could be made (a link or another user's folder in its place included).
+  std::string Path(const std::string& target);
+  bool Put(const std::string& target, std::string_view content);
   // Renames every staged file over its target once every target was found
   // replaceable and the earlier files are kept aside.
   bool Commit();

@@ -86,6 +86,8 @@ std::string FailureCause(int error) {
     case ENOENT:
     case ENOTDIR:
       return "složka neexistuje";
+    case ELOOP:
+      return "je tam symbolický odkaz, který program nevytvořil";  // en: "a symbolic link the program did not make is there"
     default:
       return std::strerror(error);
   }
@@ -94,6 +96,22 @@ std::string FailureCause(int error) {
 void PrintFolderBusy(Context& context, const std::string& folder) {
   context.Out() << "Se složkou " << folder
                 << " právě pracuje jiná záloha nebo obnova; nic nebylo zapsáno.\n";
+}
+
+// What HoldBackupFolder found under the program's names and did not touch;
+// false when the lock's name was taken, and nothing may be done.
+bool ReportFolderHold(Context& context, const std::string& foreignLock,
+                      const std::vector<std::string>& leftAlone) {
+  for (const std::string& path : leftAlone) {
+    // en: "Left alone (a symbolic link or another user's, not the program's folder): "
+    context.Err() << "Ponecháno beze změny (symbolický odkaz nebo cizí, ne složka programu): "
+                  << path << '\n';
+  }
+  if (foreignLock.empty()) return true;
+  // en: "The backup's lock ... is a symbolic link or another user's file, not the program's; nothing was written."
+  context.Err() << "Zámek zálohy " << foreignLock
+                << " je symbolický odkaz nebo cizí soubor, ne soubor programu; nic nebylo zapsáno.\n";
+  return false;
 }
 
 constexpr const char* kKindNames =
@@ -143,6 +161,7 @@ std::string RefusedKinds(const BackupReport& report) {
 }
 
 void PrintBackup(Context& context, const BackupReport& report) {
+  const bool held = ReportFolderHold(context, report.ForeignLock, report.LeftAlone);
   std::ostream& out = context.Out();
   if (context.Options().json) {
     JsonWriter json(out);
@@ -173,6 +192,7 @@ void PrintBackup(Context& context, const BackupReport& report) {
     json.EndArray().EndObject().Finish();
     return;
   }
+  if (!held) return;
   if (report.FolderBusy) {
     PrintFolderBusy(context, report.Folder);
     return;
@@ -285,6 +305,8 @@ void PrintRestore(Context& context, const RestoreSession& session, const Restore
   }
   if (report.UndoFailed) {
     out << "Stav telefonu nelze uložit do " << report.Undo.Folder << "; nic nebylo zapsáno.\n";
+    if (!report.Undo.FailedFile.empty())
+      out << "  " << report.Undo.FailedFile << ": " << FailureCause(report.Undo.FailedError) << '\n';
     return;
   }
   out << "Stav telefonu před obnovou: " << report.Undo.Folder << '\n'
@@ -309,7 +331,8 @@ int Restore(Context& context, std::vector<std::string>& args) {
   TakeExact(context, args);
   if (const int usage = Leftovers(context, args)) return usage;
   const BackupPlace place = PlaceOf(context, folder);
-  const std::shared_ptr<FileLock> held = HoldBackupFolder(place);
+  const FolderHold held = HoldBackupFolder(place);
+  if (!ReportFolderHold(context, held.ForeignLock, held.LeftAlone)) return kExitFailed;
   if (!held) {
     PrintFolderBusy(context, place.Folder);
     return kExitFailed;

@@ -62,6 +62,25 @@ std::string ReplacedFile(const std::string& path);
 // immutable or append-only, EACCES or EROFS its folder is not writable.
 int CheckReplaceable(const std::string& path);
 
+// Folders the program makes for itself and removes again (staging folders,
+// the undo folder, temporary folders) are reached without following a
+// symbolic link at their own name and are used only when they belong to the
+// user who runs the program; anything else under such a name is left alone.
+// MakeOwnFolder: 0 when `path` (whose parent exists) is now such a folder,
+// made private or found; otherwise ELOOP (a symbolic link is in its place),
+// EPERM (another user's), ENOTDIR (something else is there), or the errno
+// of mkdir.
+int MakeOwnFolder(const std::string& path);
+// Removes such a folder and everything in it; what is inside is removed
+// without following any link (a link goes, never what it names). 0, also
+// when nothing is there; otherwise as MakeOwnFolder, and nothing is removed.
+int RemoveOwnFolder(const std::string& path);
+// 0 when `path` is such a folder, else as MakeOwnFolder (ENOENT: nothing).
+int CheckOwnFolder(const std::string& path);
+// A new private folder "<prefix>XXXXXX/" in the temporary folder; empty
+// when it cannot be made.
+std::string MakeTemporaryFolder(const std::string& prefix);
+
 // Whether the process that made a temporary file still runs.
 bool ProcessAlive(int pid);
 
@@ -74,6 +93,8 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
   // 0, EWOULDBLOCK when another program holds it, or the errno of the open.
+  // A symbolic link at `path` is never followed (ELOOP), and the file must
+  // be a plain file of this user (EPERM otherwise): it is left alone.
   int Acquire(const std::string& path);
 
  private:

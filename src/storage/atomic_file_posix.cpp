@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "storage/atomic_file.h"
 
@@ -29,6 +31,60 @@ void SyncFolder(const std::string& path) {
   if (dir < 0) return;
   fsync(dir);
   close(dir);
+}
+
+// `path` without the slashes at its end.
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Removes the folder's entries, each without following a link.
+void RemoveEntries(int folder) {
+  const int listed = dup(folder);
+  if (listed < 0) return;
+  DIR* dir = fdopendir(listed);
+  if (dir == nullptr) {
+    close(listed);
+    return;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat found {};
+    if (fstatat(folder, entry->d_name, &found, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(found.st_mode)) {
+      unlinkat(folder, entry->d_name, 0);
+      continue;
+    }
+    const int inner = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) continue;
+    RemoveEntries(inner);
+    close(inner);
+    unlinkat(folder, entry->d_name, AT_REMOVEDIR);
+  }
+  closedir(dir);
+}
+
+// Opens the own folder `name` in `parent` (see CheckOwnFolder for the errors).
+int OpenOwnFolder(int parent, const std::string& name, int& error) {
+  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    // A link to a folder and one to anything else alike.
+    struct stat found {};
+    if (fstatat(parent, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode))
+      error = ELOOP;
+    return -1;
+  }
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || opened.st_uid != geteuid()) {
+    error = EPERM;
+    close(fd);
+    return -1;
+  }
+  error = 0;
+  return fd;
 }
 
 }  // namespace
@@ -175,6 +231,50 @@ int CheckReplaceable(const std::string& path) {
   return 0;
 }
 
+int CheckOwnFolder(const std::string& path) {
+  const std::string folder = WithoutSlash(path);
+  const int parent = open(FolderOf(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return errno;
+  int error = 0;
+  const int fd = OpenOwnFolder(parent, folder.substr(folder.rfind('/') + 1), error);
+  if (fd >= 0) close(fd);
+  close(parent);
+  return error;
+}
+
+int MakeOwnFolder(const std::string& path) {
+  if (mkdir(WithoutSlash(path).c_str(), S_IRWXU) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  return CheckOwnFolder(path);
+}
+
+int RemoveOwnFolder(const std::string& path) {
+  const std::string folder = WithoutSlash(path);
+  const std::string name = folder.substr(folder.rfind('/') + 1);
+  const int parent = open(FolderOf(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return errno == ENOENT ? 0 : errno;
+  int error = 0;
+  const int fd = OpenOwnFolder(parent, name, error);
+  if (fd >= 0) {
+    RemoveEntries(fd);
+    close(fd);
+    // ENOTEMPTY when something inside could not be removed.
+    if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) error = errno;
+  } else if (error == ENOENT) {
+    error = 0;
+  }
+  close(parent);
+  return error;
+}
+
+std::string MakeTemporaryFolder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/" + prefix +
+                        "XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern + "/";
+}
+
 bool ProcessAlive(int pid) {
   return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
@@ -185,8 +285,14 @@ FileLock::~FileLock() {
 
 int FileLock::Acquire(const std::string& path) {
   if (fd_ >= 0) return 0;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnFileMode);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      kOwnFileMode);
   if (fd < 0) return errno;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != geteuid()) {
+    close(fd);
+    return EPERM;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
     close(fd);

@@ -46,6 +46,21 @@ inline std::map<std::string, std::string> FolderFiles(const std::string& folder)
   return files;
 }
 
+// Every entry under a folder, subfolders included and links not followed,
+// with a file's bytes ("/" for a folder, "->" and its target for a link).
+inline std::map<std::string, std::string> FolderTree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    if (entry.is_symlink()) {
+      tree[path] = "->" + std::filesystem::read_symlink(entry.path()).string();
+    } else {
+      tree[path] = entry.is_regular_file() ? ReadFile(path) : "/";
+    }
+  }
+  return tree;
+}
+
 inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
