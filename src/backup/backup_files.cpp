@@ -360,7 +360,7 @@ std::string RenderCallsExport(const EntryList& calls, const EntryList* phonebook
     if (entry.Name.empty()) entry.Name = NameForNumber(entry.Number, phonebook, nullptr);
     named.Insert(std::move(entry));
   }
-  return RenderLocalPhonebook(named);
+  return RenderLocalPhonebook(named, NameForm::ForSpreadsheets);
 }
 
 std::string RenderSmsExport(const SmsList& parts, const EntryList* phonebook) {
@@ -407,8 +407,8 @@ bool ParseSmsPdus(std::string_view content, SmsList& parts) {
 std::string RenderOperatorsExport(const NetworkList& operators) {
   std::string out;
   for (const NetworkEntry& entry : operators) {
-    out += IntToText(entry.Status) + ",\"" + entry.Name + "\",\"" + CountryName(entry.Code) +
-           "\"," + IntToText(entry.Code) + "\r\n";
+    out += IntToText(entry.Status) + ",\"" + SpreadsheetText(entry.Name) + "\",\"" +
+           CountryName(entry.Code) + "\"," + IntToText(entry.Code) + "\r\n";
   }
   return out;
 }
@@ -427,7 +427,7 @@ bool ParseOperatorsExport(std::string_view content, NetworkList& operators) {
     NetworkEntry entry;
     entry.Status = static_cast<int16_t>(*position);
     entry.Code = *code;
-    entry.Name = NextField(line, field, FieldMode::Semicolons);
+    entry.Name = FromSpreadsheetText(NextField(line, field, FieldMode::Semicolons));
     if (entry.Name.size() > kMaxNetworkName) entry.Name.resize(kMaxNetworkName);
     operators.Insert(std::move(entry));
   }

@@ -58,15 +58,15 @@ TEST(OperatorsFile, ReadsBackPositionCodeAndName) {
   NetworkList operators(NetworkList::Order::ByPosition);
   operators.Insert({2, 0, "A1, Telekom", 23201});
   operators.Insert({1, 0, Utf8ToCp1250("Vodafone Česko"), 23003});
+  operators.Insert({3, 0, "+Net", 23002});  // a spreadsheet would run it
   const std::string text = RenderOperatorsExport(operators);
-  EXPECT_EQ(
-      Cp1250ToUtf8(text),
-      "1,\"Vodafone Česko\",\"Česká republika\",23003\r\n2,\"A1, Telekom\",\"Rakousko\",23201\r\n");
+  EXPECT_EQ(Cp1250ToUtf8(text),
+            "1,\"Vodafone Česko\",\"Česká republika\",23003\r\n2,\"A1, Telekom\",\"Rakousko\","
+            "23201\r\n3,\"'+Net\",\"Česká republika\",23002\r\n");
   NetworkList read(NetworkList::Order::ByPosition);
   ASSERT_TRUE(ParseOperatorsExport(ExactBytes(text).View(), read));
-  ASSERT_EQ(read.size(), 2u);
-  EXPECT_EQ(read[0], operators[0]);
-  EXPECT_EQ(read[1], operators[1]);
+  ASSERT_EQ(read.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(read[i], operators[i]);
   NetworkList bad(NetworkList::Order::ByPosition);
   EXPECT_FALSE(ParseOperatorsExport("x,\"A1\",\"Rakousko\",23201\r\n", bad));
   EXPECT_FALSE(ParseOperatorsExport("1,\"A1\",\"Rakousko\",0\r\n", bad));
