@@ -1,10 +1,12 @@
 // kavlor probe | at | ports: finding the phone and talking to it directly.
+#include <filesystem>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/cli_ui.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
+#include "link/modem_manager.h"
 #include "link/phone_link.h"
 #include "link/serial_devices.h"
 #include "services/device_probe.h"
@@ -85,12 +87,21 @@ int Ports(Context& context, std::vector<std::string>& args) {
   if (context.Options().json) json.BeginArray();
   SilentUi ui;
   SteadyClock clock;
+  std::unique_ptr<ModemManager> modemManager = MakeSystemModemManager();
+  const bool managerRunning = modemManager && modemManager->Running();
   for (const auto& device : devices) {
+    // Whether ModemManager has taken the device for one of its modems.
+    std::error_code ec;
+    const std::string resolved = std::filesystem::canonical(device.path, ec).string();
+    const bool managed = managerRunning && modemManager->ModemOfPort(resolved).has_value();
     DeviceProbe report;
     if (probe) report = ProbeDevice(MakeSystemSerialPort(), ui, clock, device.path, speed);
     if (context.Options().json) {
       json.BeginObject().Key("path").Value(device.path).Key("kind").Value(device.kind);
       json.Key("label").Value(device.label);
+      json.Key("vendor").Value(device.vendor).Key("model").Value(device.model);
+      json.Key("serial").Value(device.serial).Key("usb_id").Value(device.usbId);
+      json.Key("driver").Value(device.driver).Key("modem_manager").Value(managed);
       if (probe) {
         json.Key("phone").Value(report.Phone);
         json.Key("extensions").Value(report.Extensions);
@@ -101,8 +112,10 @@ int Ports(Context& context, std::vector<std::string>& args) {
       continue;
     }
     context.Out() << device.path << "  (" << device.kind;
-    if (!device.label.empty()) context.Out() << ", " << device.label;
+    const std::string details = DeviceDetails(device);
+    if (!details.empty()) context.Out() << ", " << details;
     context.Out() << ')';
+    if (managed) context.Out() << "  spravuje ModemManager";  // en: "managed by ModemManager"
     if (probe) {
       if (report.Phone) {
         context.Out() << "  telefon: " << Cp1250ToUtf8(report.Manufacturer) << ' '

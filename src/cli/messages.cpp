@@ -1,7 +1,11 @@
 #include "cli/messages.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "encoding/code_page_1250.h"
 #include "link/serial_port.h"
@@ -17,6 +21,15 @@ constexpr int kRefused = 26;
 constexpr int kPortBusy = 212;
 constexpr int kPortOpenHere = 213;
 constexpr int kPortUnavailable = 211;
+
+bool InGroup(gid_t group) {
+  if (getegid() == group) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
 
 bool StartsWith(const Text& text, std::string_view prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -35,10 +48,20 @@ CliMessage DeviceProblem(const std::string& device) {
     return {"device_not_serial", device + " není sériové zařízení"};
   }
   if (access(device.c_str(), R_OK | W_OK) != 0) {
-    return {"device_permission",
-            "K zařízení " + device +
-                " nemáte přístup; sériová zařízení patří skupině dialout: sudo usermod -aG "
-                "dialout \"$USER\" a přihlaste se znovu"};
+    // The dialout hint only where that group would help: the device is the
+    // group's and this process is not in it (yet: membership comes with the
+    // next login).
+    const group* owner = getgrgid(info.st_gid);
+    if (owner != nullptr && std::string_view(owner->gr_name) == "dialout" &&
+        !InGroup(info.st_gid)) {
+      return {"device_permission",
+              "K zařízení " + device +
+                  " nemáte přístup; sériová zařízení patří skupině dialout: sudo usermod -aG "
+                  "dialout \"$USER\" a přihlaste se znovu"};
+    }
+    // en: "You have no access to device X (its group is G)"
+    return {"device_permission", "K zařízení " + device + " nemáte přístup (skupina zařízení: " +
+                                     (owner ? owner->gr_name : std::to_string(info.st_gid)) + ")"};
   }
   return {"device_unavailable", "Zařízení " + device + " nelze otevřít"};
 }

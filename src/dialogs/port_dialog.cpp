@@ -90,7 +90,7 @@ class PortDialog final : public QDialog {
     if (!window_.DeviceOverride().empty()) {
       add(window_.DeviceOverride(), "simulovaný telefon");
     }
-    for (const SerialDeviceInfo& device : ListSerialDevices()) add(device.path, device.label);
+    for (const SerialDeviceInfo& device : ListSerialDevices()) add(device.path, DeviceDetails(device));
   }
 
   void Preset() {

@@ -16,6 +16,28 @@ std::string ReadFirstLine(const fs::path& file) {
   return line;
 }
 
+// The USB device a tty belongs to: the nearest folder above its `device`
+// link that has USB ids (two levels up for usb-serial bridges, one for
+// cdc_acm modems).
+void ReadUsbDetails(const fs::path& ttyEntry, SerialDeviceInfo& device) {
+  std::error_code ec;
+  const fs::path port = fs::canonical(ttyEntry / "device", ec);
+  if (ec) return;
+  device.driver = fs::canonical(port / "driver", ec).filename().string();
+  if (ec) device.driver.clear();
+  fs::path folder = port;
+  for (int up = 0; up < 4 && !folder.empty() && folder != folder.root_path(); ++up) {
+    if (fs::exists(folder / "idVendor", ec)) {
+      device.vendor = ReadFirstLine(folder / "manufacturer");
+      device.model = ReadFirstLine(folder / "product");
+      device.serial = ReadFirstLine(folder / "serial");
+      device.usbId = ReadFirstLine(folder / "idVendor") + ":" + ReadFirstLine(folder / "idProduct");
+      return;
+    }
+    folder = folder.parent_path();
+  }
+}
+
 void SortByPath(std::vector<SerialDeviceInfo>& devices) {
   std::sort(devices.begin(), devices.end(),
             [](const auto& a, const auto& b) { return a.path < b.path; });
@@ -28,7 +50,11 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& devRoot,
   std::vector<SerialDeviceInfo> devices;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(fs::path(devRoot) / "serial/by-id", ec)) {
-    devices.push_back({entry.path().string(), "by-id", entry.path().filename().string()});
+    SerialDeviceInfo device;
+    device.path = entry.path().string();
+    device.kind = "by-id";
+    device.label = entry.path().filename().string();
+    devices.push_back(device);
   }
   SortByPath(devices);
   const std::pair<const char*, const char*> families[] = {
@@ -38,21 +64,38 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& devRoot,
     std::string name = entry.path().filename().string();
     for (const auto& [prefix, kind] : families) {
       if (name.rfind(prefix, 0) != 0) continue;
-      std::string label;
+      SerialDeviceInfo device;
+      device.path = entry.path().string();
+      device.kind = kind;
       if (std::string(kind) == "builtin") {
         // The kernel creates placeholders for absent 8250 ports: type 0.
         std::string type = ReadFirstLine(fs::path(sysRoot) / name / "type");
         if (type.empty() || type == "0") break;
-      } else {
-        label = ReadFirstLine(fs::path(sysRoot) / name / "device/../product");
       }
-      plain.push_back({entry.path().string(), kind, label});
+      ReadUsbDetails(fs::path(sysRoot) / name, device);
+      device.label = device.model;
+      plain.push_back(device);
       break;
     }
   }
   SortByPath(plain);
   devices.insert(devices.end(), plain.begin(), plain.end());
   return devices;
+}
+
+std::string DeviceDetails(const SerialDeviceInfo& device) {
+  std::string details;
+  auto add = [&](const std::string& part, const char* before = "") {
+    if (part.empty() || part == ":") return;
+    if (!details.empty()) details += ", ";
+    details += before + part;
+  };
+  add(device.label);
+  if (device.vendor != device.label) add(device.vendor);
+  add(device.usbId);
+  add(device.driver);
+  add(device.serial, "č. ");  // en: "no. "
+  return details;
 }
 
 }  // namespace kavlor

@@ -11,12 +11,25 @@ struct SerialDeviceInfo {
   std::string path;   // what to open
   std::string kind;   // "by-id", "usb", "acm", "bluetooth", "builtin"
   std::string label;  // a readable name where the system gives one
+  // What sysfs tells of a USB device: its maker and model as the device
+  // names them, its serial number, "vendor:product" ids, and the kernel
+  // driver of the port ("cdc_acm", "ftdi_sio", "pl2303", "serial8250").
+  std::string vendor;
+  std::string model;
+  std::string serial;
+  std::string usbId;
+  std::string driver;
 };
+
+// The device's details in one line for a list: "Kavlor Phone, Kavlor,
+// 0403:6001, ftdi_sio, č. A1B2" (only what is known).
+std::string DeviceDetails(const SerialDeviceInfo& device);
 
 // The devices under `devRoot`: the links of serial/by-id first, then ttyUSB*,
 // ttyACM*, rfcomm* and the ttyS* that `sysRoot` shows as real ports, each
-// group sorted by path. The roots are parameters so that tests can lay out a
-// tree of their own.
+// group sorted by path. `sysRoot` is /sys/class/tty, whose entries' `device`
+// links lead into the device tree. The roots are parameters so that tests
+// can lay out a tree of their own.
 std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& devRoot = "/dev",
                                                 const std::string& sysRoot = "/sys/class/tty");
 

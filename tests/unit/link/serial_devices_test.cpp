@@ -23,8 +23,35 @@ TEST(SerialDevices, ByIdNamesComeFirstAndPlaceholderPortsAreLeftOut) {
   fs::create_directories(dev + "/serial/by-id");
   fs::create_symlink(phone.DevicePath(), dev + "/serial/by-id/usb-Kavlor_Phone_42-if00");
   fs::create_symlink(phone.DevicePath(), dev + "/ttyUSB0");
-  fs::create_directories(sys + "/ttyUSB0/device");
-  WriteFile(sys + "/ttyUSB0/product", "Kavlor Phone\n");
+  // sysfs as the kernel lays it out: /sys/class/tty/NAME/device leads into
+  // the device tree, to the usb-serial port under its interface (ttyUSB)
+  // or to the interface itself (ttyACM); the USB device above has the ids.
+  const std::string devices = root / "devices/usb1";
+  auto usbDevice = [&](const std::string& name, const std::string& vendor,
+                       const std::string& product, const std::string& serial) {
+    const std::string folder = devices + "/" + name;
+    fs::create_directories(folder);
+    WriteFile(folder + "/idVendor", vendor.substr(0, 4) + "\n");
+    WriteFile(folder + "/idProduct", vendor.substr(5) + "\n");
+    WriteFile(folder + "/manufacturer", product.substr(0, product.find(' ')) + "\n");
+    WriteFile(folder + "/product", product + "\n");
+    if (!serial.empty()) WriteFile(folder + "/serial", serial + "\n");
+    return folder;
+  };
+  auto driver = [&](const std::string& port, const std::string& name) {
+    fs::create_directories(root / ("drivers/" + name));
+    fs::create_symlink(root / ("drivers/" + name), port + "/driver");
+  };
+  const std::string bridge = usbDevice("1-2", "0403:6001", "FTDI Kavlor Phone", "A1B2");
+  fs::create_directories(bridge + "/1-2:1.0/ttyUSB0");
+  driver(bridge + "/1-2:1.0/ttyUSB0", "ftdi_sio");
+  fs::create_directories(sys + "/ttyUSB0");
+  fs::create_symlink(bridge + "/1-2:1.0/ttyUSB0", sys + "/ttyUSB0/device");
+  const std::string modem = usbDevice("1-3", "1e2d:0053", "Kavlor Modem", "");
+  fs::create_directories(modem + "/1-3:1.0");
+  driver(modem + "/1-3:1.0", "cdc_acm");
+  fs::create_directories(sys + "/ttyACM3");
+  fs::create_symlink(modem + "/1-3:1.0", sys + "/ttyACM3/device");
   for (const char* name : {"ttyS1", "ttyS0", "rfcomm0", "ttyACM3", "tty0", "console"}) {
     WriteFile(dev + "/" + name, "");
   }
@@ -46,7 +73,16 @@ TEST(SerialDevices, ByIdNamesComeFirstAndPlaceholderPortsAreLeftOut) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"by-id", "bluetooth", "acm", "builtin", "usb"}));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front().label, "usb-Kavlor_Phone_42-if00");
-  EXPECT_EQ(found.back().label, "Kavlor Phone");
+  EXPECT_EQ(found.back().label, "FTDI Kavlor Phone");
+  EXPECT_EQ(DeviceDetails(found.back()), "FTDI Kavlor Phone, FTDI, 0403:6001, ftdi_sio, č. A1B2");
+  const SerialDeviceInfo& acm = found[2];
+  EXPECT_EQ(acm.vendor, "Kavlor");
+  EXPECT_EQ(acm.model, "Kavlor Modem");
+  EXPECT_EQ(acm.usbId, "1e2d:0053");
+  EXPECT_EQ(acm.driver, "cdc_acm");
+  EXPECT_EQ(acm.serial, "");
+  // A port with nothing known of it has no details.
+  EXPECT_EQ(DeviceDetails(found[1]), "");
   // The link leads to the phone itself.
   EXPECT_EQ(fs::canonical(found.front().path), fs::canonical(phone.DevicePath()));
 }
