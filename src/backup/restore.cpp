@@ -164,13 +164,7 @@ SmsMatch MatchMessages(const SmsList& backup, const SmsList& phone) {
 // Runs a write; when it fails because the phone waits for a code, asks for
 // it and tries again (the send command's retry).
 bool WithCodeRetry(PhoneLink& link, BackupObserver& observer, const std::function<bool()>& write) {
-  while (true) {
-    if (write()) return true;
-    link.ReinitPending = false;
-    const int state = QueryPinState(link);
-    if (state < kSimPin || state > kSimPuk2) return false;
-    if (!observer.EnterCode(link, state)) return false;
-  }
+  return WriteWithCode(link, write, [&](int state) { return observer.EnterCode(link, state); });
 }
 
 // Writes one kind's differences; the keys of items whose write failed.

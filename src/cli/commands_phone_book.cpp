@@ -470,16 +470,16 @@ int Write(Context& context, std::vector<std::string>& args) {
   PhonebookWriteReport report;
   // As the send command: when the phone refuses for want of a code, ask for
   // it and try again.
-  for (;;) {
-    PhoneMemories memories;
-    report = WritePhonebookMemory(*link, entries, memory, options, memories);
-    total.Written += report.Written;
-    if (report.Ok || !report.Refused.empty()) break;
-    link->ReinitPending = false;
-    const int state = QueryPinState(*link);
-    if (state == kPinNone) break;
-    if (AskAndEnterCode(context, *link, state) == CodeEntry::NoInput) break;
-  }
+  WriteWithCode(
+      *link,
+      [&] {
+        PhoneMemories memories;
+        report = WritePhonebookMemory(*link, entries, memory, options, memories);
+        total.Written += report.Written;
+        // Entries the phone refused one by one are told below, not asked for.
+        return report.Ok || !report.Refused.empty();
+      },
+      [&](int state) { return AskAndEnterCode(context, *link, state) != CodeEntry::NoInput; });
   StoreNameRecord(*link, context.Settings().ProgramDir);
   for (const PhonebookEntry& entry : report.Refused) {
     context.Err() << "Řádek " << LineOf(file, entry) << ": telefon položku nepřijal\n";

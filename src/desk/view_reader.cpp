@@ -1,5 +1,7 @@
 #include "desk/view_reader.h"
 
+#include "desk/desk_ui.h"
+#include "desk/phone_operation.h"
 #include "encoding/code_page_1250.h"
 #include "link/phone_link.h"
 #include "services/cards_calendar.h"
@@ -19,15 +21,9 @@ constexpr int kMemoryPause = 100;
 
 }  // namespace
 
-ViewReader::ViewReader(AppState& state, PhoneLink& link, const Settings& settings, FrameUi& frame,
-                       LinkUi& ui, const DateTimeSource& today)
-    : state_(state),
-      link_(link),
-      settings_(settings),
-      frame_(frame),
-      ui_(ui),
-      today_(today),
-      objects_(link) {}
+ViewReader::ViewReader(AppState& state, PhoneLink& link, const Settings& settings, DeskUi& ui,
+                       const DateTimeSource& today)
+    : state_(state), link_(link), settings_(settings), ui_(ui), today_(today), objects_(link) {}
 
 void ViewReader::LoadLocal() {
   EnsureLocalPhonebook(state_, settings_.LocalPhoneDir, &today_);
@@ -35,9 +31,9 @@ void ViewReader::LoadLocal() {
 
 template <class Read>
 void ViewReader::ReadBusy(Read read) {
-  frame_.ShowBusy();
+  ui_.ShowBusy();
   read();
-  frame_.HideBusy();
+  ui_.HideBusy();
 }
 
 void ViewReader::Prepare(ViewKind view) {
@@ -107,7 +103,7 @@ bool ViewReader::SimOpen() {
     int pinState = kPinNone;
     ReadBusy([&] { pinState = QueryPinState(link_); });
     if (pinState != kSimPin && pinState != kSimPuk) return true;
-    if (!frame_.EnterSimCode(pinState)) return false;
+    if (!EnterSimCode(link_, ui_, pinState)) return false;
   }
 }
 
@@ -133,7 +129,7 @@ bool ViewReader::ReadMemories(const std::vector<int>& memories, EntryList& list)
       } else {
         read = ReadPhonebookMemory(link_, list, memory, state_.Memories);
       }
-      frame_.RefreshStatusBar();
+      ui_.RefreshStatusBar();
     });
     readOne = true;
   }
@@ -165,11 +161,11 @@ void ViewReader::OfferPhoneCopy(const std::vector<int>& memories) {
     return;
   }
   if (EntriesMissingFrom(state_.Local->Entries, *state_.PhonePhonebook) > 0) {
-    frame_.ShowRows();  // the phone's list behind the question
+    ui_.DataChanged(ViewKind::PhonePhonebook);  // the phone's list behind the question
     const Text question = Utf8ToCp1250(
         "Lokální seznam obsahuje položky, které v telefonu nejsou (původní soubor zůstane "
         "uložen jako .bak). Nahradit lokální seznam seznamem z telefonu?");
-    if (frame_.AskUser(MessageText(kQuestionCaption), question) != 1) return;
+    if (ui_.AskUser(MessageText(kQuestionCaption), question) != kAnswerOk) return;
   }
   ReplaceLocalWithPhone(state_, &ui_, &today_);
 }

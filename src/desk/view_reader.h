@@ -3,34 +3,18 @@
 // that has not been read since the last reload is read (connecting first,
 // with the busy window up). Painting only draws what is here.
 #include "desk/app_state.h"
-#include "link/link_ui.h"
 #include "services/objects.h"
 
 namespace kavlor {
 
 class DateTimeSource;
+class DeskUi;
 class PhoneLink;
 struct Settings;
 
-// What the prepare step needs of the frame.
-class FrameUi {
- public:
-  virtual ~FrameUi() = default;
-  virtual void ShowBusy() = 0;
-  virtual void HideBusy() = 0;
-  virtual void RefreshStatusBar() = 0;
-  // Shows the rows of the current view as the lists hold them now.
-  virtual void ShowRows() = 0;
-  // 1 for OK (see MainWindow::AskUser).
-  virtual int AskUser(const Text& caption, const Text& text) = 0;
-  // Asks for the code of a PIN state (a PUK and a new PIN for the PUK
-  // states) and enters it; false when the user gave up.
-  virtual bool EnterSimCode(int pinState) = 0;
-};
-
 class ViewReader {
  public:
-  ViewReader(AppState& state, PhoneLink& link, const Settings& settings, FrameUi& frame, LinkUi& ui,
+  ViewReader(AppState& state, PhoneLink& link, const Settings& settings, DeskUi& ui,
              const DateTimeSource& today);
 
   // Reads what `view` lacks. A failed connection ends the step: lists
@@ -58,8 +42,7 @@ class ViewReader {
   AppState& state_;
   PhoneLink& link_;
   const Settings& settings_;
-  FrameUi& frame_;
-  LinkUi& ui_;
+  DeskUi& ui_;
   const DateTimeSource& today_;
   PhoneObjects objects_;
 };

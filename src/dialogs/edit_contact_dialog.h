@@ -1,30 +1,25 @@
 #pragma once
-// "Úprava kontaktu": a contact (memory AD) created or edited in the local or
-// the phone list. The contacts table keeps the record; the phone gets the
-// card made from it, through the card service.
-#include <cstddef>
+// "Úprava kontaktu": the form of a contact (memory AD). The session keeps
+// the record in the contacts table and makes the phone's card from it.
 #include <optional>
 
-#include "desk/app_state.h"
-#include "encoding/text.h"
+#include "storage/contact.h"
+
+class QWidget;
 
 namespace kavlor {
 
-class MainWindow;
+class ErrorSink;
 
-struct ContactEdit {
-  ItemList List = ItemList::LocalPhonebook;  // LocalPhonebook or PhonePhonebook
-  std::optional<size_t> Position;            // the contact's entry; none for a new one
-  bool WriteToPhone = false;
+struct ContactFields {
+  Contact Typed;             // the shown contact with the form's fields
+  std::optional<int> Index;  // none: the program chooses
 };
 
-// True when the contact was saved into the list and the contacts table.
-bool RunContactDialog(MainWindow& window, const ContactEdit& edit);
-
-// An entry's number changed from `oldNumber` to `newNumber`: the local
-// contacts that hold the old number get the new one and the entry's VIP
-// mark, and the contacts table is saved.
-void CarryNumberToContacts(MainWindow& window, const Text& oldNumber, const Text& newNumber,
-                           bool vip);
+// Shows `contact` (and `shownIndex` in the index field); a number the phone
+// would refuse, a text too long for its column or an index no memory has is
+// told through `errors` before the form closes. Nothing on Cancel.
+std::optional<ContactFields> EditContactForm(QWidget* parent, const Contact& contact,
+                                             std::optional<int> shownIndex, ErrorSink& errors);
 
 }  // namespace kavlor

@@ -1,29 +1,20 @@
 #pragma once
-// "Vložení a úprava položky seznamu": a phonebook entry created or edited in
-// the local or the phone list, and written to the phone when asked.
-#include <cstddef>
+// "Vložení a úprava položky seznamu": the form of a phonebook entry of the
+// local or the phone list. The session saves what it returns.
 #include <optional>
 
-#include "desk/app_state.h"
-#include "encoding/text.h"
+#include "desk/desk_session.h"
+#include "storage/phonebook_entry.h"
+
+class QWidget;
 
 namespace kavlor {
 
-class MainWindow;
+class ErrorSink;
 
-struct EntryEdit {
-  ItemList List = ItemList::LocalPhonebook;  // LocalPhonebook or PhonePhonebook
-  std::optional<size_t> Position;            // the entry edited; none for a new one
-  Text Name, Number;                         // what a new entry starts with
-  bool WriteToPhone = false;
-};
-
-// The memories an entry can be put in, in the order of the memory list:
-// FD, SM, ME, ON. Contacts (AD) have their own dialog and go through the
-// card service, never through AT+CPBS.
-inline constexpr int kEntryMemories[] = {kMemoryFD, kMemorySM, kMemoryME, kMemoryON};
-
-// True when the entry was saved into the list.
-bool RunEntryDialog(MainWindow& window, const EntryEdit& edit);
+// Shows `entry` (its index when `showIndex`); an index no memory has is told
+// through `errors` before the form closes. What was typed, nothing on Cancel.
+std::optional<EntryFields> EditEntryForm(QWidget* parent, const PhonebookEntry& entry,
+                                         bool showIndex, ErrorSink& errors);
 
 }  // namespace kavlor

@@ -4,29 +4,19 @@
 #include <optional>
 #include <string>
 
+#include "desk/desk_ui.h"
 #include "encoding/text.h"
 
 class QWidget;
 
 namespace kavlor {
 
-struct PukCodes {
-  std::string Puk;
-  std::string NewPin;
-};
-
 // The PIN typed for `codeName` ("SIM PIN"); nothing on Cancel.
 std::optional<std::string> AskPin(QWidget* owner, const Text& codeName);
 // The PUK typed for `pukName` and the new PIN for `newPinName` ("Nový SIM PIN").
 std::optional<PukCodes> AskPuk(QWidget* owner, const Text& pukName, const Text& newPinName);
 
-// An input box: `prompt` above a field of at most `maxLength` characters,
-// preset to `initial`, its characters masked when `masked`. Nothing on Cancel.
-struct InputBoxTexts {
-  Text Caption, Prompt, Initial;
-  int MaxLength = 64;
-  bool Masked = false;
-};
+// An input box (desk/desk_ui.h says what it shows). Nothing on Cancel.
 std::optional<Text> AskText(QWidget* owner, const InputBoxTexts& texts);
 
 }  // namespace kavlor

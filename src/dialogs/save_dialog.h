@@ -1,22 +1,15 @@
 #pragma once
 // "Odeslání adresáře": which memories to send, only the changed entries or
 // all, and the range of indexes.
-#include <array>
 #include <optional>
+
+#include "desk/desk_session.h"
 
 class QWidget;
 
 namespace kavlor {
 
 struct Settings;
-
-// The memories in the order they are sent: FD, SM, ME, ON, AD.
-inline constexpr std::array<int, 5> kSendOrder{0, 1, 2, 4, 3};
-
-struct SendChoice {
-  std::array<bool, 5> Memories{};  // in kSendOrder
-  bool OnlyChanged = true;
-};
 
 // The range switch lives for the program run only.
 struct SendRange {

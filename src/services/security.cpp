@@ -102,6 +102,19 @@ Text LockPasswordHint(int facility) {
   }
 }
 
+bool WriteWithCode(PhoneLink& link, const std::function<bool()>& write,
+                   const std::function<bool(int pinState)>& enterCode) {
+  while (!write()) {
+    // The refusal was the code's: the state is asked as the phone is now,
+    // without the fresh set-up an error asks for.
+    link.ReinitPending = false;
+    const int state = QueryPinState(link);
+    if (state < kSimPin || state > kSimPuk2) return false;
+    if (!enterCode(state)) return false;
+  }
+  return true;
+}
+
 int QueryPinState(PhoneLink& link) {
   // Asked every time: an error of an earlier command may be long out of date.
   // AT+CPIN? -> +CPIN: READY | SIM PIN | SIM PUK | PH-SIM PIN | ...

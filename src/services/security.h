@@ -2,6 +2,7 @@
 // Access codes and network services: which code the phone waits for, the
 // phone and SIM locks and call barrings (AT+CLCK), call forwarding
 // (AT+CCFC), dialling and hanging up (3GPP TS 27.007).
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +52,14 @@ int QueryPinState(PhoneLink& link);
 // AT+CPIN="<pin>", or AT+CPIN="<puk>","<new pin>" when newPin is given. Codes
 // must be digits; others are refused without sending anything.
 bool EnterPin(PhoneLink& link, std::string_view pin, std::string_view newPin = {});
+
+// Runs `write`; when it fails because the phone waits for a SIM code (PIN2
+// for the fixed dialling numbers, say), `enterCode` asks for that code and
+// enters it, and `write` runs again. `enterCode` is false when the user gave
+// up. True once `write` is; false when it failed for another reason (no code
+// wanted, or the phone did not say) or the user gave up.
+bool WriteWithCode(PhoneLink& link, const std::function<bool()>& write,
+                   const std::function<bool(int pinState)>& enterCode);
 
 // The lengths the GSM standard gives its codes (3GPP TS 31.101 9.3: a PIN
 // of 4 to 8 digits, a PUK of 8): a code of another length is refused before

@@ -16,6 +16,7 @@
 #include "controls/qt_text.h"
 #include "controls/status_bar.h"
 #include "controls/toolbar.h"
+#include "dialogs/pin_dialogs.h"
 #include "dialogs/settings_dialogs.h"
 #include "dialogs/sms_dialog.h"
 #include "kavlor_version.h"
@@ -90,25 +91,6 @@ QRect FitInto(QRect wanted, const QRect& screen) {
 }  // namespace
 
 // The frame as the views' prepare step sees it.
-class MainWindow::Frame final : public FrameUi {
- public:
-  explicit Frame(MainWindow& window) : window_(window) {}
-  void ShowBusy() override { window_.ShowBusy(); }
-  void HideBusy() override { window_.HideBusy(); }
-  void RefreshStatusBar() override { window_.RefreshStatusBar(); }
-  void ShowRows() override {
-    window_.List()->Refresh();
-    window_.List()->viewport()->repaint();
-  }
-  int AskUser(const Text& caption, const Text& text) override {
-    return window_.AskUser(caption, text);
-  }
-  bool EnterSimCode(int pinState) override { return kavlor::EnterSimCode(window_, pinState); }
-
- private:
-  MainWindow& window_;
-};
-
 Text VersionText() {
   return " " + MessageText(0) + " " + kVersion;
 }
@@ -123,7 +105,9 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
       link_(parts.link),
       linkUi_(parts.linkUi),
       dialogs_(parts.dialogs),
-      clock_(parts.clock) {
+      clock_(parts.clock),
+      session_(parts.link, parts.settings, parts.clock, *this),
+      state_(session_.State()) {
   setWindowTitle(ToQString(MainCaption()));
   setWindowIcon(ProgramIcon("KavlorDesk"));
   for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, QColor(kCustomColours[i]));
@@ -143,8 +127,6 @@ MainWindow::MainWindow(FrameParts parts, const std::string& programDir)
   columns_->SelectSorted(2);
   columns_->SetSortCommand(Command::SortColumn);
   status_ = new StatusBar(client_, "StatusBar_1");
-  frame_ = std::make_unique<Frame>(*this);
-  reader_ = std::make_unique<ViewReader>(state_, link_, settings_, *frame_, linkUi_, clock_);
   list_ = new ListWindow(client_, state_, settings_);
   list_->SetCommands([this](Command command) { Dispatch(command); },
                      [this](Command command) { return CommandEnabled(command); });
@@ -429,14 +411,13 @@ void MainWindow::RegisterViewCommands() {
 }
 
 void MainWindow::ShowView(ViewKind view) {
-  state_.CurrentView = view;
-  reader_->Prepare(view);
+  session_.Prepare(view);
   list_->Refresh();
 }
 
 void MainWindow::Reload() {
   ReleasePhoneData(state_, &linkUi_, &clock_);
-  reader_->LoadLocal();
+  session_.LoadLocal();
   state_.Info.DeviceInfoRead = false;
   state_.ClearSelection();
   ShowView(state_.CurrentView);
@@ -494,6 +475,43 @@ int MainWindow::AskUser(const Text& caption, const Text& text) {
     icon = BoxIcon::Stop;
   }
   return dialogs_.MessageBox(this, icon, buttons, ToQString(caption), ToQString(text));
+}
+
+void MainWindow::ShowError(const Text& text) {
+  linkUi_.ShowError(text);
+}
+
+void MainWindow::ShowNotice(const Text& text) {
+  linkUi_.ShowNotice(text);
+}
+
+void MainWindow::ShowProgress(const Text& text) {
+  linkUi_.ShowProgress(text);
+}
+
+void MainWindow::Yield() {
+  linkUi_.Yield();
+}
+
+bool MainWindow::EscapePressed() {
+  return linkUi_.EscapePressed();
+}
+
+std::optional<Text> MainWindow::AskText(const InputBoxTexts& texts) {
+  return kavlor::AskText(this, texts);
+}
+
+std::optional<std::string> MainWindow::AskPin(const Text& codeName) {
+  return kavlor::AskPin(this, codeName);
+}
+
+std::optional<PukCodes> MainWindow::AskPuk(const Text& pukName, const Text& newPinName) {
+  return kavlor::AskPuk(this, pukName, newPinName);
+}
+
+void MainWindow::DataChanged(ViewKind) {
+  list_->Refresh();
+  RepaintChildren();
 }
 
 // --- help ---

@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desk/app_state.h"
-#include "desk/view_reader.h"
+#include "desk/desk_session.h"
+#include "desk/desk_ui.h"
 #include "encoding/text.h"
 #include "link/link_ui.h"
 #include "shell/command_table.h"
@@ -53,7 +55,7 @@ struct FrameParts {
   const DateTimeSource& clock;
 };
 
-class MainWindow final : public QMainWindow, public ConnectionObserver {
+class MainWindow final : public QMainWindow, public ConnectionObserver, public DeskUi {
   Q_OBJECT
  public:
   // Loads the settings of the current profile from `programDir`.
@@ -82,19 +84,32 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   void Dispatch(Command command);
   bool CommandEnabled(Command command) const;
 
-  void RefreshStatusBar();
-  void ShowBusy();
-  void HideBusy();
+  // DeskUi: the link's interface (GuiLinkUi), the dialogs, the bars.
+  void ShowError(const Text& text) override;
+  void ShowNotice(const Text& text) override;
+  void ShowProgress(const Text& text) override;
+  void Yield() override;
+  bool EscapePressed() override;
+  void RefreshStatusBar() override;
+  void ShowBusy() override;
+  void HideBusy() override;
   // OK and Cancel with the question icon when `text` ends with "?", OK with
   // the stop icon for "!", else OK with the information icon. 1 for OK.
-  int AskUser(const Text& caption, const Text& text);
+  int AskUser(const Text& caption, const Text& text) override;
+  std::optional<Text> AskText(const InputBoxTexts& texts) override;
+  std::optional<std::string> AskPin(const Text& codeName) override;
+  std::optional<PukCodes> AskPuk(const Text& pukName, const Text& newPinName) override;
+  // The list's rows built anew, the bars and the list repainted.
+  void DataChanged(ViewKind view) override;
   void EnterHelpMode();
   void LeaveHelpMode();
   void OpenHelp(const char* page);
 
   DisplayState& Display() { return display_; }
-  // The data lists, the selection and the current view.
-  AppState& State() { return state_; }
+  // The session: the data lists, the selection, the current view and the
+  // commands' work on them.
+  DeskSession& Session() { return session_; }
+  AppState& State() { return session_.State(); }
   // Makes `view` current: reads what it lacks, then shows its rows.
   void ShowView(ViewKind view);
   // `Command::Reload`: every list released (the local phonebook saved) and the
@@ -150,10 +165,8 @@ class MainWindow final : public QMainWindow, public ConnectionObserver {
   const DateTimeSource& clock_;
   CommandTable commands_;
   DisplayState display_;
-  AppState state_;
-  class Frame;
-  std::unique_ptr<Frame> frame_;
-  std::unique_ptr<ViewReader> reader_;
+  DeskSession session_;
+  AppState& state_;
   std::map<Command, QAction*> menuActions_;
   std::vector<std::pair<QKeyCombination, Command>> accelerators_;
   std::string deviceOverride_;

@@ -7,8 +7,4 @@ class MainWindow;
 
 void RegisterTransferCommands(MainWindow& window);
 
-// Asks for the code of a PIN state in the PIN or PUK dialog and enters it; a
-// wrong code is told. False when the user gave up.
-bool EnterSimCode(MainWindow& window, int pinState);
-
 }  // namespace kavlor
