@@ -1,13 +1,10 @@
 #include "encoding/answer_parser.h"
 
 #include "encoding/conversion.h"
+#include "encoding/text.h"
 
 namespace kavlor {
 namespace {
-
-bool IsLineEnd(char ch) {
-  return ch == '\r' || ch == '\n';
-}
 
 // Removes a result prefix of four or five characters and its colon.
 Text WithoutPrefix(Text line) {

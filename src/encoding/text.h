@@ -19,6 +19,10 @@ Text TrimRight(std::string_view text);
 // Upper-cases a..z only; accented letters stay.
 Text UpperCaseAscii(std::string_view text);
 bool IsDigit(char ch);
+// Carriage return or line feed: phones end lines with either or both.
+constexpr bool IsLineEnd(char ch) {
+  return ch == '\r' || ch == '\n';
+}
 // The parts between the separators; an empty text has none.
 std::vector<std::string_view> SplitText(std::string_view text, char separator);
 // The lines of a text, whatever their ends (CR, LF or both); empty lines

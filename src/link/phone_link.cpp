@@ -24,176 +24,28 @@ constexpr size_t kMaxQueryLine = 255;
 // wait as an overflow.
 constexpr size_t kOverflowMargin = 1000;
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool IsLineBreak(char c) {
-  return c == '\r' || c == '\n';
-}
-
-// Final result codes of V.250 and 3GPP TS 27.007/27.005 in verbose form.
-AnswerEnd FinalResult(std::string_view line) {
-  if (line == "OK") return AnswerEnd::Ok;
-  if (line == "ERROR" || StartsWith(line, "+CME ERROR") || StartsWith(line, "+CMS ERROR") ||
-      line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER" || line == "NO DIALTONE") {
-    return AnswerEnd::Error;
-  }
-  return AnswerEnd::Incomplete;
-}
-
-int CountFields(std::string_view line) {
-  int fields = 1;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) ++fields;
-  }
-  return fields;
-}
-
-}  // namespace
-
-bool IsUnsolicited(std::string_view line, std::string_view command) {
-  if (StartsWith(line, "+CREG:")) {
-    // The query's own answer carries the mode first: <n>,<stat>[,<lac>,<ci>];
-    // the report has <stat>[,<lac>,<ci>] (3GPP TS 27.007 7.2).
-    if (!StartsWithNoCase(command, "AT+CREG?")) return true;
-    int fields = CountFields(line);
-    return fields == 1 || fields == 3;
-  }
-  if (StartsWith(line, "+CUSD:")) return !StartsWithNoCase(command, "AT+CUSD");
-  if (StartsWith(line, "+CLIP:")) return !StartsWithNoCase(command, "AT+CLIP?");
-  return line == "RING" || StartsWith(line, "+CRING:") || StartsWith(line, "+CMTI:") ||
-         StartsWith(line, "+CDSI:");
-}
-
-AnswerVerdict JudgeAnswer(std::string_view answer, std::string_view command,
-                          std::string_view terminator) {
-  AnswerVerdict verdict;
-  // Walk back over whole lines; a line counts only when a line break follows.
-  size_t end = answer.size();
-  while (end > 0 && answer[end - 1] == '\n') {
-    size_t lineEnd = end;
-    while (lineEnd > 0 && IsLineBreak(answer[lineEnd - 1])) --lineEnd;
-    size_t lineStart = lineEnd;
-    while (lineStart > 0 && !IsLineBreak(answer[lineStart - 1])) --lineStart;
-    std::string_view line = answer.substr(lineStart, lineEnd - lineStart);
-    if (line.empty()) break;  // only line breaks: nothing before
-    if (!IsUnsolicited(line, command)) {
-      verdict.end = FinalResult(line);
-      if (verdict.end == AnswerEnd::Error) verdict.errorLine = Text(line);
-      break;
-    }
-    end = lineStart;
-  }
-  if (verdict.end == AnswerEnd::Incomplete && !terminator.empty()) {
-    std::string_view tail =
-        answer.substr(answer.size() > kTailLength ? answer.size() - kTailLength : 0);
-    if (tail.find(terminator) != std::string_view::npos) verdict.end = AnswerEnd::Terminator;
-  }
-  return verdict;
-}
-
-std::string RemoveUnsolicited(std::string_view answer, std::string_view command) {
-  std::string out;
-  out.reserve(answer.size());
-  size_t i = 0;
-  while (i < answer.size()) {
-    size_t lineEnd = i;
-    while (lineEnd < answer.size() && !IsLineBreak(answer[lineEnd])) ++lineEnd;
-    size_t next = lineEnd;
-    while (next < answer.size() && IsLineBreak(answer[next])) ++next;
-    std::string_view line = answer.substr(i, lineEnd - i);
-    // Only whole lines go; a partial last line (a prompt) stays.
-    bool whole = lineEnd < answer.size();
-    if (!(whole && !line.empty() && IsUnsolicited(line, command))) {
-      out.append(answer.substr(i, next - i));
-    }
-    i = next;
-  }
-  return out;
-}
-
-namespace {
+// A silent phone is given up this long after the first time-out, in
+// hundredths of a second, whatever the job does meanwhile.
+constexpr int64_t kGiveUpCentis = 3000;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && UpperCaseAscii(a) == UpperCaseAscii(b);
 }
 
-// The command line without the line ends it was sent with.
-std::string_view CommandLine(std::string_view command) {
-  while (!command.empty() && IsLineBreak(command.back())) command.remove_suffix(1);
-  return command;
-}
-
-// Calls `visit(line, end)` for each whole line, `end` just past its line
-// breaks, until it returns true.
-template <class Visit>
-void ForEachWholeLine(std::string_view answer, Visit visit) {
-  size_t i = 0;
-  while (i < answer.size()) {
-    size_t lineEnd = i;
-    while (lineEnd < answer.size() && !IsLineBreak(answer[lineEnd])) ++lineEnd;
-    if (lineEnd == answer.size()) return;
-    size_t next = lineEnd;
-    while (next < answer.size() && IsLineBreak(answer[next])) ++next;
-    if (lineEnd > i && visit(answer.substr(i, lineEnd - i), next)) return;
-    i = next;
-  }
-}
-
-// The state line of AT+CPIN? has arrived.
+// The state line of AT+CPIN? has arrived (some modems send no final result).
 bool IsBarePinState(std::string_view answer, std::string_view command) {
-  if (!EqualNoCase(CommandLine(command), "AT+CPIN?")) return false;
-  bool found = false;
-  ForEachWholeLine(answer, [&](std::string_view line, size_t) {
-    found = StartsWith(line, "+CPIN:");
-    return found;
-  });
-  return found;
+  while (!command.empty() && IsLineEnd(command.back())) command.remove_suffix(1);
+  if (!EqualNoCase(command, "AT+CPIN?")) return false;
+  for (size_t at = answer.find("+CPIN:"); at != std::string_view::npos;
+       at = answer.find("+CPIN:", at + 1)) {
+    if ((at == 0 || IsLineEnd(answer[at - 1])) &&
+        answer.find_first_of("\r\n", at) != std::string_view::npos)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
-
-bool IsCommandEcho(std::string_view line) {
-  if (!StartsWithNoCase(line, "AT")) return false;
-  std::string_view rest = line.substr(2);
-  if (rest.empty() || rest[0] == '+' || rest[0] == '^' || rest[0] == '&') return true;
-  const char letter = static_cast<char>(rest[0] & ~0x20);
-  if (letter < 'A' || letter > 'Z') return false;
-  rest.remove_prefix(1);
-  for (char c : rest) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-size_t ForeignAnswerEnd(std::string_view answer, std::string_view command) {
-  const std::string_view own = CommandLine(command);
-  bool foreign = false;
-  size_t end = 0;
-  ForEachWholeLine(answer, [&](std::string_view line, size_t next) {
-    if (!foreign) {
-      foreign = IsCommandEcho(line) && !EqualNoCase(line, own);
-      return false;
-    }
-    if (FinalResult(line) == AnswerEnd::Incomplete) return false;
-    end = next;
-    return true;
-  });
-  return end;
-}
 
 bool IsEmptyLocationError(std::string_view line) {
   return line == "+CME ERROR: not found" || line == "+CME ERROR: 22";
@@ -201,7 +53,7 @@ bool IsEmptyLocationError(std::string_view line) {
 
 Text FirstAnswerLine(std::string_view answer) {
   size_t i = 0;
-  while (i < answer.size() && IsLineBreak(answer[i])) ++i;
+  while (i < answer.size() && IsLineEnd(answer[i])) ++i;
   if (i >= answer.size()) return {};
   if (answer[i] == '+' || answer[i] == '^') {
     if (i + 4 < answer.size() && answer[i + 4] == ':') {
@@ -212,7 +64,7 @@ Text FirstAnswerLine(std::string_view answer) {
   }
   while (i < answer.size() && answer[i] == ' ') ++i;
   size_t end = i;
-  while (end < answer.size() && answer[end] != '\r' && end - i < kMaxQueryLine) ++end;
+  while (end < answer.size() && !IsLineEnd(answer[end]) && end - i < kMaxQueryLine) ++end;
   return Text(answer.substr(i, end - i));
 }
 
@@ -317,8 +169,29 @@ void PhoneLink::WriteBytes(std::string_view bytes) {
   port_->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+void PhoneLink::Resynchronise() {
+  if (!resyncPending_ || Reinitialising || resynchronising_) return;
+  resyncPending_ = false;
+  resynchronising_ = true;
+  const bool savedShowErrors = ShowErrors;
+  const bool savedReinit = ReinitPending;
+  const int savedTimeout = ResponseTimeout;
+  const Text savedTerminator = Terminator;
+  ShowErrors = false;
+  ResponseTimeout = kDefaultResponseTimeout;
+  Terminator.clear();
+  // A phone that no longer answers AT needs more than a quiet line.
+  const bool synchronised = Synchronise();
+  ReinitPending = savedReinit || !synchronised;
+  ShowErrors = savedShowErrors;
+  ResponseTimeout = savedTimeout;
+  Terminator = savedTerminator;
+  resynchronising_ = false;
+}
+
 void PhoneLink::SendCommand(std::string_view command) {
   if (!PortOpen || inExchange_) return;
+  Resynchronise();
   ReinitGuard(true, true);
   TimedOut = false;
   ErrorText.clear();
@@ -340,6 +213,7 @@ void PhoneLink::WriteTxBuffer(size_t count) {
   if (!PortOpen || inExchange_) return;
   // The initialisation writes through TxBuffer too: keep the caller's bytes.
   std::string pending = TxBuffer.substr(0, count);
+  Resynchronise();
   ReinitGuard(false, false);
   TxBuffer = pending;
   TimedOut = false;
@@ -368,10 +242,11 @@ void PhoneLink::AwaitResponse() {
   outcome_ = ReadOutcome::NotAnswered;
   rx_.clear();
   Tail.clear();
+  AnswerScan scan(lastCommand_, Terminator);
   int64_t start = clock_.NowCentis();
   uint8_t chunk[kReadChunkBytes];
+  bool untrusted = false;
   while (true) {
-    AnswerVerdict verdict;
     if (cancelConnect_) {
       TimedOut = true;
       LastOk = false;
@@ -391,13 +266,13 @@ void PhoneLink::AwaitResponse() {
       } else {
         rx_.append(bytes);
         start = clock_.NowCentis();
-        // An answer that began before this command is not its answer.
-        while (const size_t foreign = ForeignAnswerEnd(rx_, lastCommand_)) rx_.erase(0, foreign);
+        scan.Scan(rx_);
       }
     } else {
       clock_.Idle();
     }
-    if (clock_.NowCentis() - start > ResponseTimeout) {
+    const int64_t now = clock_.NowCentis();
+    if (now - start > ResponseTimeout || (giveUpAt_ != 0 && now >= giveUpAt_)) {
       TimedOut = true;
       LastOk = false;
     }
@@ -409,9 +284,10 @@ void PhoneLink::AwaitResponse() {
       LastOk = false;
       break;
     }
-    verdict = JudgeAnswer(rx_, lastCommand_, Terminator);
+    const AnswerVerdict verdict = scan.Verdict(rx_);
     if (verdict.end == AnswerEnd::Ok) {
-      LastOk = true;
+      LastOk = scan.Trusted();
+      untrusted = !LastOk;
       break;
     }
     if (verdict.end == AnswerEnd::Error) {
@@ -438,6 +314,11 @@ void PhoneLink::AwaitResponse() {
   const bool emptyLocation = outcome_ == ReadOutcome::Empty;
   if (emptyLocation) {
     // An empty location answered as such: nothing failed.
+  } else if (untrusted) {
+    // Not this command's answer, or not all of it: whatever still comes is
+    // dropped and the line found quiet again before the next command. The
+    // caller decides whether to ask once more and what to tell.
+    resyncPending_ = true;
   } else if (TimedOut) {
     ShowError(MessageText(2));
     TimeoutSeen = true;
@@ -451,13 +332,23 @@ void PhoneLink::AwaitResponse() {
     ReinitPending = true;
   }
   if (!emptyLocation) {
-    outcome_ = TimedOut || Overflow ? ReadOutcome::NotAnswered
-               : LastOk             ? ReadOutcome::Done
-                                    : ReadOutcome::Refused;
+    outcome_ = untrusted              ? ReadOutcome::Untrusted
+               : TimedOut || Overflow ? ReadOutcome::NotAnswered
+               : LastOk               ? ReadOutcome::Done
+                                      : ReadOutcome::Refused;
   }
-  rx_ = RemoveUnsolicited(rx_, lastCommand_);
+  // The phone answered: a later silence counts afresh. A silence that
+  // lasts is given up within kGiveUpCentis of its first time-out.
+  if (TimedOut && !cancelConnect_) {
+    const int64_t now = clock_.NowCentis();
+    if (giveUpAt_ == 0) giveUpAt_ = now + kGiveUpCentis;
+  } else if (!TimedOut) {
+    giveUpAt_ = 0;
+  }
+  rx_ = untrusted ? std::string() : scan.Kept(rx_);
   RebuildTail();
   inExchange_ = false;
+  if (giveUpAt_ != 0 && clock_.NowCentis() >= giveUpAt_) LosePhone();
 }
 
 void PhoneLink::RebuildTail() {
@@ -534,10 +425,17 @@ void PhoneLink::RunLocation(std::string_view command) {
 }
 
 void PhoneLink::Exchange(std::string_view command, bool location) {
-  SendCommand(command);
-  locationRead_ = location;
-  AwaitResponse();
-  locationRead_ = false;
+  // A read whose answer was not its own is asked once more, after the line
+  // is quiet again; a write or a send never is: it may have been done.
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SendCommand(command);
+    locationRead_ = location;
+    AwaitResponse();
+    locationRead_ = false;
+    if (outcome_ != ReadOutcome::Untrusted) return;
+    if (!AnswerScan(command, {}).Repeatable()) break;
+  }
+  if (!QuietErrors) ShowError(MessageText(4));
 }
 
 void PhoneLink::WriteBufferAndAwait(size_t count) {
@@ -549,6 +447,7 @@ void PhoneLink::WriteBufferAndAwait(size_t count) {
   }
   WriteTxBuffer(count);
   AwaitResponse();
+  if (outcome_ == ReadOutcome::Untrusted && !QuietErrors) ShowError(MessageText(4));
 }
 
 void PhoneLink::ShowError(const Text& text) {
@@ -661,6 +560,8 @@ void PhoneLink::Connect(int32_t rate, int port, const std::string& device) {
   if (CommId < 0) return;
   connecting_ = true;
   cancelConnect_ = false;
+  giveUpAt_ = 0;
+  resyncPending_ = false;
   extensionsKnown_ = false;
   Names = NameCharset::Unknown;
   ExtensionsAvailable = false;

@@ -8,6 +8,7 @@
 
 #include "encoding/answer_parser.h"
 #include "encoding/text.h"
+#include "link/answer_scan.h"
 #include "link/clock.h"
 #include "link/link_ui.h"
 #include "link/read_result.h"
@@ -85,10 +86,12 @@ class PhoneLink {
   std::string_view Answer() const { return rx_; }
   int RxCount() const { return static_cast<int>(rx_.size()); }
   // How the command just sent was answered: Done for a final OK (or the
-  // data prompt), Refused for an error result, NotAnswered for a time-out,
-  // an overflow, or when nothing could be sent; Empty only for a location
-  // read that the phone answered "not found" (what else is empty only a
-  // service knows).
+  // data prompt), Refused for an error result, Untrusted for an OK after
+  // what is not the command's answer (another command's lines, noise, a
+  // line missing; a read was asked twice), NotAnswered for a time-out, an
+  // overflow, or when nothing could be sent; Empty only for a location read
+  // that the phone answered "not found" (what else is empty only a service
+  // knows).
   ReadOutcome Outcome() const { return outcome_; }
 
   // --- port level ---
@@ -141,6 +144,7 @@ class PhoneLink {
   void ReinitGuard(bool clearErrorText, bool restoreShowErrors);
   void Exchange(std::string_view command, bool location);
   bool Synchronise();
+  void Resynchronise();
   bool QuietFor(int centis);
   void LosePhone();
   Text AnsweredLine() const;
@@ -163,6 +167,12 @@ class PhoneLink {
   bool connecting_ = false;
   bool cancelConnect_ = false;
   bool extensionsKnown_ = false;  // ExtensionsAvailable came from an answer
+  // An answer was not trusted: the line is drained and found quiet before
+  // the next command.
+  bool resyncPending_ = false;
+  bool resynchronising_ = false;
+  // When a silence that began with a time-out is given up; 0: none.
+  int64_t giveUpAt_ = 0;
 };
 
 // Sets the link's response time-out for one operation and puts the old value
@@ -190,39 +200,11 @@ Text NextGroup(const PhoneLink& link, int& position);
 // empty for kOpenOk.
 Text PortErrorText(int code);
 
-// The echo of a command line: "AT", "AT" and an extended command ("AT+CGMI",
-// "AT^SMGL=4", "AT&F"), or a basic command with its digits ("ATZ", "ATE0").
-bool IsCommandEcho(std::string_view line);
-
-// When the answer holds the echo of a command other than `command`, the
-// answer of that command belongs to whoever sent it: the length of the part
-// up to and including its final result (0 when there is no such part, or it
-// has not ended yet).
-size_t ForeignAnswerEnd(std::string_view answer, std::string_view command);
-
 // An error result line that says a location is empty: "not found" of
 // 3GPP TS 27.007 9.2, verbose or numeric.
 bool IsEmptyLocationError(std::string_view line);
 
 // The first line of an answer as QueryLine extracts it.
 Text FirstAnswerLine(std::string_view answer);
-
-// How an answer ends, judged on its last whole line that is not an
-// unsolicited result code of another command.
-enum class AnswerEnd { Incomplete, Ok, Error, Terminator };
-struct AnswerVerdict {
-  AnswerEnd end = AnswerEnd::Incomplete;
-  Text errorLine;  // the final error line, for AnswerEnd::Error
-};
-AnswerVerdict JudgeAnswer(std::string_view answer, std::string_view command,
-                          std::string_view terminator);
-
-// True for a line that the phone sends unasked (registration and cell
-// reports, RING, caller id, new-message and USSD reports), unless it is the
-// answer to `command` itself.
-bool IsUnsolicited(std::string_view line, std::string_view command);
-
-// The answer without the unsolicited lines.
-std::string RemoveUnsolicited(std::string_view answer, std::string_view command);
 
 }  // namespace kavlor

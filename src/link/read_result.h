@@ -16,6 +16,8 @@ enum class ReadOutcome : uint8_t {
   Done,         // answered, with data
   Empty,        // answered: the phone holds nothing there
   Refused,      // answered with an error, or with something that is not what was asked
+  Untrusted,    // answered, twice, with what cannot be the command's answer; for a
+                // write: whether the phone did it is unknown
   Stopped,      // the user stopped it (Escape, Ctrl-C) before it ended
   NotAnswered,  // no answer: a time-out, a cut answer, or no phone ready
 };
@@ -26,7 +28,7 @@ constexpr bool ReadSucceeded(ReadOutcome outcome) {
 }
 
 // The outcome of a read made of several reads: a failure wins over success
-// (not answered over stopped over refused), done over empty.
+// (not answered over stopped over untrusted over refused), done over empty.
 constexpr ReadOutcome Combine(ReadOutcome a, ReadOutcome b) {
   auto rank = [](ReadOutcome o) {
     switch (o) {
@@ -36,12 +38,14 @@ constexpr ReadOutcome Combine(ReadOutcome a, ReadOutcome b) {
         return 1;
       case ReadOutcome::Refused:
         return 2;
-      case ReadOutcome::Stopped:
+      case ReadOutcome::Untrusted:
         return 3;
-      case ReadOutcome::NotAnswered:
+      case ReadOutcome::Stopped:
         return 4;
+      case ReadOutcome::NotAnswered:
+        return 5;
     }
-    return 4;
+    return 5;
   };
   return rank(a) >= rank(b) ? a : b;
 }
@@ -51,7 +55,8 @@ constexpr ReadOutcome Found(bool any) {
   return any ? ReadOutcome::Done : ReadOutcome::Empty;
 }
 
-// "done", "empty", "refused", "stopped", "not answered": for reports and JSON.
+// "done", "empty", "refused", "untrusted", "stopped", "not answered": for
+// reports and JSON.
 constexpr const char* ReadOutcomeName(ReadOutcome outcome) {
   switch (outcome) {
     case ReadOutcome::Done:
@@ -60,6 +65,8 @@ constexpr const char* ReadOutcomeName(ReadOutcome outcome) {
       return "empty";
     case ReadOutcome::Refused:
       return "refused";
+    case ReadOutcome::Untrusted:
+      return "untrusted";
     case ReadOutcome::Stopped:
       return "stopped";
     case ReadOutcome::NotAnswered:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "encoding/text.h"
+
 namespace kavlor {
 namespace {
 
@@ -16,8 +18,9 @@ bool StartsWithNoCase(std::string_view s, size_t at, std::string_view prefix) {
   return true;
 }
 
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n' || c == 26;
+// A secret ends with its line, or with the Ctrl-Z that ends data.
+bool EndsSecret(char c) {
+  return IsLineEnd(c) || c == 26;
 }
 
 }  // namespace
@@ -32,7 +35,7 @@ std::string MaskSecrets(std::string_view bytes, bool& masking) {
   // we keep the rule simple: the rest of the line goes).
   auto skipSecret = [&] {
     bool any = false;
-    while (i < bytes.size() && !IsLineEnd(bytes[i])) {
+    while (i < bytes.size() && !EndsSecret(bytes[i])) {
       ++i;
       any = true;
     }
@@ -60,7 +63,7 @@ std::string MaskSecrets(std::string_view bytes, bool& masking) {
     out.append(bytes.substr(i, prefixLength));
     i += prefixLength;
     bool quoted = false;
-    while (fieldsBefore > 0 && i < bytes.size() && !IsLineEnd(bytes[i])) {
+    while (fieldsBefore > 0 && i < bytes.size() && !EndsSecret(bytes[i])) {
       char c = bytes[i++];
       out += c;
       if (c == '"') quoted = !quoted;

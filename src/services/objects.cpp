@@ -4,6 +4,7 @@
 
 #include "encoding/answer_parser.h"
 #include "encoding/conversion.h"
+#include "encoding/text.h"
 #include "link/phone_link.h"
 #include "storage/utilities.h"
 #include "texts/message_texts.h"
@@ -39,10 +40,6 @@ SlotRange SaneRange(std::pair<int32_t, int32_t> range) {
   int32_t high = std::clamp<int32_t>(range.second, -1, INT16_MAX);
   high = std::min<int32_t>(high, low + kMaxObjectSlots - 1);
   return {static_cast<int16_t>(low), static_cast<int16_t>(high)};
-}
-
-bool IsLineEnd(char ch) {
-  return ch == '\r' || ch == '\n';
 }
 
 Text PartProgress(int part, int parts) {

@@ -7,6 +7,7 @@
 
 #include "encoding/answer_parser.h"
 #include "encoding/conversion.h"
+#include "encoding/text.h"
 #include "link/phone_link.h"
 #include "services/command_values.h"
 #include "storage/utilities.h"
@@ -24,10 +25,6 @@ constexpr size_t kPieceDigits = 200;
 constexpr int kSendTimeoutCentis = 6000;
 constexpr char kCtrlZ = 26;
 constexpr char kEscape = 27;
-
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
 
 auto SortKey(const ReceivedMessage& m) {
   return std::tie(m.Memory, m.Status, m.TimeStamp, m.Index);

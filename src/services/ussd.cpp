@@ -14,10 +14,6 @@ namespace {
 constexpr int kUssdTimeoutCentis = 3000;
 constexpr size_t kMaxUssdCode = 160;
 
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
-
 std::optional<int> HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

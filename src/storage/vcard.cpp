@@ -5,6 +5,7 @@
 
 #include "encoding/code_page_1250.h"
 #include "encoding/conversion.h"
+#include "encoding/text.h"
 #include "storage/contacts_db.h"
 #include "storage/utilities.h"
 
@@ -18,10 +19,6 @@ constexpr size_t kMaxJoinedLine = 4096;
 constexpr size_t kMaxValue = 255;
 // Only this much of a vCard head counts for the keyword and its parameters.
 constexpr size_t kVcardHeadLength = 20;
-
-bool IsLineEnd(char ch) {
-  return ch == '\r' || ch == '\n';
-}
 
 Text Cut(std::string_view text, size_t length) {
   return Text(text.substr(0, length));

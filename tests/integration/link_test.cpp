@@ -226,9 +226,10 @@ TEST_F(LinkTest, EchoingPhoneIsStillUnderstood) {
   ASSERT_TRUE(Connect());
   // A reboot turns echo back on and forgets the initialisation.
   phone().Reboot();
-  link().RunCommand("AT+CREG?");
+  // The echo is no part of the answer: QueryLine gives the value.
+  EXPECT_EQ(link().QueryLine("AT+CREG?"), "0,1");
   EXPECT_TRUE(link().LastOk);
-  EXPECT_NE(link().Answer().find("AT+CREG?"), std::string_view::npos);
+  EXPECT_EQ(link().Answer().find("AT+CREG?"), std::string_view::npos) << link().Answer();
 }
 
 TEST_F(LinkTest, ADeadPortIsGivenUpWithinThirtySeconds) {

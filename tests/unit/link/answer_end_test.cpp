@@ -84,33 +84,40 @@ TEST(Unsolicited, RemovedFromTheAnswerBeforeItIsParsed) {
   EXPECT_EQ(RemoveUnsolicited("\r\nRING\r\n\r\n> ", "AT+CMGS=20"), "\r\n> ");
 }
 
-struct ForeignCase {
+struct EchoCase {
   const char* name;
   const char* command;
   const char* answer;
-  size_t foreignEnd;  // the length of another command's answer in front, line ends included
+  const char* kept;  // what stays of the answer for the caller
 };
 
-class ForeignAnswerTest : public testing::TestWithParam<ForeignCase> {};
+class EchoTest : public testing::TestWithParam<EchoCase> {};
 
-TEST_P(ForeignAnswerTest, FindsAnotherCommandsAnswer) {
-  EXPECT_EQ(ForeignAnswerEnd(GetParam().answer, GetParam().command), GetParam().foreignEnd);
+TEST_P(EchoTest, KeepsOnlyTheCommandsOwnAnswer) {
+  EXPECT_EQ(RemoveUnsolicited(GetParam().answer, GetParam().command), GetParam().kept);
 }
 
-const ForeignCase kForeignCases[] = {
-    {"OwnEcho", "ATE0", "ATE0\r\r\nOK\r\n", 0},
-    {"OwnEchoInOtherCase", "AT+CGMI", "at+cgmi\r\r\nMOBILIX\r\n\r\nOK\r\n", 0},
-    {"OwnEchoOfADataCommand", "AT+CMGS=20\r", "AT+CMGS=20\r\r\n> ", 0},
-    {"EchoOfTheResetBeforeIt", "ATE0", "ATZ\r\r\nOK\r\nATE0\r\r\nOK\r\n", 10},
+const EchoCase kEchoCases[] = {
+    {"OwnEcho", "ATE0", "ATE0\r\r\nOK\r\n", "OK\r\n"},
+    {"OwnEchoInOtherCase", "AT+CGMI", "at+cgmi\r\r\nMOBILIX\r\n\r\nOK\r\n", "MOBILIX\r\n\r\nOK\r\n"},
+    {"DoubledEcho", "AT+CGMI", "AT+CGMI\rAT+CGMI\r\r\nMOBILIX\r\n\r\nOK\r\n",
+     "MOBILIX\r\n\r\nOK\r\n"},
+    {"OwnEchoOfADataCommand", "AT+CMGS=20\r", "AT+CMGS=20\r\r\n> ", "> "},
+    {"EchoOfTheResetBeforeIt", "ATE0", "ATZ\r\r\nOK\r\nATE0\r\r\nOK\r\n", "OK\r\n"},
     {"EchoOfAListingBeforeIt", "AT+CGMI",
-     "\r\nAT^SMGL=4\r\r\n^SMGL: (0-4)\r\n\r\nOK\r\n\r\nMOBILIX\r\n\r\nOK\r\n", 36},
-    {"AnotherAnswerNotEndedYet", "AT+CGMI", "AT+CPBR=1\r\r\n+CPBR: 1,", 0},
+     "\r\nAT^SMGL=4\r\r\n^SMGL: (0-4)\r\n\r\nOK\r\n\r\nMOBILIX\r\n\r\nOK\r\n",
+     "\r\nMOBILIX\r\n\r\nOK\r\n"},
+    // Another command's echo with no answer of its own before ours.
+    {"EchoOfAnUnansweredLineBeforeIt", "AT+CGMI", "AT+CPBR=1\rAT+CGMI\r\r\nMOBILIX\r\n\r\nOK\r\n",
+     "MOBILIX\r\n\r\nOK\r\n"},
+    {"AnotherAnswerNotEndedYet", "AT+CGMI", "AT+CPBR=1\r\r\n+CPBR: 1,", "+CPBR: 1,"},
     // Values that only look like commands.
-    {"ManufacturerNamedAtSomething", "AT+CGMI", "\r\nATMEL\r\n\r\nOK\r\n", 0},
-    {"NoEchoAtAll", "AT+CSQ", "\r\n+CSQ: 17,99\r\n\r\nOK\r\n", 0},
+    {"ManufacturerNamedAtSomething", "AT+CGMI", "\r\nATMEL\r\n\r\nOK\r\n",
+     "\r\nATMEL\r\n\r\nOK\r\n"},
+    {"LineFeedsOnly", "AT+CSQ", "AT+CSQ\r\n+CSQ: 17,99\n\nOK\n", "+CSQ: 17,99\n\nOK\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, ForeignAnswerTest, testing::ValuesIn(kForeignCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, EchoTest, testing::ValuesIn(kEchoCases), CaseName());
 
 struct FirstLineCase {
   const char* name;
