@@ -40,7 +40,8 @@ constexpr std::string_view kUsage =
     "  --commands-per-line N  a line's commands after the first N are left out\n"
     "  --noise-before COMMAND  a line of noise comes before the answer of COMMAND\n"
     "  --stale-before COMMAND  another command's whole answer comes before the answer of COMMAND\n"
-    "  --damage-times N     --noise-before and --stale-before damage N answers (default 1; 0: all)\n"
+    "  --damage-times N     --noise-before and --stale-before damage N answers (default 1; 0: "
+    "all)\n"
     "  --garbage N          N random bytes come before every answer\n"
     "  --echo doubled|lower|other  every command line is echoed twice, in lower case, or as\n"
     "                       the line before it, whatever ATE says\n"
@@ -93,10 +94,11 @@ int main(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view kValued[] = {
-        "--profile", "--state",        "--link",      "--log",
-        "--replay",  "--save-state",   "--error-for", "--latency",
-        "--baud",    "--silent-after", "--leftover",  "--commands-per-line",
-        "--noise-before", "--stale-before", "--damage-times", "--garbage", "--echo"};
+        "--profile",      "--state",        "--link",         "--log",
+        "--replay",       "--save-state",   "--error-for",    "--latency",
+        "--baud",         "--silent-after", "--leftover",     "--commands-per-line",
+        "--noise-before", "--stale-before", "--damage-times", "--garbage",
+        "--echo"};
     if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued))
       return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");

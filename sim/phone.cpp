@@ -420,9 +420,13 @@ void Phone::DamageAnswer(const std::string& line, std::string& reply) {
   if (due(switches_.StaleBefore, staleDone_))
     reply.insert(0, "\r\n+CPBR: 99,\"+19999999\",145,\"CIZI\"\r\n\r\nOK\r\n");
   if (due(switches_.NoiseBefore, noiseDone_)) reply.insert(0, "\r\n\x7f#@!~^%\r\n");
-  static constexpr std::string_view kCodes[] = {
-      "RING", "+CMTI: \"SM\",3", "+CREG: 1,\"2AF8\",\"0D57\"", "+CLIP: \"+420603123456\",145",
-      "+CRING: VOICE", "+CGREG: 1", "^SCTM_B: 1"};
+  static constexpr std::string_view kCodes[] = {"RING",
+                                                "+CMTI: \"SM\",3",
+                                                "+CREG: 1,\"2AF8\",\"0D57\"",
+                                                "+CLIP: \"+420603123456\",145",
+                                                "+CRING: VOICE",
+                                                "+CGREG: 1",
+                                                "^SCTM_B: 1"};
   const auto code = [&] {
     return "\r\n" + std::string(kCodes[nextUnsolicited_++ % std::size(kCodes)]) + "\r\n";
   };

@@ -47,7 +47,8 @@ struct Switches {
   bool Ucs2NamesMangled = false;  // a name written in UCS2 keeps only the low byte of each unit
   // --- line damage: what a bad cable, a confused phone or a second program
   // on the port puts on the line ---
-  std::string NoiseBefore;  // a line of noise before the answer of a command line starting with this
+  std::string
+      NoiseBefore;  // a line of noise before the answer of a command line starting with this
   std::string StaleBefore;  // a whole answer of another command before the answer of ...
   int DamageTimes = 1;      // how many answers NoiseBefore and StaleBefore damage; 0: every one
   enum class EchoDamage { kNone, kDoubled, kLowerCase, kOther };

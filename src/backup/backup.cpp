@@ -88,7 +88,8 @@ class PhoneReader {
       } else if (!ReadSucceeded(outcome_) || Halted()) {
         entry.State = KindState::CutShort;
         entry.Outcome = ReadSucceeded(outcome_) ? ReadOutcome::Stopped : outcome_;
-        if (entry.Outcome == ReadOutcome::Refused) report_.Refused = true;
+        if (entry.Outcome == ReadOutcome::Refused || entry.Outcome == ReadOutcome::Untrusted)
+          report_.Refused = true;
       } else {
         entry.State = KindState::Complete;
         data_.Kinds |= KindBit(kind);

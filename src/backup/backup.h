@@ -152,7 +152,7 @@ enum class KindState {
 
 struct KindReport {
   KindState State = KindState::NotAsked;
-  // Why a kind was cut short: Refused, NotAnswered or Stopped.
+  // Why a kind was cut short: Refused, Untrusted, NotAnswered or Stopped.
   ReadOutcome Outcome = ReadOutcome::Done;
   int Items = 0;
   std::vector<std::string> Files;
@@ -162,7 +162,8 @@ struct BackupReport {
   std::array<KindReport, kBackupKindCount> Kinds{};
   bool Stopped = false;      // the user stopped it
   bool PhoneSilent = false;  // the phone stopped answering
-  bool Refused = false;      // the phone refused a command of a kind's read
+  bool Refused = false;      // the phone refused a command of a kind's read, or
+                             // twice answered it with what was not its answer
   bool WriteFailed = false;  // a file could not be written (nothing was replaced)
   bool FolderBusy = false;   // another backup or restore holds the folder
   // The lock's name holds what is not the program's lock file (a symbolic

@@ -139,9 +139,17 @@ const char* StateText(const KindReport& kind) {
     case KindState::NotOffered:
       return "telefon nemá";
     case KindState::CutShort:
-      return kind.Outcome == ReadOutcome::Refused ? "nenačteno celé: telefon odmítl příkaz"
-             : kind.Outcome == ReadOutcome::NotAnswered ? "nenačteno celé: telefon neodpověděl"
-                                                        : "nenačteno celé";
+      switch (kind.Outcome) {
+        case ReadOutcome::Refused:
+          return "nenačteno celé: telefon odmítl příkaz";
+        case ReadOutcome::NotAnswered:
+          return "nenačteno celé: telefon neodpověděl";
+        case ReadOutcome::Untrusted:
+          // en: "not read whole: the phone's answer did not fit the question"
+          return "nenačteno celé: odpověď telefonu neodpovídala dotazu";
+        default:
+          return "nenačteno celé";
+      }
     case KindState::NotReached:
       return "nenačteno";
     case KindState::NotAsked:
@@ -152,12 +160,25 @@ const char* StateText(const KindReport& kind) {
 
 // "telefon odmítl příkaz při čtení (Zprávy SMS, Loga)".
 std::string RefusedKinds(const BackupReport& report) {
-  std::string kinds;
-  for (int k = 0; k < kBackupKindCount; ++k) {
-    if (report.Kinds[static_cast<size_t>(k)].Outcome != ReadOutcome::Refused) continue;
-    kinds += (kinds.empty() ? "" : ", ") + Utf8(BackupKindTitle(KindAt(k)));
+  const auto kindsWith = [&](ReadOutcome outcome) {
+    std::string kinds;
+    for (int k = 0; k < kBackupKindCount; ++k) {
+      if (report.Kinds[static_cast<size_t>(k)].Outcome != outcome) continue;
+      kinds += (kinds.empty() ? "" : ", ") + Utf8(BackupKindTitle(KindAt(k)));
+    }
+    return kinds;
+  };
+  const std::string refused = kindsWith(ReadOutcome::Refused);
+  const std::string untrusted = kindsWith(ReadOutcome::Untrusted);
+  std::string text;
+  if (!refused.empty() || untrusted.empty())
+    text = "telefon odmítl příkaz při čtení (" + refused + ")";
+  if (!untrusted.empty()) {
+    // en: "the phone's answer did not fit the question when reading (...)"
+    text += (text.empty() ? "" : "; ") +
+            std::string("odpověď telefonu neodpovídala dotazu při čtení (") + untrusted + ")";
   }
-  return "telefon odmítl příkaz při čtení (" + kinds + ")";
+  return text;
 }
 
 void PrintBackup(Context& context, const BackupReport& report) {

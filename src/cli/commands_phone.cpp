@@ -83,6 +83,12 @@ int Info(Context& context, std::vector<std::string>& args) {
       context.Out() << Cp1250ToUtf8(row.Label) << ": " << Cp1250ToUtf8(row.Value) << '\n';
     }
   }
+  // A value whose answer could not be trusted is unknown, and the job
+  // failed: unlike a refusal, the phone did not say it has none.
+  if (read == ReadOutcome::Untrusted) {
+    ReadDone(context, *link, read, "Informace o telefonu");
+    return kExitFailed;
+  }
   return kExitOk;
 }
 

@@ -141,6 +141,11 @@ bool ReadDone(Context& context, const PhoneLink& link, ReadOutcome outcome, std:
       message += "telefon čtení odmítl";
       if (!link.ErrorText.empty()) message += " (" + Cp1250ToUtf8(link.ErrorText) + ")";
       break;
+    case ReadOutcome::Untrusted:
+      code = "untrusted";
+      // en: "the phone's answer did not fit the question"
+      message += "odpověď telefonu neodpovídala dotazu";
+      break;
     case ReadOutcome::Stopped:
       code = "stopped";
       message += "přerušeno uživatelem";

@@ -210,6 +210,9 @@ const char* FailedReadText(ReadOutcome outcome) {
   switch (outcome) {
     case ReadOutcome::Refused:
       return "Telefon čtení odmítl, seznam není úplný.";
+    case ReadOutcome::Untrusted:
+      // en: "The phone's answer did not fit the question, the list is not complete."
+      return "Odpověď telefonu neodpovídala dotazu, seznam není úplný.";
     case ReadOutcome::Stopped:
       return "Čtení bylo přerušeno, seznam není úplný.";
     case ReadOutcome::NotAnswered:

@@ -185,10 +185,10 @@ bool IsUnsolicited(std::string_view line, std::string_view command) {
   // 3GPP TS 27.007 and 27.005 reports, the maker's indications and those
   // of other modem families.
   static constexpr std::array<std::string_view, 25> kReports = {
-      "+CRING:", "+CMTI:",   "+CDSI:",   "+CDS:",  "+CMT:",  "+CBM:",  "+CCWA:",
-      "+CBMI:",  "+CIEV:",   "+CSSI:",   "+CSSU:", "+CGEV:", "+CTZV:", "+CTZE:",
-      "+CCCM:",  "^SBC:",    "^SCKS:",   "^SIND:", "^SCTM_A:", "^SCTM_B:", "^SLCC:",
-      "^RSSI:",  "^MODE:",   "^BOOT:",   "^DSFLOWRPT:"};
+      "+CRING:", "+CMTI:", "+CDSI:", "+CDS:",      "+CMT:",    "+CBM:",    "+CCWA:",
+      "+CBMI:",  "+CIEV:", "+CSSI:", "+CSSU:",     "+CGEV:",   "+CTZV:",   "+CTZE:",
+      "+CCCM:",  "^SBC:",  "^SCKS:", "^SIND:",     "^SCTM_A:", "^SCTM_B:", "^SLCC:",
+      "^RSSI:",  "^MODE:", "^BOOT:", "^DSFLOWRPT:"};
   for (std::string_view report : kReports) {
     if (!EqualNoCase(prefix, report)) continue;
     // A query of the same name (AT+CCWA=1,2) is answered in that form.
@@ -320,7 +320,8 @@ void AnswerScan::Scan(std::string_view answer) {
     if (end >= answer.size()) return;  // the line has not ended yet
     size_t next = end;
     while (next < answer.size() && IsLineEnd(answer[next])) ++next;
-    if (ScanLine(answer.substr(start, end - start))) kept_.append(answer.substr(start, next - start));
+    if (ScanLine(answer.substr(start, end - start)))
+      kept_.append(answer.substr(start, next - start));
     scanned_ = next;
     searched_ = next;
   }

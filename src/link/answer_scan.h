@@ -60,8 +60,8 @@ class AnswerScan {
   void Distrust(const char* why);
   bool OwnPrefix(std::string_view prefix) const;
 
-  std::string command_;    // the command line without its line ends
-  std::string prefixes_;   // the information-line prefixes it may answer, each ended by ':'
+  std::string command_;   // the command line without its line ends
+  std::string prefixes_;  // the information-line prefixes it may answer, each ended by ':'
   std::string terminator_;
   Bare bare_ = Bare::Any;
   bool required_ = false;  // at least one information line
@@ -70,15 +70,15 @@ class AnswerScan {
   int32_t low_ = 0;
   int32_t high_ = 0;
 
-  size_t scanned_ = 0;  // the start of the first line not scanned yet
+  size_t scanned_ = 0;   // the start of the first line not scanned yet
   size_t searched_ = 0;  // how far a line end was looked for
   std::string kept_;
-  AnswerVerdict last_;  // of the last line that counts
-  bool foreign_ = false;       // inside another command's answer
-  bool afterFinal_ = false;    // a final result was seen
-  bool dataDue_ = false;       // a header waits for its data line
-  bool reportData_ = false;    // an unsolicited report's data line follows (+CDS, +CMT)
-  int32_t dataLength_ = -1;    // the PDU length its header gave; -1: any
+  AnswerVerdict last_;       // of the last line that counts
+  bool foreign_ = false;     // inside another command's answer
+  bool afterFinal_ = false;  // a final result was seen
+  bool dataDue_ = false;     // a header waits for its data line
+  bool reportData_ = false;  // an unsolicited report's data line follows (+CDS, +CMT)
+  int32_t dataLength_ = -1;  // the PDU length its header gave; -1: any
   int infoLines_ = 0;
   const char* doubt_ = nullptr;
 };

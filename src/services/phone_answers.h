@@ -12,9 +12,12 @@ inline bool AnswerHasOk(const PhoneLink& link) {
   return link.PhoneReady && link.Answer().find("OK") != std::string_view::npos;
 }
 
-// The answer ended with the final result "OK".
+// The answer ended with the final result "OK" (a line end after it: CR LF,
+// or LF alone).
 inline bool AnswerEndsOk(const PhoneLink& link) {
-  return link.PhoneReady && std::string_view(link.Tail).ends_with("OK\r\n");
+  const std::string_view tail = link.Tail;
+  return link.PhoneReady && (tail.ends_with("\nOK\r\n") || tail.ends_with("\nOK\n") ||
+                             tail == "OK\r\n" || tail == "OK\n");
 }
 
 }  // namespace kavlor

@@ -430,7 +430,9 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
       ++read;
     }
     outcome = Combine(outcome, position);
-    if (position == ReadOutcome::NotAnswered) {
+    // A phone that does not answer, or whose answers cannot be trusted,
+    // is not asked for the rest.
+    if (position == ReadOutcome::NotAnswered || position == ReadOutcome::Untrusted) {
       seenUpTo = std::min(seenUpTo, index - 1);
       stop = true;
       return;
@@ -454,6 +456,12 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
     const int last = std::min(report.Total, index + *rangeBlock - 1);
     std::vector<PhonebookEntry> entries;
     const ReadOutcome range = ReadRange(link, memory, index, last, entries, names);
+    if (range == ReadOutcome::Untrusted) {
+      outcome = Combine(outcome, range);
+      seenUpTo = std::min(seenUpTo, index - 1);
+      stop = true;
+      break;
+    }
     if (!ReadSucceeded(range)) {
       // Refused, cut or not answered: these positions and the rest one by one.
       ranges = false;

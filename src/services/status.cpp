@@ -142,7 +142,8 @@ ReadOutcome ReadFields(PhoneLink& link, DeviceInfo& info, std::span<const Field>
     Text value = Cut(read(link), kMaxInfoText);
     const ReadOutcome answered = link.Outcome();
     if (answered == ReadOutcome::NotAnswered) return answered;
-    if (answered == ReadOutcome::Refused) value = kUnknownValue;
+    if (answered == ReadOutcome::Refused || answered == ReadOutcome::Untrusted)
+      value = kUnknownValue;
     outcome = Combine(outcome, answered == ReadOutcome::Done ? Found(!value.empty()) : answered);
     info.*field = std::move(value);
   }

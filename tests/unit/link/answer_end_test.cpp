@@ -99,7 +99,8 @@ TEST_P(EchoTest, KeepsOnlyTheCommandsOwnAnswer) {
 
 const EchoCase kEchoCases[] = {
     {"OwnEcho", "ATE0", "ATE0\r\r\nOK\r\n", "OK\r\n"},
-    {"OwnEchoInOtherCase", "AT+CGMI", "at+cgmi\r\r\nMOBILIX\r\n\r\nOK\r\n", "MOBILIX\r\n\r\nOK\r\n"},
+    {"OwnEchoInOtherCase", "AT+CGMI", "at+cgmi\r\r\nMOBILIX\r\n\r\nOK\r\n",
+     "MOBILIX\r\n\r\nOK\r\n"},
     {"DoubledEcho", "AT+CGMI", "AT+CGMI\rAT+CGMI\r\r\nMOBILIX\r\n\r\nOK\r\n",
      "MOBILIX\r\n\r\nOK\r\n"},
     {"OwnEchoOfADataCommand", "AT+CMGS=20\r", "AT+CMGS=20\r\r\n> ", "> "},

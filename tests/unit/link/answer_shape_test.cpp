@@ -47,17 +47,18 @@ const ShapeCase kShapeCases[] = {
     {"NoiseBeforeAnEntry", "AT+CPBR=3", kNoise + "\r\n+CPBR: 3,\"5\",129,\"A\"\r\n" + kOk, false},
     {"UnsolicitedCodesInsideAnEntryList", "AT+CPBR=1,2",
      "\r\nRING\r\n\r\n+CPBR: 1,\"5\",129,\"A\"\r\n\r\n+CMTI: \"SM\",3\r\n\r\n+CREG: 1,\"2AF8\","
-     "\"0D57\"\r\n^SCTM_B: 1\r\n\r\n+CDS: 6\r\n0006A1B2C3D4\r\n" + kOk,
+     "\"0D57\"\r\n^SCTM_B: 1\r\n\r\n+CDS: 6\r\n0006A1B2C3D4\r\n" +
+         kOk,
      true},
     {"Listing", "AT^SMGL=4", "\r\n^SMGL: 1,0,,23\r\n" + kPdu + "\r\n" + kOk, true},
     {"ListingInTheStandardForm", "AT^SMGL=4", "\r\n+CMGL: 1,0,,23\r\n" + kPdu + "\r\n" + kOk, true},
-    {"ListingWithoutTheCentre", "AT+CMGL=4", "\r\n+CMGL: 1,0,,23\r\n" + kPdu.substr(2) + "\r\n" + kOk,
-     true},
+    {"ListingWithoutTheCentre", "AT+CMGL=4",
+     "\r\n+CMGL: 1,0,,23\r\n" + kPdu.substr(2) + "\r\n" + kOk, true},
     {"ListingAfterNoise", "AT^SMGL=4", kNoise + kOk, false},
     {"ListingAfterAStaleAnswer", "AT^SMGL=4", kStale, false},
     {"ListingHeaderWithoutItsPdu", "AT^SMGL=4", "\r\n^SMGL: 1,0,,23\r\n" + kOk, false},
-    {"ListingPduCutShort", "AT^SMGL=4", "\r\n^SMGL: 1,0,,23\r\n" + kPdu.substr(0, 30) + "\r\n" + kOk,
-     false},
+    {"ListingPduCutShort", "AT^SMGL=4",
+     "\r\n^SMGL: 1,0,,23\r\n" + kPdu.substr(0, 30) + "\r\n" + kOk, false},
     {"ListingReportBetweenHeaderAndPdu", "AT^SMGL=4",
      "\r\n^SMGL: 1,0,,23\r\n\r\n+CMTI: \"SM\",3\r\n" + kPdu + "\r\n" + kOk, true},
     {"Serial", "AT+CGSN", "\r\n351234567890123\r\n" + kOk, true},
@@ -74,8 +75,8 @@ const ShapeCase kShapeCases[] = {
     {"OkBeforeTheOwnLines", "AT^SPLR=1,8", kOk + "\r\n^SPLR: 1,\"23001\"\r\n" + kOk, false},
     {"ObjectPart", "AT^SBNR=\"vcf\",1", "\r\n^SBNR: \"vcf\",1,1,1\r\n4142\r\n" + kOk, true},
     {"EmptyObjectSlot", "AT^SBNR=\"vcf\",1", "\r\n^SBNR: \"vcf\",1,0,0\r\n" + kOk, true},
-    {"ObjectPartThatIsNoise", "AT^SBNR=\"vcf\",1", "\r\n^SBNR: \"vcf\",1,1,1\r\n\x7f#@!~^%\r\n" + kOk,
-     false},
+    {"ObjectPartThatIsNoise", "AT^SBNR=\"vcf\",1",
+     "\r\n^SBNR: \"vcf\",1,1,1\r\n\x7f#@!~^%\r\n" + kOk, false},
     {"RegistrationReportBeforeTheQuerysAnswer", "AT+CREG?",
      "\r\n+CREG: 1,\"2AF8\",\"0D57\"\r\n\r\n+CREG: 2,1,\"2AF8\",\"0D57\"\r\n" + kOk, true},
     {"SignalMissing", "AT+CSQ", "\r\n+CREG: 1\r\n" + kOk, false},
@@ -92,8 +93,8 @@ TEST(AnswerShape, OnlyReadsAreAskedTwice) {
     EXPECT_TRUE(AnswerScan(read, "").Repeatable()) << read;
   for (const char* write :
        {"AT+CPBW=1,\"5\",129,\"A\"", "AT+CMGS=20", "AT+CMGW=20", "AT^SPLW=1,\"23001\"",
-        "AT^SBNW=\"vcf\",1,1,1", "ATD603123456;", "AT+CCFC=0,3,\"603\"", "AT+CLCK=\"SC\",1,\"1234\"",
-        "AT+CMGD=3", "AT", "AT+CPBR=1;+CPBW=2"})
+        "AT^SBNW=\"vcf\",1,1,1", "ATD603123456;", "AT+CCFC=0,3,\"603\"",
+        "AT+CLCK=\"SC\",1,\"1234\"", "AT+CMGD=3", "AT", "AT+CPBR=1;+CPBW=2"})
     EXPECT_FALSE(AnswerScan(write, "").Repeatable()) << write;
 }
 
