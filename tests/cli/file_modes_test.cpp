@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Creating{"LogoGet", {{"--demo", "logo", "get", "0", "OUT/logo.bmp"}}},
         Creating{"MelodyGet", {{"--demo", "melody", "get", "1", "OUT/melody.mid"}}},
         Creating{"CellLog", {{"--demo", "cells", "--interval", "0", "--count", "1"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A file that is replaced or written again keeps the mode its owner gave it.
 TEST_F(CreatedFiles, AReplacedFileKeepsItsMode) {

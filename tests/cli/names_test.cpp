@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileNames{"generic",
                      {"Jiří Čech", "Иван Петров", "Jan 😀", "Иван Петрович"},
                      "Иван Петровичъ"}),
-    [](const auto& info) { return std::string(info.param.profile); });
+    [](const auto& row) { return std::string(row.param.profile); });
 
 // A phone without UCS2 (here one that refuses AT+CSCS=?): what it will keep
 // is shown, and written only with --yes.

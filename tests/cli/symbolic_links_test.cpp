@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"LockAtARestore", Lock, kRestore, 1, "je symbolický odkaz nebo cizí"},
         LinkCase{"UndoFolder", UndoFolders, kRestore, 1,
                  "je tam symbolický odkaz, který program nevytvořil"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kavlor::testing

@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"OnePastTheLimit", kMaker, "Александр Петров", false},
         NameCase{"AtTheModemsLimit", kGeneric, "Иван Петрович", true},
         NameCase{"OnePastTheModemsLimit", kGeneric, "Иван Петровичъ", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PhonebookTest, APhoneThatMangledItsFirstUcs2NameGetsGsm) {
   ASSERT_TRUE(Ready());

@@ -48,7 +48,9 @@ TEST_F(PortExclusiveTest, AnotherProgramsExclusiveModeIsRefusedUnlessForced) {
 
   if (geteuid() == 0) {
     ui.Errors.clear();
-    PhoneLink forced(MakeSystemSerialPort({.force = true}), ui, clock);
+    SerialPortOptions force;
+    force.force = true;
+    PhoneLink forced(MakeSystemSerialPort(std::move(force)), ui, clock);
     forced.Device = phone().DevicePath();
     EXPECT_TRUE(forced.EnsureConnected());
     EXPECT_TRUE(ui.Errors.empty());

@@ -84,7 +84,9 @@ TEST(ModemManagerGuard, SaysWhyAndWhatHelpsWhereItCannotInhibit) {
                             [&](const std::string& text) { notices.push_back(text); });
     EXPECT_EQ(guard.Inhibit("/dev/ttyACM0"), c.inhibited);
     ASSERT_EQ(notices.size(), c.notice.empty() ? 0u : 1u);
-    if (!c.notice.empty()) EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+    if (!c.notice.empty()) {
+      EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+    }
   }
 }
 

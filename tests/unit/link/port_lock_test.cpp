@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"Ours", "ours", UucpLockState::Taken, false},
                       LockCase{"NamesNoProcess", "garbage", UucpLockState::Taken, false},
                       LockCase{"LinkIsNotFollowed", "link", UucpLockState::Taken, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(UucpLock, NoFolderMeansNoLockAndNoError) {
   TempFolder folder;
