@@ -121,7 +121,7 @@ class PhoneReader {
   // Whether the phone offers the object type; a refused catalogue leaves
   // the kind offered but not read.
   bool Objects(int type) {
-    if (!link_.ExtensionsAvailable) return false;
+    if (!HasObjectStore(link_)) return false;
     if (!catalogueRead_) {
       catalogueOutcome_ = KnowPhone() ? objects_.QueryObjectTypes() : ReadOutcome::NotAnswered;
       catalogueRead_ = true;
@@ -193,7 +193,7 @@ class PhoneReader {
     if (!memoriesQueried_) {
       memories_.SupportedMemories = QuerySupportedMemories(link_);
       memoriesOutcome_ = link_.Outcome();
-      if (link_.ExtensionsAvailable) {
+      if (HasObjectStore(link_)) {
         objects_.Catalogue = ObjectCatalogue();
         catalogueOutcome_ = AddCardsMemory(objects_, memories_);
         catalogueRead_ = true;
@@ -317,7 +317,7 @@ class PhoneReader {
   }
 
   bool ReadOperators(int& items) {
-    if (!link_.ExtensionsAvailable) return false;
+    if (!HasPreferredOperators(link_)) return false;
     Step(Text(), 0, 2);
     NetworkLists lists;
     Note(ReadKnownNetworks(link_, lists));

@@ -596,7 +596,7 @@ RestoreReport ApplyRestore(PhoneLink& link, RestoreSession& session, const Backu
   ReadPhone(link, written, after, afterRead, observer, settings);
   if (afterRead.PhoneSilent) report.PhoneSilent = true;
   std::vector<DiffItem> lost;
-  if (HasKind(written, BackupKind::Sms) && !link.ExtensionsAvailable) {
+  if (HasKind(written, BackupKind::Sms) && ListingMarksRead(link)) {
     lost = StoreUnreadAgain(link, after.Messages);
   }
   for (int k = 0; k < kBackupKindCount; ++k) {

@@ -22,7 +22,7 @@ int Probe(Context& context, std::vector<std::string>& args) {
   if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   bool phone = link != nullptr;
-  bool extensions = phone && link->ExtensionsAvailable;
+  bool extensions = phone && HasMakerCommands(*link);
   if (context.Options().json) {
     JsonWriter json(context.Out());
     json.BeginObject()

@@ -239,8 +239,7 @@ int Object(Context& context, std::vector<std::string>& args) {
   }
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
-  if (!link->ExtensionsAvailable)
-    return context.Fail("not_supported", "Telefon nemá úložiště objektů");
+  if (!HasObjectStore(*link)) return context.Fail("not_supported", "Telefon nemá úložiště objektů");
   PhoneObjects objects(*link);
   if (action == "list") return ObjectList(context, objects);
   if (action == "get") {
@@ -280,10 +279,8 @@ void PrintCalendar(Context& context, const CalendarList& list);
 
 // Whether the phone's object store offers the kind; says so when not.
 bool OffersObjects(Context& context, PhoneObjects& objects, int type, const char* what) {
-  if (objects.Link().ExtensionsAvailable) {
-    objects.QueryObjectTypes();
-    if (objects.Catalogue.Offers(type)) return true;
-  }
+  objects.QueryObjectTypes();
+  if (objects.Catalogue.Offers(type)) return true;
   context.Fail("not_supported", std::string("Telefon ") + what + " nemá");
   return false;
 }

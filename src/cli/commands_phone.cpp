@@ -111,7 +111,7 @@ int DeleteDialled(Context& context, std::vector<std::string>& args) {
   if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
-  if (!link->ExtensionsAvailable) {
+  if (!DeletesDialledNumbers(*link)) {
     context.Out() << "Telefon seznam volaných čísel mazat neumí; nic nebylo odesláno.\n";
   }
   return DeleteDialledNumbers(*link) ? kExitOk : kExitFailed;
@@ -171,7 +171,7 @@ int SwitchOffCommand(Context& context, std::vector<std::string>& args) {
   if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = context.Link();
   if (!link) return kExitFailed;
-  if (!link->ExtensionsAvailable) {
+  if (!SwitchesOff(*link)) {
     context.Err() << kNoExtensions << '\n';
     return kExitFailed;
   }
@@ -278,7 +278,7 @@ int Ring(Context& context, std::vector<std::string>& args) {
   if (!link) return kExitFailed;
   bool ok = true;
   if (type.given || volume.given) {
-    if (type.given && !link->ExtensionsAvailable) {
+    if (type.given && !ChoosesRingMelody(*link)) {
       context.Err() << "Telefon volbu melodie nepodporuje; nastaví se jen hlasitost.\n";
     }
     // The phone's own ranges: a value outside is refused here, before
@@ -290,7 +290,7 @@ int Ring(Context& context, std::vector<std::string>& args) {
                                               std::to_string(ranges.VolumeLow) + ".." +
                                               std::to_string(ranges.VolumeHigh) + ")");
     }
-    if (type.given && link->ExtensionsAvailable &&
+    if (type.given && ChoosesRingMelody(*link) &&
         (type.value < ranges.TypeLow || type.value > ranges.TypeHigh)) {
       return context.Fail("out_of_range", "Melodii " + std::to_string(type.value) +
                                               " telefon nemá (rozsah " +
@@ -306,7 +306,7 @@ int Ring(Context& context, std::vector<std::string>& args) {
   if (mute.given) ok = SetMute(*link, mute.value) && ok;
   if (alert.given) ok = SetAlertMode(*link, alert.value) && ok;
   if (test) {
-    if (!link->ExtensionsAvailable) {
+    if (!ChoosesRingMelody(*link)) {
       context.Err() << kNoExtensions << '\n';
       ok = false;
     } else {

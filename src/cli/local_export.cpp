@@ -39,7 +39,7 @@ bool ReadMemories(Context& context, PhoneLink& link, AppState& state,
   PhoneObjects objects(link);
   state.Memories.SupportedMemories = QuerySupportedMemories(link);
   if (!ReadDone(context, link, link.Outcome(), "Seznam pamětí")) return false;
-  if (link.ExtensionsAvailable) AddCardsMemory(objects, state.Memories);
+  AddCardsMemory(objects, state.Memories);
   for (int memory : memories) {
     if (!MemoryInSet(state.Memories.SupportedMemories, memory)) continue;
     const std::string what = "Paměť " + std::string(MemoryCode(memory));

@@ -92,7 +92,7 @@ bool ViewReader::QueryMemorySet() {
   // Memories a copy of the local list stands for stay as they are.
   ReadBusy([&] {
     state_.Memories.SupportedMemories |= QuerySupportedMemories(link_);
-    if (link_.ExtensionsAvailable) AddCardsMemory(objects_, state_.Memories);
+    AddCardsMemory(objects_, state_.Memories);
   });
   state_.MemoriesQueried = true;
   return true;

@@ -74,6 +74,7 @@ std::string CardOfRecord(ContactFileIndex& records, int index) {
 }  // namespace
 
 ReadOutcome AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories) {
+  if (!HasObjectStore(objects.Link())) return ReadOutcome::Empty;
   const ReadOutcome outcome = objects.QueryObjectTypes();
   if (objects.Catalogue.Offers(kObjectVcf))
     memories.SupportedMemories = WithMemory(memories.SupportedMemories, kMemoryAD);
@@ -83,7 +84,7 @@ ReadOutcome AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories) {
 ReadOutcome ReadAllCards(PhoneObjects& objects, ContactList& contacts) {
   PhoneLink& link = objects.Link();
   if (!objects.TypeCheck(kObjectVcf)) {
-    return link.ExtensionsAvailable && link.Outcome() == ReadOutcome::NotAnswered
+    return HasObjectStore(link) && link.Outcome() == ReadOutcome::NotAnswered
                ? ReadOutcome::NotAnswered
                : ReadOutcome::Empty;
   }
@@ -156,7 +157,7 @@ CardsWritten WriteCardsMemory(PhoneObjects& objects, EntryList& list, bool onlyC
 }
 
 bool DeleteCard(PhoneObjects& objects, int index) {
-  if (!objects.Link().ExtensionsAvailable || !objects.TypeCheck(kObjectVcf)) return false;
+  if (!HasObjectStore(objects.Link()) || !objects.TypeCheck(kObjectVcf)) return false;
   objects.WriteObject(kObjectVcf, index, {});
   return objects.Link().LastOk;
 }
@@ -170,7 +171,7 @@ ReadOutcome ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& 
   if (!calendar) calendar = NewCalendarList();
   PhoneLink& link = objects.Link();
   if (!objects.TypeCheck(kObjectVcs)) {
-    return link.ExtensionsAvailable && link.Outcome() == ReadOutcome::NotAnswered
+    return HasObjectStore(link) && link.Outcome() == ReadOutcome::NotAnswered
                ? ReadOutcome::NotAnswered
                : ReadOutcome::Empty;
   }

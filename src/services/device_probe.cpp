@@ -16,6 +16,10 @@ void ReadIdentity(PhoneLink& link, DeviceProbe& probe) {
 
 }  // namespace
 
+bool HasMakerCommands(const PhoneLink& link) {
+  return link.ExtensionsAvailable;
+}
+
 DeviceProbe ProbeDevice(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clock,
                         const std::string& device, int32_t speed) {
   PhoneLink link(std::move(port), ui, clock);
@@ -44,7 +48,7 @@ DeviceProbe ProbeDevice(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clo
     // The connection's own initialisation tells the maker's phone by its
     // answer to AT^SMGL=?.
     link.Initialise(false);
-    probe.Extensions = link.ExtensionsAvailable;
+    probe.Extensions = HasMakerCommands(link);
     ReadIdentity(link, probe);
   }
   link.ClosePort();
@@ -61,7 +65,7 @@ DeviceProbe ProbeConnected(PhoneLink& link) {
     probe.Phone = link.LastOk;
   }
   if (probe.Phone) {
-    probe.Extensions = link.ExtensionsAvailable;
+    probe.Extensions = HasMakerCommands(link);
     ReadIdentity(link, probe);
   }
   link.ShowErrors = showErrors;

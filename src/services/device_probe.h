@@ -26,6 +26,10 @@ struct DeviceProbe {
   Text Model;
 };
 
+// The phone answered the maker's extension commands when the link was
+// initialised.
+bool HasMakerCommands(const PhoneLink& link);
+
 // Opens `device` on its own link, asks, and closes it again. `ui` gets the
 // yields (and may report Escape); it is never shown an error.
 DeviceProbe ProbeDevice(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clock,

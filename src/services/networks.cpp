@@ -100,9 +100,13 @@ ReadOutcome ReadKnownNetworks(PhoneLink& link, NetworkLists& lists) {
   return outcome;
 }
 
+bool HasPreferredOperators(const PhoneLink& link) {
+  return link.ExtensionsAvailable;
+}
+
 ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists) {
   if (!link.PhoneReady) return ReadOutcome::NotAnswered;
-  if (!link.ExtensionsAvailable) return ReadOutcome::Empty;
+  if (!HasPreferredOperators(link)) return ReadOutcome::Empty;
   lists.Preferred.emplace(NetworkList::Order::ByPosition);
   // AT^SPLR=? answers ^SPLR: (1-8); AT^SPLR=1,8 one line ^SPLR: 1,"23002"
   // per used position.
@@ -127,7 +131,7 @@ ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists) {
 }
 
 void WritePreferredOperators(PhoneLink& link, const NetworkLists& lists) {
-  if (!link.PhoneReady || !link.ExtensionsAvailable || !lists.Preferred) return;
+  if (!link.PhoneReady || !HasPreferredOperators(link) || !lists.Preferred) return;
   auto [first, last] = PreferredRange(link, "AT^SPLW=?");
   for (int p = first; p <= last; ++p) {
     // AT^SPLW=3,"23002" stores, AT^SPLW=3 empties the position.

@@ -68,8 +68,11 @@ ReadOutcome ReadAvailableNetworks(PhoneLink& link, NetworkLists& lists, int avai
 // AT+COPN, then the built-in Czech networks the phone's table lacks (also
 // when the phone refused its table: the outcome says so).
 ReadOutcome ReadKnownNetworks(PhoneLink& link, NetworkLists& lists);
+// The phone keeps a list of preferred operators (the maker's AT^SPLR and
+// AT^SPLW).
+bool HasPreferredOperators(const PhoneLink& link);
 // AT^SPLR over the phone's range; names from the known networks. Empty
-// without asking when the extensions are missing.
+// without asking when the phone has no such list.
 ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists);
 // AT^SPLW for every position of the phone's range: the entry there, or an
 // empty position.

@@ -182,9 +182,13 @@ void SplitSlotAnswers(std::string_view answer, int type, int first, int count, s
   }
 }
 
+bool HasObjectStore(const PhoneLink& link) {
+  return link.ExtensionsAvailable;
+}
+
 ReadOutcome PhoneObjects::QueryObjectTypes() {
   Catalogue = ObjectCatalogue();
-  if (!link_.ExtensionsAvailable) return ReadOutcome::Empty;
+  if (!HasObjectStore(link_)) return ReadOutcome::Empty;
   // AT^SBNR=? answers one group per type: ("bmp",(0-3)),("mid",(0-9)),...
   link_.RunCommand("AT^SBNR=?");
   if (link_.Outcome() != ReadOutcome::Done) return link_.Outcome();
@@ -214,7 +218,7 @@ bool PhoneObjects::TypeCheck(int type) {
 
 ReadOutcome PhoneObjects::Unoffered() const {
   // The catalogue was asked for: a silent phone, or one without the type.
-  const bool silent = link_.ExtensionsAvailable && link_.Outcome() == ReadOutcome::NotAnswered;
+  const bool silent = HasObjectStore(link_) && link_.Outcome() == ReadOutcome::NotAnswered;
   return silent ? ReadOutcome::NotAnswered : ReadOutcome::Refused;
 }
 
@@ -349,7 +353,7 @@ bool PhoneObjects::WriteAttempt(int type, std::string_view base, std::string_vie
 }
 
 size_t PhoneObjects::WriteObject(int type, int slot, std::string_view data) {
-  if (!link_.ExtensionsAvailable || !TypeCheck(type)) return 0;
+  if (!HasObjectStore(link_) || !TypeCheck(type)) return 0;
   ResponseTimeoutScope timeout(link_, kWriteTimeout);
   const Text base = "AT^SBNW=\"" + Text(ObjectTypeCode(type)) + "\"," + IntToText(slot);
   if (data.empty()) {

@@ -17,6 +17,11 @@ namespace kavlor {
 
 class PhoneLink;
 
+// The phone keeps objects (logos, melodies, cards, appointments) in the
+// maker's store, AT^SBNR/AT^SBNW; without it nothing is asked and every
+// write is refused.
+bool HasObjectStore(const PhoneLink& link);
+
 // Object types (the numbers the program uses) and their type bits.
 inline constexpr int kObjectBmp = 0;
 inline constexpr int kObjectMid = 1;

@@ -92,16 +92,24 @@ bool SetLanguage(PhoneLink& link, int code) {
   return false;
 }
 
+bool SwitchesOff(const PhoneLink& link) {
+  return link.ExtensionsAvailable;
+}
+
 bool SwitchOff(PhoneLink& link) {
-  if (!link.ExtensionsAvailable) return false;
+  if (!SwitchesOff(link)) return false;
   link.QueryLine("AT^SMSO");
   return AnswerHasOk(link);
+}
+
+bool ChoosesRingMelody(const PhoneLink& link) {
+  return link.ExtensionsAvailable;
 }
 
 RingRanges QueryRingRanges(PhoneLink& link) {
   RingRanges ranges;
   int position = 0;
-  if (link.ExtensionsAvailable) {
+  if (ChoosesRingMelody(link)) {
     // AT^SRTC=? -> ^SRTC: (<type range>),(<volume range>)
     link.RunCommand("AT^SRTC=?");
     const auto [typeLow, typeHigh] = ParseRange(NextGroup(link, position));
@@ -117,7 +125,7 @@ RingRanges QueryRingRanges(PhoneLink& link) {
 
 RingSetting QueryRing(PhoneLink& link) {
   RingSetting ring;
-  if (link.ExtensionsAvailable) {
+  if (ChoosesRingMelody(link)) {
     // AT^SRTC? -> ^SRTC: <type>,<volume>,<ringing>
     const Text line = link.QueryLine("AT^SRTC?");
     int position = 1;
@@ -133,12 +141,12 @@ RingSetting QueryRing(PhoneLink& link) {
 
 bool SetRing(PhoneLink& link, int type, int volume) {
   // AT^SRTC=<type>,<volume>; a plain phone sets only AT+CRSL=<volume>.
-  if (!link.ExtensionsAvailable) return SetValue(link, "AT+CRSL=", volume);
+  if (!ChoosesRingMelody(link)) return SetValue(link, "AT+CRSL=", volume);
   return SetValue(link, "AT^SRTC=" + std::to_string(type) + ",", volume);
 }
 
 bool RingTest(PhoneLink& link) {
-  if (!link.ExtensionsAvailable) return false;
+  if (!ChoosesRingMelody(link)) return false;
   // AT^SRTC without parameters plays the ring melody.
   link.QueryLine("AT^SRTC");
   return AnswerHasOk(link);

@@ -30,6 +30,8 @@ int QueryLanguage(PhoneLink& link);
 // Shows "Jazyk není podporován" when the phone refuses; false then.
 bool SetLanguage(PhoneLink& link, int code);
 
+// The phone switches itself off on request (the maker's AT^SMSO).
+bool SwitchesOff(const PhoneLink& link);
 bool SwitchOff(PhoneLink& link);
 
 struct RingRanges {
@@ -46,6 +48,9 @@ struct RingSetting {
   bool Ringing = false;
 };
 RingSetting QueryRing(PhoneLink& link);
+// The ring melody can be chosen and tried (the maker's AT^SRTC); a plain
+// phone sets the volume only.
+bool ChoosesRingMelody(const PhoneLink& link);
 // Without the extension commands only the volume is sent.
 bool SetRing(PhoneLink& link, int type, int volume);
 bool RingTest(PhoneLink& link);

@@ -263,8 +263,12 @@ bool HangUp(PhoneLink& link) {
   return AnswerEndsOk(link);
 }
 
+bool DeletesDialledNumbers(const PhoneLink& link) {
+  return link.ExtensionsAvailable;
+}
+
 bool DeleteDialledNumbers(PhoneLink& link) {
-  if (!link.ExtensionsAvailable) return true;
+  if (!DeletesDialledNumbers(link)) return true;
   // AT^SDLD: the phone forgets its dialled numbers.
   link.QueryLine("AT^SDLD");
   return AnswerHasOk(link);

@@ -89,7 +89,9 @@ bool SetForward(PhoneLink& link, int reason, int callClass, int mode, std::strin
 
 bool Dial(PhoneLink& link, std::string_view number);
 bool HangUp(PhoneLink& link);
-// Success without sending anything when the extension commands are missing.
+// The phone forgets its dialled numbers on request (the maker's AT^SDLD).
+bool DeletesDialledNumbers(const PhoneLink& link);
+// Success without sending anything when the phone cannot.
 bool DeleteDialledNumbers(PhoneLink& link);
 
 }  // namespace kavlor

@@ -134,13 +134,17 @@ ReadOutcome ReadAllSmsParts(PhoneLink& link, SmsList& list) {
   return outcome;
 }
 
+bool ListingMarksRead(const PhoneLink& link) {
+  return !link.ExtensionsAvailable;
+}
+
 ReadOutcome ListSmsMemory(PhoneLink& link, SmsList& list, int memory) {
   // AT+CPMS="SM"; a memory the phone refuses is not read, or the messages of
   // the memory still selected would be listed (and deleted) under its name.
   link.QueryLine("AT+CPMS=" + QuotedMemory(memory));
   if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   // AT^SMGL=4 / AT+CMGL=4 -> +CMGL: <index>,<stat>,[<alpha>],<length> CR LF <pdu>
-  link.RunCommand(link.ExtensionsAvailable ? "AT^SMGL=4" : "AT+CMGL=4");
+  link.RunCommand(ListingMarksRead(link) ? "AT+CMGL=4" : "AT^SMGL=4");
   if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   const size_t before = list.Size();
   const std::string_view answer = link.Answer();

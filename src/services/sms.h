@@ -47,6 +47,9 @@ ReadOutcome ReadAllSms(PhoneLink& link, SmsList& list);
 // Every stored part of the memories ReadAllSms reads, each on its own with
 // its raw PDU: nothing is joined.
 ReadOutcome ReadAllSmsParts(PhoneLink& link, SmsList& list);
+// Listing the messages marks the unread ones read: the phone lists them by
+// AT+CMGL, not by the maker's AT^SMGL, which leaves them as they are.
+bool ListingMarksRead(const PhoneLink& link);
 // Reads one memory into the list: AT^SMGL=4 with the maker's extensions
 // (listing without marking as read), AT+CMGL=4 without.
 ReadOutcome ListSmsMemory(PhoneLink& link, SmsList& list, int memory);
