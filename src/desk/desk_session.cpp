@@ -19,7 +19,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kQuestionCaption = 34;
 constexpr int kDeleteItemQuestion = 35;
 constexpr int kDeleteMessageQuestion = 36;
 constexpr int kOverwriteQuestion = 39;

@@ -16,7 +16,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kQuestionCaption = 34;
 constexpr int kMemoryPause = 100;
 
 }  // namespace

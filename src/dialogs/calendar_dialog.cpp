@@ -23,7 +23,6 @@ namespace {
 constexpr int kEndAfterMinutes = 30;
 constexpr size_t kDescriptionLength = 128;
 constexpr int kMaxIndex = 32767;
-constexpr int kQuestionCaption = 34;
 constexpr int kOverwriteQuestion = 39;
 
 Text DateField(int day, int month, int year) {

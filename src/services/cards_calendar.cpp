@@ -71,6 +71,31 @@ std::string CardOfRecord(ContactFileIndex& records, int index) {
   return card.size() <= kObjectCapacity ? card : std::string();
 }
 
+// Reads each slot of the object type over the phone's range and hands its
+// outcome and data to `take`; a phone that does not offer the type is empty
+// (or silent, when the catalogue went unanswered).
+template <class Take>
+ReadOutcome ReadEverySlot(PhoneObjects& objects, int type, size_t capacity, Take take) {
+  PhoneLink& link = objects.Link();
+  if (!objects.TypeCheck(type)) {
+    return HasObjectStore(link) && link.Outcome() == ReadOutcome::NotAnswered
+               ? ReadOutcome::NotAnswered
+               : ReadOutcome::Empty;
+  }
+  const SlotRange range = objects.Catalogue.Range(type);
+  link.ResetBreak();
+  ReadOutcome outcome = ReadOutcome::Empty;
+  std::string data;
+  SlotReader reader(objects, type, range, capacity);
+  for (int slot = range.Low; slot <= range.High; ++slot) {
+    link.ShowProgress(SlotProgress(slot, range.High));
+    const ReadOutcome read = QuietRead(link, reader, slot, data);
+    take(slot, read, data);
+    if (!NextSlot(link, outcome, read)) break;
+  }
+  return outcome;
+}
+
 }  // namespace
 
 ReadOutcome AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories) {
@@ -82,24 +107,12 @@ ReadOutcome AddCardsMemory(PhoneObjects& objects, PhoneMemories& memories) {
 }
 
 ReadOutcome ReadAllCards(PhoneObjects& objects, ContactList& contacts) {
-  PhoneLink& link = objects.Link();
-  if (!objects.TypeCheck(kObjectVcf)) {
-    return HasObjectStore(link) && link.Outcome() == ReadOutcome::NotAnswered
-               ? ReadOutcome::NotAnswered
-               : ReadOutcome::Empty;
-  }
-  const SlotRange range = objects.Catalogue.Range(kObjectVcf);
-  link.ResetBreak();
-  ReadOutcome outcome = ReadOutcome::Empty;
-  std::string data;
-  SlotReader reader(objects, kObjectVcf, range, kObjectCapacity);
-  for (int slot = range.Low; slot <= range.High; ++slot) {
-    link.ShowProgress(SlotProgress(slot, range.High));
-    const ReadOutcome read = QuietRead(link, reader, slot, data);
-    if (read == ReadOutcome::Done) ContactFromVCard(contacts, slot, ReadVCard(data));
-    if (!NextSlot(link, outcome, read)) break;
-  }
-  return outcome;
+  return ReadEverySlot(objects, kObjectVcf, kObjectCapacity,
+                       [&contacts](int slot, ReadOutcome read, const std::string& data) {
+                         if (read == ReadOutcome::Done) {
+                           ContactFromVCard(contacts, slot, ReadVCard(data));
+                         }
+                       });
 }
 
 ReadOutcome ReadCardsMemory(PhoneObjects& objects, ContactList& contacts, EntryList& list,
@@ -169,32 +182,19 @@ size_t WriteCard(PhoneObjects& objects, ContactFileIndex& records, int slot) {
 
 ReadOutcome ReadAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar) {
   if (!calendar) calendar = NewCalendarList();
-  PhoneLink& link = objects.Link();
-  if (!objects.TypeCheck(kObjectVcs)) {
-    return HasObjectStore(link) && link.Outcome() == ReadOutcome::NotAnswered
-               ? ReadOutcome::NotAnswered
-               : ReadOutcome::Empty;
-  }
-  const SlotRange range = objects.Catalogue.Range(kObjectVcs);
-  link.ResetBreak();
-  ReadOutcome outcome = ReadOutcome::Empty;
-  std::string data;
-  SlotReader reader(objects, kObjectVcs, range, kCalendarCapacity);
-  for (int slot = range.Low; slot <= range.High; ++slot) {
-    link.ShowProgress(SlotProgress(slot, range.High));
-    const ReadOutcome read = QuietRead(link, reader, slot, data);
-    if (read == ReadOutcome::Done &&
-        CalendarEntryFromVCal(*calendar, slot, ReadVCalendar(data, *calendar))) {
-      calendar->PhoneSlots.insert(slot);
-      calendar->ForeignSlots.erase(slot);
-    } else if (read == ReadOutcome::Done || read == ReadOutcome::Refused) {
-      // An object the program cannot take (or could not read whole) stays
-      // as it is on the phone.
-      calendar->ForeignSlots.insert(slot);
-    }
-    if (!NextSlot(link, outcome, read)) break;
-  }
-  return outcome;
+  CalendarList& list = *calendar;
+  return ReadEverySlot(objects, kObjectVcs, kCalendarCapacity,
+                       [&list](int slot, ReadOutcome read, const std::string& data) {
+                         if (read == ReadOutcome::Done &&
+                             CalendarEntryFromVCal(list, slot, ReadVCalendar(data, list))) {
+                           list.PhoneSlots.insert(slot);
+                           list.ForeignSlots.erase(slot);
+                         } else if (read == ReadOutcome::Done || read == ReadOutcome::Refused) {
+                           // An object the program cannot take (or could not read whole)
+                           // stays as it is on the phone.
+                           list.ForeignSlots.insert(slot);
+                         }
+                       });
 }
 
 CalendarWritten WriteAllCalendar(PhoneObjects& objects, std::optional<CalendarList>& calendar) {

@@ -25,8 +25,6 @@
 namespace kavlor {
 namespace {
 
-constexpr int kQuestionCaption = 34;
-
 ItemList ListOfView(ViewKind view) {
   return view == ViewKind::PhonePhonebook ? ItemList::PhonePhonebook : ItemList::LocalPhonebook;
 }

@@ -10,6 +10,9 @@ namespace kavlor {
 // The numbered text (code page 1250); empty for a number not in the table.
 Text MessageText(int number);
 
+// The caption of every question the program asks: "Dotaz".
+inline constexpr int kQuestionCaption = 34;
+
 // Month 1..12; "?" otherwise.
 Text MonthName(int month);
 // Weekday 1 (Monday) .. 7 (Sunday), 0 also Sunday; "?" otherwise.
