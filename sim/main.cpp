@@ -27,6 +27,10 @@ constexpr std::string_view kUsage =
     "                       [--noise-before COMMAND] [--stale-before COMMAND] [--damage-times N]\n"
     "                       [--garbage N] [--echo doubled|lower|other] [--lf-only]\n"
     "                       [--unsolicited-between] [--unsolicited-inside]\n"
+    "                       [--ipr-refused] [--fixed-rate] [--atz-restores-rate]\n"
+    "                       [--rate-pause MS]\n"
+    "  --baud N             the line rate the phone starts at (0: no limit); AT+IPR changes it,\n"
+    "                       and a client at another rate is not understood\n"
     "  --sim-pin            the SIM waits for its PIN (1234) at start\n"
     "  --leftover COMMAND   the answer of COMMAND arrives after the first command line,\n"
     "                       as from a client killed while it came\n"
@@ -48,6 +52,10 @@ constexpr std::string_view kUsage =
     "  --lf-only            lines end with LF alone\n"
     "  --unsolicited-between  an unsolicited result code comes before every answer\n"
     "  --unsolicited-inside   ... and after the first line of every longer answer\n"
+    "  --ipr-refused        AT+IPR answers ERROR\n"
+    "  --fixed-rate         AT+IPR takes the --baud rate alone\n"
+    "  --atz-restores-rate  ATZ goes back to the --baud rate (otherwise the rate is kept)\n"
+    "  --rate-pause MS      after AT+IPR's OK the phone hears nothing for MS milliseconds\n"
     "Codes: PIN 1234, PIN2 4321, PUK 12345678, PUK2 87654321, phone and network\n"
     "passwords 0000.\n";
 
@@ -78,7 +86,9 @@ int main(int argc, char** argv) {
         option == "--empty-not-found" || option == "--ussd-before-ok" ||
         option == "--ranges-refused" || option == "--half-ranges" ||
         option == "--no-concatenation" || option == "--lf-only" ||
-        option == "--unsolicited-between" || option == "--unsolicited-inside") {
+        option == "--unsolicited-between" || option == "--unsolicited-inside" ||
+        option == "--ipr-refused" || option == "--fixed-rate" ||
+        option == "--atz-restores-rate") {
       empty = empty || option == "--empty";
       options.SimPinWanted = options.SimPinWanted || option == "--sim-pin";
       switches.AtzResetsMemories = switches.AtzResetsMemories || option == "--atz-resets-memory";
@@ -91,6 +101,9 @@ int main(int argc, char** argv) {
       switches.UnsolicitedBetween =
           switches.UnsolicitedBetween || option == "--unsolicited-between";
       switches.UnsolicitedInside = switches.UnsolicitedInside || option == "--unsolicited-inside";
+      switches.IprRefused = switches.IprRefused || option == "--ipr-refused";
+      switches.FixedRate = switches.FixedRate || option == "--fixed-rate";
+      switches.AtzRestoresRate = switches.AtzRestoresRate || option == "--atz-restores-rate";
       continue;
     }
     static constexpr std::string_view kValued[] = {
@@ -98,7 +111,7 @@ int main(int argc, char** argv) {
         "--replay",       "--save-state",   "--error-for",    "--latency",
         "--baud",         "--silent-after", "--leftover",     "--commands-per-line",
         "--noise-before", "--stale-before", "--damage-times", "--garbage",
-        "--echo"};
+        "--echo",         "--rate-pause"};
     if (std::find(std::begin(kValued), std::end(kValued), option) == std::end(kValued))
       return Usage("unknown option " + std::string(option));
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
@@ -149,6 +162,8 @@ int main(int argc, char** argv) {
         switches.CommandsPerLine = *number;
       else if (option == "--damage-times")
         switches.DamageTimes = *number;
+      else if (option == "--rate-pause")
+        switches.RatePauseMs = *number;
       else if (option == "--garbage")
         switches.GarbageBytes = static_cast<size_t>(*number);
       else

@@ -135,6 +135,7 @@ void Phone::RegisterCore(CommandTable& table) {
     return [this, factory](Exchange& x) {
       if (!SwitchValue(x.Cmd(), 0)) return Final::Error();
       ResetSettings(factory || switches_.AtzResetsMemories);
+      if (!factory && switches_.AtzRestoresRate) ChangeRate(kStoredRate);
       return Final::Ok();
     };
   };
@@ -232,6 +233,8 @@ void Phone::RegisterCore(CommandTable& table) {
     return Final::Ok();
   });
 
+  RegisterRate(table);
+
   // AT^SMGL=?: the message list without marking as read, maker profile only
   // (the generic profile refuses every ^S command before this). The message
   // area may register the whole command; this keeps the test form answered.
@@ -239,6 +242,58 @@ void Phone::RegisterCore(CommandTable& table) {
     x.Line("^SMGL: (0-4)");
     return Final::Ok();
   });
+}
+
+// AT+IPR (V.250 6.2.10): the line rate. The test form lists the rates the
+// phone finds by itself, then those it takes only when told; the new rate
+// holds once the OK has gone out at the old one.
+void Phone::RegisterRate(CommandTable& table) {
+  struct Rates {
+    std::vector<int> detected;  // 0 (autobauding) first
+    std::vector<int> fixedOnly;
+  };
+  auto offered = [this]() -> Rates {
+    if (switches_.FixedRate) return {{switches_.Baud > 0 ? switches_.Baud : 19200}, {}};
+    if (profile_ == Profile::kGeneric)
+      return {{0, 300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200},
+              {230400, 460800, 921600}};
+    return {{0, 2400, 4800, 9600, 19200, 38400, 57600, 115200}, {230400, 460800}};
+  };
+  auto list = [](const std::vector<int>& rates) {
+    std::string text;
+    for (int rate : rates) text += (text.empty() ? "" : ",") + std::to_string(rate);
+    return "(" + text + ")";
+  };
+  table.Add("+IPR", CommandForm::kTest, [this, offered, list](Exchange& x) {
+    if (switches_.IprRefused) return Final::Error();
+    Rates rates = offered();
+    x.Line("+IPR: " + list(rates.detected) + "," + list(rates.fixedOnly));
+    return Final::Ok();
+  });
+  table.Add("+IPR", CommandForm::kQuery, [this](Exchange& x) {
+    if (switches_.IprRefused) return Final::Error();
+    x.Line("+IPR: " + std::to_string(rate_ == kStoredRate ? std::max(switches_.Baud, 0) : rate_));
+    return Final::Ok();
+  });
+  table.Add("+IPR", CommandForm::kSet, [this, offered](Exchange& x) {
+    if (switches_.IprRefused) return Final::Error();
+    Params params(x.Cmd().Args);
+    std::optional<int64_t> rate = params.Number(0);
+    Rates rates = offered();
+    auto in = [&](const std::vector<int>& from) {
+      return std::find(from.begin(), from.end(), *rate) != from.end();
+    };
+    if (!params.Valid() || params.Count() != 1 || !rate || !(in(rates.detected) || in(rates.fixedOnly)))
+      return Final::Error();
+    ChangeRate(static_cast<int>(*rate));
+    return Final::Ok();
+  });
+}
+
+void Phone::ChangeRate(int setting) {
+  if (setting == kStoredRate && rate_ == kStoredRate) return;
+  rate_ = setting;
+  rateAfter_ = setting;
 }
 
 void Phone::ClearCommands() {
@@ -523,8 +578,10 @@ void Phone::AppendFinal(const Final& result, std::string& reply) const {
 void Phone::Answer(std::string reply) {
   FlushEcho();
   if (Log) Log("< " + TraceEscape(reply));
-  if (!reply.empty() || switches_.EndlessStream)
-    output_.push_back({Emission::Kind::kAnswer, std::move(reply), switches_.EndlessStream});
+  std::optional<int> rateAfter = std::exchange(rateAfter_, std::nullopt);
+  if (!reply.empty() || switches_.EndlessStream || rateAfter)
+    output_.push_back(
+        {Emission::Kind::kAnswer, std::move(reply), switches_.EndlessStream, rateAfter});
   std::vector<std::string> after;
   after.swap(after_);
   for (const std::string& line : after) SendUnsolicited(line);
@@ -532,7 +589,10 @@ void Phone::Answer(std::string reply) {
 
 std::string Phone::AnswerOf(const std::string& line) {
   std::string reply;
+  const int rate = rate_;
   ExecuteCommands(line, reply);
+  rate_ = rate;  // an answer only: the line keeps its rate
+  rateAfter_.reset();
   dataMode_ = false;
   dataHandler_ = nullptr;
   for (const std::string& text : after_) reply += "\r\n" + text + "\r\n";
@@ -571,6 +631,8 @@ void Phone::ResetSettings(bool memories) {
 
 void Phone::Reboot() {
   ResetSettings(true);
+  rate_ = kStoredRate;
+  rateAfter_.reset();
   after_.clear();
   line_.clear();
   lineOverflow_ = false;

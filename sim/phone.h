@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@ class Replay;
 struct Switches {
   // --- realism ---
   int LatencyMs = 0;     // from a command's CR to the first byte of its answer
-  int Baud = 0;          // the line rate to emulate (baud / 10 bytes a second); 0: no limit
+  // The line rate the phone powers on at and stores (baud / 10 bytes a
+  // second, both ways); a client at another rate is not understood, nor
+  // understands. 0: no limit, a client at any rate is heard.
+  int Baud = 0;
   int CellChangeMs = 0;  // the phone moves to the next cell this often; 0: never
   // --- faults ---
   bool NoAnswer = false;     // cable pulled: lines are recorded, nothing is executed or sent
@@ -58,7 +62,16 @@ struct Switches {
   bool LfOnly = false;              // lines end with LF alone
   bool UnsolicitedBetween = false;  // an unsolicited result code before every answer
   bool UnsolicitedInside = false;   // ... after the first line of every answer of several lines
+  // --- the line rate (AT+IPR) ---
+  bool IprRefused = false;       // AT+IPR in every form answers ERROR
+  bool FixedRate = false;        // AT+IPR takes the stored rate alone, as older phones do
+  bool AtzRestoresRate = false;  // ATZ goes back to the stored rate; otherwise the rate is kept
+  int RatePauseMs = 0;           // after AT+IPR's OK the phone hears nothing for this long
 };
+
+// AT+IPR's setting: the stored rate (Switches::Baud), autobauding, or a rate.
+constexpr int kStoredRate = -1;
+constexpr int kAutobauding = 0;
 
 // The phone's own settings and registration (area "phone").
 struct CoreState {
@@ -87,6 +100,9 @@ struct Emission {
   Kind What;
   std::string Bytes;
   bool StartsStream = false;  // an answer to be replaced by an endless stream
+  // The line rate setting (kStoredRate, kAutobauding or a rate) that holds
+  // once this answer has gone out; nullopt: the rate stays.
+  std::optional<int> RateAfter{};
 };
 
 class Phone {
@@ -126,6 +142,8 @@ class Phone {
   void ClearCommands();
   // Every command line received since power-on (ClearCommands keeps it).
   size_t LinesReceived() const { return linesReceived_; }
+  // AT+IPR's setting: kStoredRate, kAutobauding or a rate.
+  int RateSetting() const { return rate_; }
 
   // Power-on: volatile settings lost, echo back on, a half-received line and
   // pending data dropped.
@@ -175,6 +193,8 @@ class Phone {
   std::string RegistrationText() const;
   void ReportRegistration();
   void RegisterCore(CommandTable& table);
+  void RegisterRate(CommandTable& table);
+  void ChangeRate(int setting);
   bool Matches(const std::string& line, const std::string& prefix) const;
 
   Profile profile_;
@@ -203,6 +223,8 @@ class Phone {
   int staleDone_ = 0;
   std::string previousLine_;
   size_t nextUnsolicited_ = 0;
+  int rate_ = kStoredRate;
+  std::optional<int> rateAfter_;  // for the answer being built
 };
 
 }  // namespace phonesim

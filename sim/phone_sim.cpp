@@ -29,6 +29,16 @@ constexpr size_t kReadBytes = 4096;
 // but a lost wake must not hang the phone).
 constexpr int kMaxPollMs = 50;
 
+struct Speed {
+  speed_t constant;
+  int rate;
+};
+constexpr Speed kSpeeds[] = {
+    {B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},
+    {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+    {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+    {B921600, 921600}};
+
 }  // namespace
 
 PtyPhone::PtyPhone(Options options)
@@ -93,6 +103,10 @@ bool PtyPhone::Start() {
     return false;
   }
   cfmakeraw(&raw);
+  // A client that keeps the line's speed as it finds it talks at the
+  // phone's rate.
+  for (const Speed& speed : kSpeeds)
+    if (speed.rate == options_.InitialSwitches.Baud) cfsetspeed(&raw, speed.constant);
   tcsetattr(slave_, TCSANOW, &raw);
 
   int wake[2];
@@ -214,6 +228,9 @@ void PtyPhone::Reboot() {
     phone.Reboot();
     queue_.clear();
     streaming_ = false;
+    rate_ = kStoredRate;
+    heard_ = 0;
+    deafUntil_ = {};
   });
 }
 
@@ -235,6 +252,36 @@ void PtyPhone::LeaveAnswerOf(const std::string& line) {
 
 bool PtyPhone::SaveState(const std::string& path, std::string& error) {
   return WithPhone([&](Phone& phone) { return phone.SaveState(path, error); });
+}
+
+int PtyPhone::LineRate() const {
+  std::lock_guard lock(mutex_);
+  return LineRateLocked();
+}
+
+int PtyPhone::LineRateLocked() const {
+  const int stored = phone_.GetSwitches().Baud;
+  if (stored <= 0) return 0;
+  if (rate_ == kStoredRate) return stored;
+  if (rate_ == kAutobauding) return heard_ > 0 ? heard_ : stored;
+  return rate_;
+}
+
+int PtyPhone::ClientRate() const {
+  termios settings{};
+  if (slave_ < 0 || tcgetattr(slave_, &settings) != 0) return 0;
+  const speed_t constant = cfgetospeed(&settings);
+  for (const Speed& speed : kSpeeds)
+    if (speed.constant == constant) return speed.rate;
+  return 0;
+}
+
+void PtyPhone::Garble(char* bytes, size_t count) {
+  // Framing errors: bytes with the high bit set, never a line's end.
+  for (size_t i = 0; i < count; ++i) {
+    noise_ = noise_ * 1664525u + 1013904223u;
+    bytes[i] = static_cast<char>(0x80 | (noise_ >> 25));
+  }
 }
 
 Stats PtyPhone::GetStats() const {
@@ -272,17 +319,17 @@ void PtyPhone::Queue(std::vector<Emission> output, Clock::time_point now) {
       auto cut = static_cast<size_t>(switches.StallAfterBytes);
       queue_.push_back({bytes.substr(0, cut), ready});
       queue_.push_back({bytes.substr(cut), ready + std::chrono::milliseconds(switches.StallMs),
-                        switches.StallMs == 0});
+                        switches.StallMs == 0, emission.RateAfter});
     } else {
-      queue_.push_back({std::move(bytes), ready});
+      queue_.push_back({std::move(bytes), ready, false, emission.RateAfter});
     }
   }
 }
 
 void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
-  const Switches& switches = phone_.GetSwitches();
+  const int lineRate = LineRateLocked();
   size_t limit = kReadBytes;
-  if (switches.Baud <= 0) {
+  if (lineRate <= 0) {
     receiving_ = false;
     if (!readable) return;
   } else if (!receiving_) {
@@ -294,7 +341,7 @@ void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
     return;
   } else {
     // As on the way out: at most 10 ms of the line's bytes at once.
-    const double rate = switches.Baud / 10.0;
+    const double rate = lineRate / 10.0;
     inAllowance_ =
         std::min(inAllowance_ + std::chrono::duration<double>(now - lastRead_).count() * rate,
                  std::max(1.0, rate / 100));
@@ -307,6 +354,15 @@ void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
   if (count > 0) {
     stats_.BytesReceived += static_cast<uint64_t>(count);
     inAllowance_ -= static_cast<double>(count);
+    const int client = ClientRate();
+    if (lineRate > 0 && now < deafUntil_) {
+      Garble(buffer, static_cast<size_t>(count));  // the phone's end is still switching
+    } else if (lineRate > 0 && client > 0 && client != lineRate) {
+      if (rate_ == kAutobauding && (buffer[0] == 'A' || buffer[0] == 'a'))
+        heard_ = client;  // autobauding: the "AT" at the new rate sets it
+      else
+        Garble(buffer, static_cast<size_t>(count));
+    }
     phone_.Receive(std::string_view(buffer, static_cast<size_t>(count)));
   }
   int pending = 0;
@@ -314,8 +370,8 @@ void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
 }
 
 void PtyPhone::WriteOutput(Clock::time_point now) {
-  const Switches& switches = phone_.GetSwitches();
-  double rate = switches.Baud > 0 ? switches.Baud / 10.0 : 0;
+  const int lineRate = LineRateLocked();
+  double rate = lineRate > 0 ? lineRate / 10.0 : 0;
   if (rate > 0) {
     // At most 10 ms of the line's bytes at once, and at least one byte.
     double elapsed = std::chrono::duration<double>(now - lastWrite_).count();
@@ -332,10 +388,23 @@ void PtyPhone::WriteOutput(Clock::time_point now) {
     if (queue_.empty()) return;
     Pending& head = queue_.front();
     if (head.held || head.readyAt > now) return;
+    if (head.bytes.empty()) {
+      if (head.rateAfter) {
+        // The new rate from now on, after the phone's pause to switch.
+        if (*head.rateAfter == kAutobauding) heard_ = LineRateLocked();
+        rate_ = *head.rateAfter;
+        deafUntil_ = now + std::chrono::milliseconds(phone_.GetSwitches().RatePauseMs);
+      }
+      queue_.pop_front();
+      return;  // the next bytes go at the new rate
+    }
     size_t count = head.bytes.size();
     if (rate > 0) count = std::min(count, static_cast<size_t>(allowance_));
     if (count == 0) return;
-    ssize_t written = write(master_, head.bytes.data(), count);
+    std::string bytes = head.bytes.substr(0, count);
+    const int client = ClientRate();
+    if (lineRate > 0 && client > 0 && client != lineRate) Garble(bytes.data(), bytes.size());
+    ssize_t written = write(master_, bytes.data(), count);
     if (written <= 0) {  // the pty is full: POLLOUT tells when to go on
       writeBlocked_ = true;
       return;
@@ -343,7 +412,7 @@ void PtyPhone::WriteOutput(Clock::time_point now) {
     stats_.BytesSent += static_cast<uint64_t>(written);
     if (rate > 0) allowance_ -= static_cast<double>(written);
     head.bytes.erase(0, static_cast<size_t>(written));
-    if (head.bytes.empty()) queue_.pop_front();
+    if (head.bytes.empty() && !head.rateAfter) queue_.pop_front();
   }
 }
 
@@ -353,17 +422,17 @@ int PtyPhone::PollTimeoutMs(Clock::time_point now) const {
     return static_cast<int>(std::clamp<long long>(ms + 1, 0, kMaxPollMs));
   };
   int timeout = kMaxPollMs;
-  const Switches& switches = phone_.GetSwitches();
+  const int lineRate = LineRateLocked();
   if (!queue_.empty() && !queue_.front().held) timeout = untilMs(queue_.front().readyAt);
-  if (switches.Baud > 0 && (!queue_.empty() || streaming_)) {
-    double rate = switches.Baud / 10.0;
+  if (lineRate > 0 && (!queue_.empty() || streaming_)) {
+    double rate = lineRate / 10.0;
     if (allowance_ < 1)
       timeout = std::min(timeout, static_cast<int>((1 - allowance_) / rate * 1000) + 1);
   }
   if (nextCellChange_ != Clock::time_point::max())
     timeout = std::min(timeout, untilMs(nextCellChange_));
-  if (receiving_ && switches.Baud > 0) {
-    double rate = switches.Baud / 10.0;
+  if (receiving_ && lineRate > 0) {
+    double rate = lineRate / 10.0;
     int next = inAllowance_ >= 1 ? 0 : static_cast<int>((1 - inAllowance_) / rate * 1000) + 1;
     timeout = std::min(timeout, next);
   }

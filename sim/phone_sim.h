@@ -24,9 +24,12 @@
 // DropPrompt, RebootOn, StallAfterBytes/StallMs, EndlessStream, Leftover,
 // AtzResetsMemories, NotFoundForEmpty, UssdBeforeOk, and the line damage:
 // NoiseBefore, StaleBefore (DamageTimes), EchoFault, LfOnly,
-// UnsolicitedBetween, UnsolicitedInside. They may be changed at
-// any time; the phone's own thread picks them up at once. The line rate
-// paces both ways: the phone takes the client's bytes at that rate too.
+// UnsolicitedBetween, UnsolicitedInside; the line rate's IprRefused,
+// FixedRate, AtzRestoresRate, RatePauseMs. They may be changed at any time;
+// the phone's own thread picks them up at once. The line rate paces both
+// ways: the phone takes the client's bytes at that rate too. AT+IPR changes
+// it; the client's termios speed is its side of the line, and bytes between
+// ends at different rates arrive as garbage either way.
 // A SIM that waits for its PIN: options.SimPinWanted = true.
 // An area's state: phone.WithPhone([](Phone& p) { p.Get<SomeArea>()->...; }).
 // A test's own command (a long answer, an error after a long line):
@@ -40,6 +43,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -127,6 +131,8 @@ class PtyPhone {
   void LeaveAnswerOf(const std::string& line);
   bool SaveState(const std::string& path, std::string& error);
   Stats GetStats() const;
+  // The rate the phone's line runs at now; 0: no limit (Switches::Baud 0).
+  int LineRate() const;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -134,6 +140,7 @@ class PtyPhone {
     std::string bytes;
     Clock::time_point readyAt;
     bool held = false;  // stalled until the stall switch is cleared
+    std::optional<int> rateAfter{};  // Emission::RateAfter, once these bytes are out
   };
 
   void Run();
@@ -142,6 +149,11 @@ class PtyPhone {
   void ReadInput(Clock::time_point now, bool readable);
   void WriteOutput(Clock::time_point now);
   int PollTimeoutMs(Clock::time_point now) const;
+  int LineRateLocked() const;
+  // The rate the client's end is set to (its termios speed); 0: unknown.
+  int ClientRate() const;
+  // What bytes sent at another rate than the receiver's turn into.
+  void Garble(char* bytes, size_t count);
   bool IdleLocked() const;
   void Fail(std::string message);
 
@@ -170,6 +182,11 @@ class PtyPhone {
   bool receiving_ = false;
   double inAllowance_ = 0;
   Clock::time_point lastRead_;
+  // The rate setting in force on the line (AT+IPR's once its OK went out),
+  // the rate autobauding found, and the end of the pause after a change.
+  int rate_ = kStoredRate;
+  int heard_ = 0;
+  Clock::time_point deafUntil_;
   Clock::time_point nextCellChange_;
   uint32_t noise_ = 0x2545F491;
   Stats stats_;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/process.h"
@@ -87,6 +89,30 @@ TEST(PhonesimProgram, TakesTheRangeAndLineSwitches) {
             "AT+CMEE?;+CREG?\r\r\n+CMEE: 0\r\n\r\nOK\r\n");
 }
 
+TEST(PhonesimProgram, TakesTheRateSwitches) {
+  Phonesim refusing({"--baud", "19200", "--ipr-refused"});
+  EXPECT_EQ(AskDevice(refusing.Device(), "AT+IPR?"), "AT+IPR?\r\r\nERROR\r\n");
+  Phonesim fixed({"--baud", "19200", "--fixed-rate"});
+  EXPECT_EQ(AskDevice(fixed.Device(), "AT+IPR=?"), "AT+IPR=?\r\r\n+IPR: (19200),()\r\n\r\nOK\r\n");
+  // The pause and ATZ's return to 19200: after the OK at 19200 the line
+  // runs at 57600, deaf at first; ATZ at 57600 is answered at it, and the
+  // line goes back to 19200 after the same pause.
+  Phonesim pausing({"--baud", "19200", "--rate-pause", "200", "--atz-restores-rate"});
+  phonesim::testing::PtyClient client(pausing.Device());
+  client.Write("ATE0;+IPR=57600\r");
+  EXPECT_EQ(client.ReadAnswer(), "ATE0;+IPR=57600\r\r\nOK\r\n");
+  client.SetSpeed(B57600);
+  client.Write("AT\r");
+  EXPECT_EQ(client.ReadFor(100), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  client.Write("ATZ\r");
+  EXPECT_EQ(client.ReadAnswer(), "\r\nOK\r\n");
+  client.SetSpeed(B19200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its switch back, too
+  client.Write("AT+IPR?\r");
+  EXPECT_EQ(client.ReadAnswer(), "AT+IPR?\r\r\n+IPR: 19200\r\n\r\nOK\r\n");
+}
+
 // Each line damage as the client sees it: two answers of AT+CGMI, on a
 // phone with echo on.
 TEST(PhonesimProgram, TakesTheLineDamageSwitches) {
@@ -141,6 +167,7 @@ TEST(PhonesimProgram, RefusesBadUsage) {
                                              {"--leftover"},
                                              {"--commands-per-line", "all"},
                                              {"--echo", "twice"},
+                                             {"--rate-pause", "long"},
                                              {"--frobnicate"}}) {
     Phonesim sim(args);
     EXPECT_EQ(sim.Device(), "");

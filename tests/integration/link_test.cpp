@@ -138,6 +138,7 @@ TEST_F(LinkTest, OutputLeftOverFromAnInterruptedCommandIsNoAnswer) {
       "\r\n^SMGL: 1,1,,23\r\n07912470338016000404A1000000000000\r\n\r\nOK\r\n";
   options.InitialSwitches.Baud = 9600;
   ASSERT_TRUE(StartPhone(std::move(options)));
+  link().Speed = 9600;
   ASSERT_TRUE(Connect());
   EXPECT_TRUE(link().ExtensionsAvailable);
   EXPECT_EQ(link().QueryLine("AT+CGMI"), "MOBILIX");

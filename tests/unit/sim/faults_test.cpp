@@ -160,6 +160,7 @@ TEST(SimFaults, BaudRateLimitsTheByteRate) {
   QuietPhone sim;
   ASSERT_TRUE(sim.started) << sim.phone.Error();
   sim.Set([](Switches& s) { s.Baud = 4800; });  // 480 bytes a second
+  sim.client->SetSpeed(B4800);
   auto start = std::chrono::steady_clock::now();
   const std::string expected =
       "\r\n+CREG: (0-2)\r\n+CMEE: (0-2)\r\n+CREG: 0,1\r\n+CMEE: 0\r\n\r\nOK\r\n";
@@ -238,6 +239,7 @@ TEST(SimFaults, BaudRatePacesTheClientsBytesToo) {
   QuietPhone sim;
   ASSERT_TRUE(sim.started) << sim.phone.Error();
   sim.Set([](Switches& s) { s.Baud = 19200; });                   // 1920 bytes a second
+  sim.client->SetSpeed(B19200);
   const std::string line = "AT" + std::string(1917, ' ') + "\r";  // V.250 ignores the spaces
   ASSERT_EQ(line.size(), 1920u);
   auto start = std::chrono::steady_clock::now();
@@ -299,6 +301,7 @@ TEST(SimFaults, AWaitingAnswerCostsNoCpu) {
     s.LatencyMs = 2500;
     s.Baud = 19200;
   });
+  sim.client->SetSpeed(B19200);
   const double before = CpuSeconds();
   sim.client->Write("AT\r");
   std::this_thread::sleep_for(Ms(2000));

@@ -34,6 +34,14 @@ class PtyClient {
 
   bool IsOpen() const { return fd_ >= 0; }
 
+  // The client's end to another line speed (a B constant), as a port is set.
+  void SetSpeed(speed_t speed) {
+    termios settings{};
+    if (tcgetattr(fd_, &settings) != 0) return;
+    cfsetspeed(&settings, speed);
+    tcsetattr(fd_, TCSANOW, &settings);
+  }
+
   void Write(std::string_view bytes) {
     while (!bytes.empty()) {
       ssize_t written = write(fd_, bytes.data(), bytes.size());
