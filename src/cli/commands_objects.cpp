@@ -473,15 +473,16 @@ struct Field {
   const char* key;
   const char* name;
   Text value;
+  PhoneText phone = {};  // the value beyond the code page, when it was
 };
 
 // JSON members, or a "name: value" line for each field that is not empty.
 void PrintFields(Context& context, JsonWriter& json, std::span<const Field> fields) {
   for (const Field& field : fields) {
     if (context.Options().json)
-      json.Key(field.key).Value(U(field.value));
+      json.Key(field.key).Value(Utf8ForDisplay(field.value, field.phone));
     else if (!field.value.empty())
-      context.Out() << field.name << ": " << U(field.value) << '\n';
+      context.Out() << field.name << ": " << Utf8ForDisplay(field.value, field.phone) << '\n';
   }
 }
 
@@ -496,9 +497,11 @@ void PrintContacts(Context& context, const Contacts& contacts) {
     const char* key;
     const char* name;
     Text Contact::*field;
+    PhoneText Contact::*phone = nullptr;
   };
-  static const Member kMembers[] = {{"display_name", "FN", &Contact::DisplayName},
-                                    {"name", "N", &Contact::Name},
+  static const Member kMembers[] = {{"display_name", "FN", &Contact::DisplayName,
+                                     &Contact::PhoneDisplayName},
+                                    {"name", "N", &Contact::Name, &Contact::PhoneName},
                                     {"address", "ADR", &Contact::Address},
                                     {"company", "ORG", &Contact::Company},
                                     {"tel_home", "TEL;HOME", &Contact::TelHome},
@@ -520,7 +523,8 @@ void PrintContacts(Context& context, const Contacts& contacts) {
     else
       context.Out() << "--- " << count << '\n';
     std::vector<Field> values;
-    for (const Member& m : kMembers) values.push_back({m.key, m.name, contact.*(m.field)});
+    for (const Member& m : kMembers)
+      values.push_back({m.key, m.name, contact.*(m.field), m.phone ? contact.*(m.phone) : PhoneText()});
     PrintFields(context, json, values);
     if (context.Options().json) json.EndObject();
   }

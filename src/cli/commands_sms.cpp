@@ -10,6 +10,7 @@
 #include "cli/commands_phone.h"
 #include "cli/json.h"
 #include "encoding/code_page_1250.h"
+#include "encoding/phone_text.h"
 #include "encoding/conversion.h"
 #include "link/phone_link.h"
 #include "services/phonebook.h"
@@ -32,6 +33,14 @@ constexpr int kCannotCreateText = 33;
 
 std::string Utf8(const Text& text) {
   return Cp1250ToUtf8(text);
+}
+
+// The text of a message as it came, beyond the code page too.
+std::string BodyUtf8(const ReceivedMessage& m) {
+  return m.PhoneBody.empty() ? Utf8(m.Body) : PhoneTextToUtf8(m.PhoneBody);
+}
+std::string JoinedUtf8(const ReceivedMessage& m) {
+  return m.PhoneJoined.empty() ? Utf8(m.JoinedText) : PhoneTextToUtf8(m.PhoneJoined);
 }
 
 // The validity of the settings, as the compose dialog counts it.
@@ -118,7 +127,7 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
           .Key("time").Value(IsoStamp(m.TimeStamp))
           .Key("time_shown").Value(Utf8(m.TimeStampText))
           .Key("flags").Value(Utf8(Trim(MessageFlagsText(m, true))))
-          .Key("text").Value(Utf8(m.JoinedText))
+          .Key("text").Value(JoinedUtf8(m))
           .Key("parts").BeginArray();
       // clang-format on
       for (const SmsPartRef& part : m.Parts) json.Value(part.Index);
@@ -135,7 +144,7 @@ int ListMessages(Context& context, std::vector<std::string>& args) {
     context.Out() << "  " << Utf8(m.Address);
     if (names[i] != m.Address) context.Out() << " (" << Utf8(names[i]) << ')';
     context.Out() << Utf8(MessageFlagsText(m, true)) << "\n   ";
-    for (char c : Utf8(m.JoinedText))
+    for (char c : JoinedUtf8(m))
       context.Out() << (c == '\n' ? std::string("\n   ") : std::string(1, c));
     context.Out() << "\n\n";
   }
@@ -151,6 +160,8 @@ struct Compose {
   bool centreGiven = false;
   SmsOptions options;
   bool gsm = false;  // --gsm: the 7-bit alphabet whatever the text holds
+  std::string typed;  // the text as typed, UTF-8
+  PhoneText phone;    // ... when the code page cannot hold it: sent in UCS2
 };
 
 // Takes the options common to sending, storing and encoding. False (with
@@ -199,23 +210,27 @@ bool TakeCompose(Context& context, std::vector<std::string>& args, Compose& c) {
     utf8.assign(std::istreambuf_iterator<char>(context.In()), std::istreambuf_iterator<char>());
     while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) utf8.pop_back();
   }
+  c.typed = utf8;
   c.text = Utf8ToCp1250(utf8);
   if (plain) c.text = RemoveDiacritics(c.text);
+  // Letters beyond the code page (Cyrillic, emoji) go as typed, in UCS2.
+  if (!plain && !FitsCp1250(Utf8ToPhoneText(utf8))) c.phone = Utf8ToPhoneText(utf8);
   // Without a choice the text decides: UCS2 only when the GSM alphabet
   // would lose a character of it.
   if (!c.options.Unicode && !c.gsm) {
-    c.options.Unicode = ChooseSmsAlphabet(c.text) == SmsAlphabet::Ucs2;
+    c.options.Unicode = !c.phone.empty() || ChooseSmsAlphabet(c.text) == SmsAlphabet::Ucs2;
   }
   return true;
 }
 
-// With --gsm: what the recipient reads when it differs from the text.
+// When the recipient reads other letters than were typed (--gsm, or
+// --no-diacritics on a text beyond the code page): what arrives.
 void TellWhatArrives(Context& context, const Compose& c) {
-  if (!c.gsm) return;
-  const Text received = GsmAlphabetText(c.text);
-  if (received == c.text) return;
-  context.Err() << "Abeceda GSM nemá všechny znaky textu; příjemce dostane: " << Utf8(received)
-                << '\n';
+  const bool lost = c.phone.empty() && !FitsCp1250(Utf8ToPhoneText(c.typed));
+  if (!c.gsm && !lost) return;
+  const std::string received = Utf8(c.options.Unicode ? c.text : GsmAlphabetText(c.text));
+  if (received == c.typed) return;
+  context.Err() << "Abeceda GSM nemá všechny znaky textu; příjemce dostane: " << received << '\n';
 }
 
 int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
@@ -226,7 +241,8 @@ int SendOrStore(Context& context, std::vector<std::string>& args, bool send) {
   if (!link) return kExitFailed;
   if (!c.centreGiven) c.centre = ReadServiceCentre(*link);
   std::vector<int> answers;
-  const bool ok = SendOrStoreSms(*link, send, c.text, c.number, c.centre, c.options, &answers);
+  const bool ok =
+      SendOrStoreSms(*link, send, c.text, c.number, c.centre, c.options, &answers, c.phone);
   const int result =
       send ? (ok ? kSentText : kSendFailedText) : (ok ? kStoredText : kStoreFailedText);
   if (!ok) return context.Fail("refused", Utf8(MessageText(result)));
@@ -259,7 +275,7 @@ int EncodeCommand(Context& context, std::vector<std::string>& args) {
   if (!TakeCompose(context, args, c)) return kExitUsage;
   TellWhatArrives(context, c);
   const std::vector<EncodedPart> parts =
-      EncodeSmsParts(c.text, c.number, c.centre, c.options, RandomSmsReference());
+      EncodeSmsParts(c.text, c.number, c.centre, c.options, RandomSmsReference(), c.phone);
   if (parts.empty()) {
     return context.Fail("encoding", "Zprávu nelze zakódovat (číslo příliš krátké nebo dlouhé)");
   }
@@ -418,7 +434,7 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
         .Key("unicode").Value(m.Unicode)
         .Key("udl").Value(m.UserDataLength)
         .Key("header").Value(header)
-        .Key("text").Value(Utf8(m.Body));
+        .Key("text").Value(BodyUtf8(m));
     if (m.Concatenated) {
       json.Key("concatenated").BeginObject()
           .Key("reference").Value(static_cast<int>(m.Reference))
@@ -461,7 +477,7 @@ int DecodeCommand(Context& context, std::vector<std::string>& args) {
     out << "Část:             " << static_cast<int>(m.PartNumber) << '/'
         << static_cast<int>(m.TotalParts) << ", reference " << m.Reference << '\n';
   }
-  out << "Text:             " << Utf8(m.Body) << '\n';
+  out << "Text:             " << BodyUtf8(m) << '\n';
   return kExitOk;
 }
 

@@ -226,12 +226,17 @@ Text ReadSeptets(Bits& bits, int count) {
   return out;
 }
 
-Text ReadUcs2(HexReader& octets, int count) {
+// The code-page text of UCS2 user data; `phone` gets the units themselves
+// when the code page cannot hold them.
+Text ReadUcs2(HexReader& octets, int count, PhoneText& phone) {
   std::vector<char32_t> units;
   for (int i = 0; i + 1 < count; i += 2) {
     const int high = octets.Octet();
     units.push_back(static_cast<char32_t>(high << 8 | octets.Octet()));
   }
+  PhoneText wide;
+  for (char32_t unit : units) wide += static_cast<char16_t>(unit);
+  phone = PhoneTextBeside(wide);
   Text out;
   for (size_t i = 0; i < units.size(); ++i) {
     // A character outside the basic plane is a surrogate pair: one "?".
@@ -397,7 +402,7 @@ void ReadUserData(HexReader& octets, ReceivedMessage& m) {
   }
   count = std::max(0, count - headerOctets);
   if (coding.alphabet == SmsAlphabet::Ucs2) {
-    m.Body = ReadUcs2(octets, count);
+    m.Body = ReadUcs2(octets, count, m.PhoneBody);
     return;
   }
   for (int i = 0; i < count; ++i)
@@ -471,7 +476,13 @@ int EncodeSubmit(SubmitMessage& m, std::span<uint8_t> buffer) {
 
   std::vector<uint8_t> data;  // septets, or octets of 8-bit and UCS2 data
   const auto* body = reinterpret_cast<const uint8_t*>(m.Body.data());
-  for (size_t i = 0; i < m.Body.size(); ++i) {
+  // The text as typed, where the code page cannot hold it: UTF-16 units.
+  for (char16_t unit : m.Unicode ? std::u16string_view(m.PhoneBody) : std::u16string_view()) {
+    data.push_back(static_cast<uint8_t>(unit >> 8));
+    data.push_back(static_cast<uint8_t>(unit & 0xFF));
+  }
+  const size_t bodyLength = m.Unicode && !m.PhoneBody.empty() ? 0 : m.Body.size();
+  for (size_t i = 0; i < bodyLength; ++i) {
     if (m.Unicode) {
       const char32_t c = Cp1250ToUnicode(body[i]);
       data.push_back(static_cast<uint8_t>(c >> 8));
@@ -538,6 +549,25 @@ int SeptetCount(const Text& text) {
   int count = 0;
   for (unsigned char c : text) count += ExtensionCode(c) >= 0 ? 2 : 1;
   return count;
+}
+
+std::vector<PhoneText> SplitUcs2Text(const PhoneText& text) {
+  constexpr size_t kSingle = kMaxUserDataOctets / 2;
+  constexpr size_t kPart = (kMaxUserDataOctets - 7) / 2;
+  if (text.size() <= kSingle) return {text};
+  std::vector<PhoneText> parts;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t length = std::min(kPart, text.size() - at);
+    // A surrogate pair stays in one part.
+    if (at + length < text.size() && text[at + length - 1] >= 0xD800 &&
+        text[at + length - 1] < 0xDC00)
+      --length;
+    parts.push_back(text.substr(at, length));
+    at += length;
+  }
+  if (parts.size() > 255) return {};
+  return parts;
 }
 
 std::vector<Text> SplitSmsText(const Text& text, SmsAlphabet alphabet) {
@@ -626,7 +656,10 @@ void ReadPdu(HexReader& octets, int tpduChars, ReceivedMessage& m) {
     return;
   }
   ReadUserData(octets, m);
-  if (!m.Concatenated) m.JoinedText = m.Body;
+  if (!m.Concatenated) {
+    m.JoinedText = m.Body;
+    m.PhoneJoined = m.PhoneBody;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/phone_text.h"
 #include "encoding/text.h"
 
 namespace kavlor {
@@ -34,6 +35,9 @@ struct SubmitMessage {
   bool StatusReport = false;
   bool EightBit = false;
   bool Unicode = false;  // UCS2 user data; takes precedence over EightBit
+  // With Unicode: the text as typed, sent in place of Body, when the code
+  // page cannot hold it (Cyrillic, emoji as surrogate pairs).
+  PhoneText PhoneBody;
   bool Flash = false;    // message class 0
   int32_t ValidityMinutes = 0;
   bool Concatenated = false;
@@ -67,6 +71,10 @@ uint8_t SubmitDataCoding(const SubmitMessage& message);
 // characters). A character of the extension table takes two septets and is
 // never cut apart. Empty when the text would need more than 255 parts.
 std::vector<Text> SplitSmsText(const Text& text, SmsAlphabet alphabet);
+
+// The same for a text in UTF-16 units going in UCS2: 70 units a message, 66
+// a part, a surrogate pair never cut apart.
+std::vector<PhoneText> SplitUcs2Text(const PhoneText& text);
 
 // Septets the text takes in the 7-bit alphabet with the extension table.
 int SeptetCount(const Text& text);
@@ -122,6 +130,10 @@ struct ReceivedMessage {
   int UserDataLength = 0;
   std::string Header;  // user data header octets without its length octet
   Text Body;           // at most 255 characters
+  // UCS2 user data the code page cannot hold, as it came (UTF-16); empty
+  // otherwise. PhoneJoined is the same for the whole message.
+  PhoneText PhoneBody;
+  PhoneText PhoneJoined;
   bool Flash = false;
   bool EightBit = false;
   bool Unicode = false;

@@ -192,15 +192,21 @@ void JoinConcatenated(SmsList& list) {
       return list[a].PartNumber < list[b].PartNumber;
     });
     Text joined;
+    PhoneText phoneJoined;
+    bool beyondCodePage = false;
     std::vector<SmsPartRef> parts;
     for (int part = 1; part <= list[head].TotalParts; ++part) {
       for (size_t j : members) {
         if (list[j].PartNumber != part) continue;
         joined += list[j].Body;
+        phoneJoined += list[j].PhoneBody.empty() ? Cp1250ToPhoneText(list[j].Body)
+                                                 : list[j].PhoneBody;
+        beyondCodePage = beyondCodePage || !list[j].PhoneBody.empty();
         parts.push_back({list[j].Memory, list[j].Index});
       }
     }
     list[head].JoinedText = std::move(joined);
+    if (beyondCodePage) list[head].PhoneJoined = std::move(phoneJoined);
     list[head].Parts = std::move(parts);
     for (size_t j : members) {
       done[j] = true;
@@ -251,8 +257,17 @@ uint16_t RandomSmsReference() {
 }
 
 std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, const Text& centre,
-                                        const SmsOptions& options, uint16_t reference) {
-  const std::vector<Text> texts = SplitSmsText(text, AlphabetOf(options));
+                                        const SmsOptions& options, uint16_t reference,
+                                        const PhoneText& phoneText) {
+  const bool wide = options.Unicode && !phoneText.empty();
+  std::vector<PhoneText> wideTexts;
+  std::vector<Text> texts;
+  if (wide) {
+    wideTexts = SplitUcs2Text(phoneText);
+    for (const PhoneText& part : wideTexts) texts.push_back(PhoneTextToCp1250(part));
+  } else {
+    texts = SplitSmsText(text, AlphabetOf(options));
+  }
   std::vector<EncodedPart> parts;
   const Text destination = Trim(number);
   const Text serviceCentre = Trim(centre);
@@ -260,6 +275,7 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
     SubmitMessage m = NewSubmit(texts[i], destination, serviceCentre, options.StatusReport,
                                 options.EightBit, options.Flash, options.ValidityMinutes);
     m.Unicode = options.Unicode;
+    if (wide) m.PhoneBody = wideTexts[i];
     if (texts.size() > 1) {
       m.Concatenated = true;
       m.Reference = reference;
@@ -278,7 +294,8 @@ std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, co
 }
 
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
-                    const Text& centre, const SmsOptions& options, std::vector<int>* answers) {
+                    const Text& centre, const SmsOptions& options, std::vector<int>* answers,
+                    const PhoneText& phoneText) {
   if (!link.PhoneReady) return false;
   // The numbers pass the check of every number that goes to the phone:
   // separators are dropped, anything else refuses the message unsent.
@@ -289,7 +306,7 @@ bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& nu
     return false;
   }
   const std::vector<EncodedPart> parts =
-      EncodeSmsParts(text, *destination, *serviceCentre, options, RandomSmsReference());
+      EncodeSmsParts(text, *destination, *serviceCentre, options, RandomSmsReference(), phoneText);
   if (parts.empty()) return false;
   for (const EncodedPart& part : parts) {
     if (!WritePdu(link, (send ? "AT+CMGS=" : "AT+CMGW=") + IntToText(part.TpduLength), part.Hex)) {

@@ -88,15 +88,18 @@ struct EncodedPart {
 uint16_t RandomSmsReference();
 // The parts a message is sent as; empty when the text or an address does not
 // fit (then nothing may be sent). Numbers are trimmed first.
+// With Unicode, a non-empty `phoneText` is what goes (UTF-16, for a text the
+// code page cannot hold), `text` its code-page form.
 std::vector<EncodedPart> EncodeSmsParts(const Text& text, const Text& number, const Text& centre,
-                                        const SmsOptions& options, uint16_t reference);
+                                        const SmsOptions& options, uint16_t reference,
+                                        const PhoneText& phoneText = {});
 // Sends (AT+CMGS) or stores (AT+CMGW) a message, part by part; stops at the
 // first part that fails. True when every part was accepted. `answers` gets,
 // per accepted part, the message reference (+CMGS: <mr>) or the index it was
 // stored at (+CMGW: <index>); -1 where the phone gave none.
 bool SendOrStoreSms(PhoneLink& link, bool send, const Text& text, const Text& number,
                     const Text& centre, const SmsOptions& options,
-                    std::vector<int>* answers = nullptr);
+                    std::vector<int>* answers = nullptr, const PhoneText& phoneText = {});
 
 // An even number of hexadecimal digits (either case), at least one octet.
 bool IsPduHex(std::string_view hex);

@@ -3,6 +3,7 @@
 // in the local contacts table.
 #include <cstdint>
 
+#include "encoding/phone_text.h"
 #include "encoding/text.h"
 
 namespace kavlor {
@@ -25,6 +26,10 @@ struct Contact {
   // BDAY as received; empty when the card had none (an absent birthday stays
   // absent rather than becoming "00000000").
   Text Birthday;
+  // The names as a UTF-8 card gave them, where the code page cannot hold
+  // them (see TextForPhone).
+  PhoneText PhoneDisplayName;
+  PhoneText PhoneName;
   int16_t Index = 0;      // index in the phone's contact store: the key
   int32_t RecordNo = -1;  // record in the contacts table, -1 while it has none
 };

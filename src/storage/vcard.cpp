@@ -4,6 +4,7 @@
 #include <array>
 
 #include "encoding/code_page_1250.h"
+#include "encoding/phone_text.h"
 #include "encoding/conversion.h"
 #include "encoding/text.h"
 #include "storage/contacts_db.h"
@@ -249,6 +250,16 @@ Text DecodeContentValue(const ContentLine& line, bool utf8File, bool decodeLegac
   return Cut(value, kMaxValue);
 }
 
+// The value of a UTF-8 line as the phone's text, when the code page cannot
+// hold it.
+PhoneText ContentBeyondCodePage(const ContentLine& line, bool utf8File) {
+  if (!line.Utf8 && !utf8File) return {};
+  const std::string utf8 = line.QuotedPrintable ? std::string(QuotedPrintableBytes(line.Value))
+                           : utf8File           ? std::string(Unescape(line.Value))
+                                                : std::string(line.Value);
+  return PhoneTextBeside(Utf8ToPhoneText(utf8));
+}
+
 void AppendContentLine(std::string& buffer, std::string_view head, std::string_view value,
                        bool readerDecodes) {
   const bool hasBreak = value.find_first_of("\r\n") != std::string_view::npos;
@@ -343,9 +354,11 @@ VcardReader ReadVCard(std::string_view data) {
         Take(card.Category, decoded(true));
         break;
       case VcardKeyword::Fn:
+        if (card.DisplayName.empty()) card.PhoneDisplayName = ContentBeyondCodePage(line, modernFile);
         Take(card.DisplayName, decoded(true));
         break;
       case VcardKeyword::N:
+        if (card.Name.empty()) card.PhoneName = ContentBeyondCodePage(line, modernFile);
         Take(card.Name, decoded(true));
         break;
       case VcardKeyword::Adr:

@@ -110,12 +110,16 @@ TEST_F(ObjectCommandsTest, AnAddressBookExportShowsWhatAnImportKeeps) {
   WriteFile(Path("export.vcf"),
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jiří Šťastný\r\nN:Šťastný;Jiří;;;\r\n"
             "TEL;TYPE=CELL:+420 601 000 001\r\nEND:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov=E1k;Jan\r\nTEL;WORK;FAX:5\r\nEND:VCARD\r\n");
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov=E1k;Jan\r\nTEL;WORK;FAX:5\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Иван Петров 😀\r\nN:Петров;Иван;;;\r\n"
+            "END:VCARD\r\n");
   Outcome o = RunProgram({KavlorPath(), "vcard", "show", Path("export.vcf")});
   EXPECT_EQ(o.exit, 0) << o.err;
+  // Names beyond the code page are shown as the card has them.
   EXPECT_EQ(o.out,
             "--- 1\nFN: Jiří Šťastný\nN: Šťastný;Jiří;;;\nTEL;CELL: +420601000001\n"
-            "--- 2\nN: Novák;Jan\nTEL;FAX: 5\n");
+            "--- 2\nN: Novák;Jan\nTEL;FAX: 5\n"
+            "--- 3\nFN: Иван Петров 😀\nN: Петров;Иван;;;\n");
   EXPECT_EQ(RunProgram({KavlorPath(), "vcard", "show", Path("none.vcf")}).exit, 1);
   WriteFile(Path("calendar.vcf"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
   Outcome noCard = RunProgram({KavlorPath(), "vcard", "show", Path("calendar.vcf")});

@@ -214,6 +214,77 @@ TEST_F(SmsCommands, CzechTextGoesInUcs2AndAsciiInTheGsmAlphabet) {
   EXPECT_TRUE(Has(Kavlor(sim, {"sms", "list"}).out, "   Čeština: ěščřžýáíé\n"));
 }
 
+std::string Utf8Hex(const std::string& text) {
+  static const char* kDigits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// Texts beyond the GSM alphabet and code page 1250 go in UCS2 as typed, an
+// emoji as a surrogate pair, never cut between parts: libGammu reads each
+// part as we sent it, and our decoder reads libGammu's PDUs as they are.
+TEST_F(SmsCommands, TextsBeyondTheCodePageTravelIntactInUcs2) {
+  const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600
+  std::string long_text = "a";
+  for (int i = 0; i < 40; ++i) long_text += emoji;  // 81 units: the 67th is a pair's first
+  struct Row {
+    std::string text;
+    std::vector<std::string> parts;  // as each part arrives
+  };
+  const std::vector<Row> rows = {
+      {"Привет € " + emoji, {"Привет € " + emoji}},
+      {"Čeněk Šťastný " + emoji, {"Čeněk Šťastný " + emoji}},
+      {"Καλημέρα", {"Καλημέρα"}},
+      {long_text, {long_text.substr(0, 1 + 32 * 4), long_text.substr(1 + 32 * 4)}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    Outcome encoded =
+        Offline({"pdu", "encode", "--to", "+420601234567", "--smsc", "+420603052000", row.text});
+    ASSERT_EQ(encoded.exit, 0) << encoded.err;
+    EXPECT_EQ(encoded.err, "");
+    std::vector<std::string> pdus;
+    for (size_t at = 0, end; (end = encoded.out.find('\n', at)) != std::string::npos; at = end + 1)
+      pdus.push_back(encoded.out.substr(at, end - at));
+    ASSERT_EQ(pdus.size(), row.parts.size());
+    std::string requests;
+    for (const std::string& pdu : pdus) requests += "decode\t" + pdu + "\n";
+    Outcome gammu = RunProgram({"/usr/bin/python3", KAVLOR_TEST_DATA "/interop/gammu_pdu.py"},
+                               {.input = requests});
+    EXPECT_EQ(gammu.exit, 0) << gammu.err;
+    for (size_t i = 0; i < pdus.size(); ++i) {
+      EXPECT_TRUE(Has(gammu.out, "\t" + Utf8Hex(row.parts[i]) + "\tUnicode_No_Compression\t"))
+          << gammu.out;
+      Outcome ours = Offline({"--json", "pdu", "decode", pdus[i]});
+      EXPECT_TRUE(Has(ours.out, "\"text\":\"" + row.parts[i] + "\"")) << ours.out;
+    }
+    // libGammu's own deliver PDU of the text, read by us.
+    if (row.parts.size() == 1) {
+      Outcome theirs =
+          RunProgram({"/usr/bin/python3", KAVLOR_TEST_DATA "/interop/gammu_pdu.py"},
+                     {.input = "encode\tUnicode_No_Compression\t-1\t0\t+420601234567\t"
+                               "+420603052000\t" +
+                               Utf8Hex(row.text) + "\n"});
+      ASSERT_EQ(theirs.exit, 0) << theirs.err;
+      const std::string pdu = theirs.out.substr(0, theirs.out.find('\n'));
+      Outcome ours = Offline({"pdu", "decode", pdu});
+      EXPECT_TRUE(Has(ours.out, "Text:             " + row.text + "\n")) << pdu << ours.out;
+    }
+  }
+  // Forced into the GSM alphabet, the recipient's text is said first.
+  Outcome forced = Offline({"pdu", "encode", "--gsm", "--to", "+420601234567", "Привет"});
+  EXPECT_TRUE(Has(forced.err, "příjemce dostane: ??????")) << forced.err;
+
+  // Stored on the phone and listed back as typed.
+  Phonesim sim;
+  Outcome stored = Kavlor(sim, {"--json", "sms", "store", "--to", "+420601234567", long_text});
+  EXPECT_TRUE(Has(stored.out, "\"alphabet\":\"ucs2\"")) << stored.out << stored.err;
+  EXPECT_TRUE(Has(Kavlor(sim, {"sms", "list"}).out, "   " + long_text + "\n"));
+}
+
 TEST_F(SmsCommands, UnreadListAndDeletingEveryMessage) {
   Phonesim sim;
   Outcome unread = Kavlor(sim, {"--json", "sms", "list", "--unread"});
