@@ -90,6 +90,22 @@ BackupPlace FolderPlace(const Settings& settings, const std::string& folder);
 // The list of the backup's files: Folder + FileBase + "_zaloha.txt".
 std::string ManifestPath(const BackupPlace& place);
 
+// The phone a backup came from, as it names itself (AT+CGMI, AT+CGMM,
+// AT+CGSN).
+struct PhoneIdentity {
+  Text Maker;
+  Text Model;
+  Text Imei;
+  bool Empty() const { return Maker.empty() && Model.empty() && Imei.empty(); }
+  // Another phone: both known and any of the three differs.
+  bool OtherThan(const PhoneIdentity& other) const {
+    return !Empty() && !other.Empty() &&
+           (Maker != other.Maker || Model != other.Model || Imei != other.Imei);
+  }
+};
+// "Kavlor S55 (IMEI 350000000000001)", in code page 1250.
+Text PhoneTitle(const PhoneIdentity& phone);
+
 // A logo or a melody in its slot (melodies: the cleaned copy).
 struct SlotObject {
   int Slot = 0;
@@ -117,6 +133,7 @@ struct PhoneBackup {
   std::vector<SlotObject> Melodies;
   NetworkList Operators{NetworkList::Order::ByPosition};
   DeviceInfo Info;
+  PhoneIdentity Phone;  // read with every backup
 };
 
 struct BackupProgress {
@@ -244,9 +261,26 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
 // commands, say) looks just like that.
 void CompareWithEarlierBackup(const BackupPlace& place, const PhoneBackup& data,
                               BackupReport& report);
-// Loads the kinds of a backup that are held completely (and asked for).
-// nullopt when the place has no backup list; `error` tells which file failed.
-std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error);
+// What a load found of the backup's files before anything was planned.
+struct BackupProof {
+  // In: rows of the local phonebook or its contacts table that differ from
+  // the backup's are taken as they are now (--accept-changed); never so
+  // by default.
+  bool AcceptChanged = false;
+  std::vector<std::string> Proved;    // bytes or rows as the backup wrote them
+  std::vector<std::string> Accepted;  // rows changed since, taken as asked
+  // Listed by an earlier version without digests: loaded on their counts.
+  std::vector<std::string> Unproved;
+  std::string Changed;       // the file that differs from the backup: nothing was loaded
+  bool ChangedRows = false;  // it is proved by its rows (AcceptChanged would take it)
+};
+
+// Loads the kinds of a backup that are held completely (and asked for),
+// each file proved first by the digest the list holds for it. nullopt when
+// the place has no backup list or a file is missing, damaged or changed;
+// `error` tells which file failed.
+std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error,
+                                      BackupProof* proof = nullptr);
 
 // A card as the phone keeps it: its bytes as read, or (a backup of the
 // contacts table alone) the vCard made of the contact.
@@ -291,6 +325,7 @@ struct RestoreSession {
   BackupReport PhoneRead;
   std::array<KindDiff, kBackupKindCount> Diffs{};
   std::string BackupDbf;  // the backup's contacts table, for writing cards
+  BackupProof Proof;
   bool PhoneReadComplete() const { return PhoneRead.Complete(); }
   bool NothingToDo() const;
 };
@@ -298,9 +333,12 @@ struct RestoreSession {
 // Loads the backup, reads the phone's state of the same kinds and compares.
 // nullopt when the backup cannot be loaded (`error` names the file). The
 // caller holds the place's folder (HoldBackupFolder) until the restore ends.
+// `proof` (when given) says whether changed phonebook rows are accepted
+// and gets what the load proved, also when it failed.
 std::optional<RestoreSession> PrepareRestore(PhoneLink& link, KindSet kinds,
                                              const BackupPlace& place, BackupObserver& observer,
-                                             const Settings& settings, std::string& error);
+                                             const Settings& settings, std::string& error,
+                                             BackupProof* proof = nullptr);
 KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup& phone);
 
 struct KindOutcome {

@@ -18,6 +18,7 @@
 #include "services/objects.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
+#include "storage/digest.h"
 #include "storage/local_phonebook.h"
 #include "storage/settings.h"
 #include "storage/vcalendar.h"
@@ -47,8 +48,11 @@ class KindWriter {
   KindWriter(StagedFiles& staged, const BackupPlace& place, ManifestKind& entry)
       : staged_(staged), place_(place), entry_(entry) {}
 
+  // Every file so written is proved by the digest of its bytes.
   bool Put(const std::string& target, std::string_view content, int slot = -1) {
     entry_.Files.emplace_back(slot, ListedPath(place_, target));
+    entry_.Digests[entry_.Files.back().second] = {false, static_cast<int64_t>(content.size()),
+                                                  Sha256Hex(content)};
     last_ = target;
     return staged_.Put(target, content);
   }
@@ -58,6 +62,10 @@ class KindWriter {
     last_ = target;
     return staged_.Path(target);
   }
+  // The proof of a file written at its staged path.
+  void Prove(const std::string& target, FileDigest digest) {
+    entry_.Digests[ListedPath(place_, target)] = std::move(digest);
+  }
   const std::string& LastTarget() const { return last_; }
 
  private:
@@ -66,6 +74,35 @@ class KindWriter {
   ManifestKind& entry_;
   std::string last_;
 };
+
+FileDigest RowsDigest(std::vector<std::string> rows) {
+  std::sort(rows.begin(), rows.end());
+  std::string joined;
+  for (const std::string& row : rows) joined += row + "\n";
+  return {true, static_cast<int64_t>(rows.size()), Sha256Hex(joined)};
+}
+
+// The rows of the local phonebook's text file, in an order of their own: the
+// desktop program keeps the list sorted its way and saves it whole.
+FileDigest TextRowsDigest(const EntryList& entries) {
+  const std::string text = RenderLocalPhonebook(entries);
+  std::vector<std::string> rows;
+  for (const std::string_view line : SplitLines(text)) rows.emplace_back(line);
+  return RowsDigest(std::move(rows));
+}
+
+// The contacts table's records by their columns: the header, which holds the
+// date of the last change, and the record numbers do not count.
+FileDigest TableRowsDigest(const ContactList& contacts) {
+  std::vector<std::string> rows;
+  for (const Contact& contact : contacts) {
+    std::string row;
+    for (int column = 1; column <= kContactColumnCount; ++column)
+      row += ContactColumnText(contact, column) + '\x1f';
+    rows.push_back(std::move(row));
+  }
+  return RowsDigest(std::move(rows));
+}
 
 // The names the code page cannot hold, in a file of their own beside the
 // phonebook's: UTF-8, a line an entry, keyed by memory, position and number:
@@ -151,6 +188,11 @@ bool WritePhonebook(KindWriter& writer, const PhoneBackup& data, const BackupPla
   }
   CopyPhoneListTo(data.Phonebook, book.Entries);
   if (!SaveLocalPhonebook(book)) return false;
+  // The proof is of the rows as a restore will read them.
+  const LocalPhonebook written = LoadLocalPhonebook(text);
+  if (written.LoadFailed || written.Contacts.Error() != 0) return false;
+  writer.Prove(place.PhonebookFile, TextRowsDigest(written.Entries));
+  writer.Prove(ChangeExtension(place.PhonebookFile, "DBF"), TableRowsDigest(written.Contacts));
   const std::string names = RenderUnicodeNames(data.Phonebook);
   return names.empty() ||
          writer.Put(place.Folder + place.FileBase + std::string(kUnicodeNamesSuffix), names);
@@ -243,7 +285,7 @@ bool WholeMidiFile(std::string_view bytes) {
 
 // False when a file is missing or damaged; `failed` names the file read last.
 bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& place,
-              PhoneBackup& data, std::string& failed) {
+              PhoneBackup& data, std::string& failed, BackupProof& proof) {
   std::vector<std::pair<int, std::string>> files;
   for (const auto& [slot, listed] : entry.Files)
     files.emplace_back(slot, ResolvedPath(place, listed));
@@ -261,6 +303,21 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       if (book.Contacts.Error() != 0) {
         failed = ChangeExtension(files[0].second, "DBF");
         return false;
+      }
+      const FileDigest rows[] = {TextRowsDigest(book.Entries), TableRowsDigest(book.Contacts)};
+      for (size_t i = 0; i < std::min<size_t>(2, files.size()); ++i) {
+        const auto recorded = entry.Digests.find(entry.Files[i].second);
+        if (recorded == entry.Digests.end() || !recorded->second.Rows) continue;
+        failed = files[i].second;
+        if (recorded->second == rows[i]) {
+          proof.Proved.push_back(failed);
+        } else if (proof.AcceptChanged) {
+          proof.Accepted.push_back(failed);
+        } else {
+          proof.Changed = failed;
+          proof.ChangedRows = true;
+          return false;
+        }
       }
       data.Phonebook = std::move(book.Entries);
       data.Cards = std::move(book.Contacts);
@@ -341,6 +398,37 @@ int LoadedItems(BackupKind kind, const PhoneBackup& data) {
       break;
   }
   return -1;
+}
+
+// Checks the files of a kind that the list proves by their bytes (the
+// local phonebook's are proved by their rows when read). A kind the list
+// proves has every file proved: one without a digest is as changed. False
+// when a file differs or cannot be read (`failed` names it).
+bool ProveBytes(const ManifestKind& entry, const BackupPlace& place, BackupProof& proof,
+                std::string& failed) {
+  for (const auto& [slot, listed] : entry.Files) {
+    const std::string path = ResolvedPath(place, listed);
+    const auto digest = entry.Digests.find(listed);
+    if (digest == entry.Digests.end()) {
+      if (entry.Digests.empty()) {
+        proof.Unproved.push_back(path);
+        continue;
+      }
+      proof.Changed = failed = path;
+      return false;
+    }
+    if (digest->second.Rows) continue;
+    std::string content;
+    failed = path;
+    if (ReadWholeFile(path, content) != 0) return false;
+    if (static_cast<int64_t>(content.size()) != digest->second.Size ||
+        Sha256Hex(content) != digest->second.Sha256) {
+      proof.Changed = path;
+      return false;
+    }
+    proof.Proved.push_back(path);
+  }
+  return true;
 }
 
 }  // namespace
@@ -475,6 +563,7 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
   fs::create_directories(place.Folder, error);
   Manifest manifest = ReadManifest(ManifestPath(place)).value_or(Manifest());
   manifest.Stamp = StampFormat(now.Now());
+  if (!data.Phone.Empty()) manifest.Phone = data.Phone;
   StagedFiles staged(place.Folder);
   auto failed = [&] {
     report.FailedFile = staged.FailedFile();
@@ -504,7 +593,10 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
   return staged.Commit() || failed();
 }
 
-std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error) {
+std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, std::string& error,
+                                      BackupProof* proofOut) {
+  BackupProof own;
+  BackupProof& proof = proofOut ? *proofOut : own;
   const std::optional<Manifest> manifest = ReadManifest(ManifestPath(place));
   if (!manifest) {
     error = ManifestPath(place);
@@ -521,11 +613,14 @@ std::optional<PhoneBackup> LoadBackup(const BackupPlace& place, KindSet kinds, s
     std::string failed = ManifestPath(place);
     // A truncated, emptied or foreign file yields another count than the
     // backup wrote: restoring it would delete what it lost.
-    if (!LoadKind(kind, found->second, place, data, failed)) {
+    const size_t accepted = proof.Accepted.size();
+    if (!ProveBytes(found->second, place, proof, failed) ||
+        !LoadKind(kind, found->second, place, data, failed, proof)) {
       error = failed;
       return std::nullopt;
     }
-    const int items = LoadedItems(kind, data);
+    // Rows taken as they are now have a count of their own.
+    const int items = proof.Accepted.size() > accepted ? -1 : LoadedItems(kind, data);
     if (items >= 0 && items != found->second.Items) {
       // A file per item: a missing line of the list is the list's fault.
       const bool perItem =

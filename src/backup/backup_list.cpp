@@ -1,5 +1,7 @@
 #include "backup/backup_list.h"
 
+#include <algorithm>
+
 #include "encoding/text.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
@@ -9,7 +11,57 @@ namespace {
 
 constexpr std::string_view kManifestHeader = "kavlor-zaloha 1";
 
+// "<file> <size> <sha256>": the path may hold spaces, the last two fields
+// cannot.
+void ParseDigestLine(std::string_view rest, bool rows, ManifestKind& entry) {
+  const size_t last = rest.rfind(' ');
+  if (last == std::string_view::npos || last == 0) return;
+  const size_t before = rest.rfind(' ', last - 1);
+  if (before == std::string_view::npos || before == 0) return;
+  const std::string_view path = rest.substr(0, before);
+  const std::string_view size = rest.substr(before + 1, last - before - 1);
+  const std::string_view digest = rest.substr(last + 1);
+  const auto value = TextToInt(size);
+  if (!value || *value < 0 || digest.size() != 64) return;
+  entry.Digests[std::string(path)] = {rows, *value, std::string(digest)};
+}
+
+// Quotes and line ends cannot be part of a field of the list.
+std::string Field(const Text& text) {
+  std::string out;
+  for (const char c : text) out += c == '"' || c == '\r' || c == '\n' ? ' ' : c;
+  return out;
+}
+
+// "info <IMEI or -> "<maker>" "<model>"": the kind's name first, so that a
+// version without this line, which takes the word after the first as a
+// kind, finds no new kind in it.
+void ParsePhoneLine(std::string_view rest, PhoneIdentity& phone) {
+  const std::vector<std::string_view> quoted = SplitText(rest, '"');
+  if (quoted.size() < 4) return;
+  const Text first = Trim(quoted[0]);
+  const std::vector<std::string_view> head = SplitText(first, ' ');
+  if (head.size() != 2 || head[0] != "info") return;
+  phone.Imei = head[1] == "-" ? Text() : Text(head[1]);
+  phone.Maker = Text(quoted[1]);
+  phone.Model = Text(quoted[3]);
+}
+
+std::string PhoneLine(const PhoneIdentity& phone) {
+  std::string imei = Field(phone.Imei);
+  std::replace(imei.begin(), imei.end(), ' ', '_');
+  return "telefon info " + (imei.empty() ? std::string("-") : imei) + " \"" + Field(phone.Maker) +
+         "\" \"" + Field(phone.Model) + "\"\r\n";
+}
+
 }  // namespace
+
+Text PhoneTitle(const PhoneIdentity& phone) {
+  Text title = phone.Maker;
+  if (!phone.Model.empty()) title += (title.empty() ? "" : " ") + phone.Model;
+  if (!phone.Imei.empty()) title += (title.empty() ? "" : " ") + ("(IMEI " + phone.Imei + ")");
+  return title;
+}
 
 std::string_view StateWord(KindState state) {
   switch (state) {
@@ -36,6 +88,14 @@ std::optional<Manifest> ParseManifest(std::string_view content) {
       manifest.Stamp = std::string(rest);
       continue;
     }
+    if (word == "telefon") {
+      ParsePhoneLine(rest, manifest.Phone);
+      continue;
+    }
+    if (word != "druh" && word != "soubor" && word != "pameti" && word != "sloty" &&
+        word != "otisk" && word != "otisk-radku") {
+      continue;  // a line of a later version
+    }
     const size_t next = rest.find(' ');
     const std::string kind(rest.substr(0, next));
     rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
@@ -59,6 +119,8 @@ std::optional<Manifest> ParseManifest(std::string_view content) {
       for (const std::string_view number : SplitText(rest, ' ')) {
         if (auto slot = TextToInt(number)) entry.Slots.push_back(*slot);
       }
+    } else {
+      ParseDigestLine(rest, word == "otisk-radku", entry);
     }
   }
   return manifest;
@@ -90,7 +152,14 @@ std::string RenderManifest(const Manifest& manifest) {
       for (int slot : kind.Slots) out += " " + IntToText(slot);
       out += "\r\n";
     }
+    for (const auto& [slot, path] : kind.Files) {
+      const auto digest = kind.Digests.find(path);
+      if (digest == kind.Digests.end()) continue;
+      out += std::string(digest->second.Rows ? "otisk-radku " : "otisk ") + name + " " + path +
+             " " + std::to_string(digest->second.Size) + " " + digest->second.Sha256 + "\r\n";
+    }
   }
+  if (!manifest.Phone.Empty()) out += PhoneLine(manifest.Phone);
   return out;
 }
 

@@ -6,6 +6,7 @@
 //   Manifest m = ReadManifest(ManifestPath(place)).value_or(Manifest());
 //   m.Kinds["sms"].Files.emplace_back(-1, ListedPath(place, file));
 //   std::string text = RenderManifest(m);
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,16 @@ namespace kavlor {
 // The state as the list names it: "uplny", "zadny", "neuplny".
 std::string_view StateWord(KindState state);
 
+// What proves a file: the SHA-256 of its bytes, or for the local phonebook
+// and its contacts table (files the desktop program rewrites, the table
+// with the date of its last change in its header) of its rows as read.
+struct FileDigest {
+  bool Rows = false;
+  int64_t Size = 0;  // bytes, or rows
+  std::string Sha256;
+  bool operator==(const FileDigest&) const = default;
+};
+
 // One kind's part of the list of files.
 struct ManifestKind {
   std::string State;
@@ -27,11 +38,13 @@ struct ManifestKind {
   std::vector<std::pair<int, std::string>> Files;  // slot (-1: none), path as written
   std::vector<int> Slots;
   MemorySet Memories = 0;
+  std::map<std::string, FileDigest> Digests;  // by the path as written
 };
 
 struct Manifest {
   std::string Stamp;
   std::map<std::string, ManifestKind> Kinds;
+  PhoneIdentity Phone;  // empty for a list of an earlier version
 };
 
 // nullopt when the text is not a list of files.

@@ -522,15 +522,20 @@ KindDiff DiffKind(BackupKind kind, const PhoneBackup& backup, const PhoneBackup&
 
 std::optional<RestoreSession> PrepareRestore(PhoneLink& link, KindSet kinds,
                                              const BackupPlace& place, BackupObserver& observer,
-                                             const Settings& settings, std::string& error) {
+                                             const Settings& settings, std::string& error,
+                                             BackupProof* proof) {
   kinds &= RestorableKinds();
   // The cards come with the phonebook's contacts table as well as with the
   // vCard files; either restores memory AD.
   const KindSet cardKinds = KindBit(BackupKind::Phonebook) | KindBit(BackupKind::Cards);
   if ((kinds & cardKinds) != 0) kinds |= cardKinds;
-  std::optional<PhoneBackup> backup = LoadBackup(place, kinds, error);
+  BackupProof own;
+  if (proof) own.AcceptChanged = proof->AcceptChanged;
+  std::optional<PhoneBackup> backup = LoadBackup(place, kinds, error, &own);
+  if (proof) *proof = own;
   if (!backup) return std::nullopt;
   RestoreSession session;
+  session.Proof = std::move(own);
   const bool cardsHeld = HasKind(backup->Kinds, BackupKind::Cards) ||
                          (HasKind(backup->Kinds, BackupKind::Phonebook) &&
                           MemoryInSet(backup->PhonebookMemories, kMemoryAD));

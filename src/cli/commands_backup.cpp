@@ -343,10 +343,32 @@ void PrintRestore(Context& context, const RestoreSession& session, const Restore
   if (report.Stopped) out << "Obnova nebyla dokončena: přerušeno uživatelem.\n";
 }
 
+// Which files the list of the backup proved, and what it could not prove.
+void PrintProof(Context& context, const BackupProof& proof, bool show) {
+  std::ostream& out = context.Out();
+  if (!proof.Unproved.empty()) {
+    out << "Zálohu zapsala starší verze bez otisků souborů: soubory nelze ověřit, obnova se "
+           "řídí jen počty položek.\n";  // en: "The backup was written by an earlier version
+                                         // without file digests: the files cannot be proved,
+                                         // the restore goes by the item counts alone."
+  }
+  for (const std::string& file : proof.Accepted) {
+    out << "  Přijat změněný soubor (--accept-changed): " << file
+        << '\n';  // en: "Changed file accepted (--accept-changed): "
+  }
+  if (!show) return;
+  for (const std::string& file : proof.Proved)
+    out << "  Ověřen otiskem: " << file << '\n';  // en: "Proved by its digest: "
+  for (const std::string& file : proof.Unproved)
+    out << "  Neověřen: " << file << '\n';  // en: "Not proved: "
+}
+
 int Restore(Context& context, std::vector<std::string>& args) {
   const std::string folder = TakeValue(args, "--from");
   const bool yes = TakeFlag(args, "--yes");
   const bool show = TakeFlag(args, "--show");
+  BackupProof proof;
+  proof.AcceptChanged = TakeFlag(args, "--accept-changed");
   const auto kinds = TakeKinds(context, args);
   if (!kinds) return kExitUsage;
   TakeExact(context, args);
@@ -363,8 +385,18 @@ int Restore(Context& context, std::vector<std::string>& args) {
   TerminalObserver observer(context, *link);
   std::string error;
   std::optional<RestoreSession> session =
-      PrepareRestore(*link, *kinds, place, observer, context.Settings(), error);
+      PrepareRestore(*link, *kinds, place, observer, context.Settings(), error, &proof);
   observer.Done();
+  if (!session && !proof.Changed.empty()) {
+    context.Err() << "Soubor se od zálohy změnil: " << proof.Changed
+                  << "; nic nebylo zapsáno.\n";  // en: "The file changed since the backup: ...;
+                                                 // nothing was written."
+    if (proof.ChangedRows) {
+      context.Err() << "Místní seznam v dnešní podobě obnoví volba --accept-changed.\n";
+      // en: "The option --accept-changed restores the local list as it is now."
+    }
+    return kExitFailed;
+  }
   if (!session) {
     context.Err() << "Zálohu nelze načíst: " << error << '\n';
     return kExitFailed;
@@ -380,6 +412,7 @@ int Restore(Context& context, std::vector<std::string>& args) {
   }
   if (!context.Options().json) {
     context.Out() << "Obnova ze zálohy " << place.Folder << " — oproti telefonu:\n";
+    PrintProof(context, session->Proof, show);
     PrintDiff(context, *session, *kinds, show);
   }
   if (session->NothingToDo()) {
@@ -414,13 +447,16 @@ const Registration backup{{"backup",
                            "--json       {complete, stopped, phone_silent, folder, kinds}"}};
 
 const Registration restore{{"restore",
-                            "restore [--from SLOŽKA] [--only ...] [--show] [--yes] [--exact]",
+                            "restore [--from SLOŽKA] [--only ...] [--show] [--yes] [--exact] "
+                            "[--accept-changed]",
                             "obnova telefonu ze zálohy (zapíše jen rozdíly)", Restore,
                             "--from SLOŽKA  obnoví ze složky (jinak ze složek profilu)\n"
                             "--only DRUHY   jen některé druhy, oddělené čárkami\n"
                             "--show         vypíše položky, které přidá, změní a smaže\n"
                             "--yes          zapíše bez ptaní\n"
                             "--exact        čte po jedné položce, bez záznamu o telefonu\n"
+                            "--accept-changed  obnoví i místní seznam změněný od zálohy\n"
+                            // en: "also restores a local list changed since the backup"
                             "--json         {ok, undo, kinds}"}};
 
 }  // namespace

@@ -368,32 +368,178 @@ std::string Writes(const std::string& log) {
 struct Damage {
   const char* name;
   const char* file;
-  enum { Truncated, Emptied, Garbage } how;
+  enum How {
+    Truncated,
+    Emptied,
+    Garbage,
+    BitFlip,
+    Appended,
+    HeaderEdit,
+    Reordered,
+    ReEncoded,
+    Swapped,
+  } how;
 };
 
-class DamagedBackup : public ::testing::TestWithParam<Damage> {};
+// One backup of the seeded phone for every damage, and one of the plain
+// modem for the files it swaps in.
+class DamagedBackup : public ::testing::TestWithParam<Damage> {
+ protected:
+  static void SetUpTestSuite() {
+    seeded_ = new TempFolder;
+    other_ = new TempFolder;
+    Phonesim phone;
+    Kavlor(*seeded_, {"--device", phone.Device(), "backup"});
+    Phonesim modem({"--profile", "generic"});
+    Kavlor(*other_, {"--device", modem.Device(), "backup"});
+  }
+  static void TearDownTestSuite() {
+    delete seeded_;
+    delete other_;
+  }
+  static TempFolder* seeded_;
+  static TempFolder* other_;
+};
+TempFolder* DamagedBackup::seeded_ = nullptr;
+TempFolder* DamagedBackup::other_ = nullptr;
+
+// The file as the damage leaves it.
+std::string Damaged(const Damage& damage, std::string bytes, const std::string& other) {
+  const bool bitmap = std::string_view(damage.file).ends_with(".BMP");
+  const bool midi = std::string_view(damage.file).ends_with(".MID");
+  switch (damage.how) {
+    case Damage::Truncated:
+      return bytes.substr(0, bytes.size() / 2);
+    case Damage::Emptied:
+      return {};
+    case Damage::Garbage:
+      return std::string(bytes.size(), '\x5a');
+    case Damage::BitFlip:
+      bytes[bytes.size() * 2 / 3] ^= 0x24;
+      return bytes;
+    case Damage::Appended:
+      return bytes + std::string(65536, '\0');
+    case Damage::HeaderEdit:
+      if (bitmap) {
+        bytes[10] = static_cast<char>(bytes[10] - 2);  // the offset to the pixels
+      } else if (midi) {
+        bytes[9] = 1;  // format 1
+      } else {
+        bytes[0] = static_cast<char>(std::islower(bytes[0]) ? std::toupper(bytes[0])
+                                                            : std::tolower(bytes[0]));
+      }
+      return bytes;
+    case Damage::Reordered: {
+      // The first two lines change places.
+      const size_t first = bytes.find('\n') + 1;
+      const size_t second = bytes.find('\n', first) + 1;
+      return bytes.substr(first, second - first) + bytes.substr(0, first) + bytes.substr(second);
+    }
+    case Damage::ReEncoded: {
+      // Saved again as UTF-16 by an editor: a byte-order mark, each
+      // character in two bytes.
+      std::string wide = "\xff\xfe";
+      for (const char c : bytes) wide += std::string{c, '\0'};
+      return wide;
+    }
+    case Damage::Swapped:
+      return other;
+  }
+  return bytes;
+}
 
 // A damaged file of any kind makes the restore refuse the backup before it
-// plans anything: an empty phone gets no write at all.
+// plans anything, naming the file: an empty phone gets no write at all.
 TEST_P(DamagedBackup, IsRefusedAndNothingIsWritten) {
   const Damage& damage = GetParam();
   TempFolder home;
-  {
-    Phonesim phone;
-    ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
-  }
+  fs::copy(seeded_->Path(), home.Path(), fs::copy_options::recursive);
+  fs::remove(home / ".kavlor-zaloha.lock");
   const std::string path = home / damage.file;
   const std::string bytes = ReadFile(path);
   ASSERT_FALSE(bytes.empty()) << damage.file;
-  WriteFile(path, damage.how == Damage::Truncated ? bytes.substr(0, bytes.size() / 2)
-                  : damage.how == Damage::Emptied ? std::string()
-                                                  : std::string(bytes.size(), '\x5a'));
+  std::string other;
+  if (damage.how == Damage::Swapped) {
+    const std::string name = damage.file;
+    // A card, logo or melody of another slot; the plain modem's phonebook.
+    other = ReadFile(name == "KAVLORDE_AD2.VCF" ? home / "KAVLORDE_AD3.VCF"
+                     : name == "KAVLORD0.BMP"   ? home / "KAVLORD2.BMP"
+                     : name == "KAVLORD2.MID"   ? home / "KAVLORD5.MID"
+                                                : *other_ / damage.file);
+    ASSERT_FALSE(other.empty());
+    ASSERT_NE(other, bytes);
+  }
+  WriteFile(path, Damaged(damage, bytes, other));
   const std::string log = home / "phone.log";
   Phonesim empty({"--empty", "--log", log});
   Outcome restore = Kavlor(home, {"--device", empty.Device(), "restore", "--yes"}, "4321\n");
   EXPECT_EQ(restore.exit, 1);
-  EXPECT_NE(restore.err.find("Zálohu nelze načíst: " + path), std::string::npos) << restore.err;
+  const bool named = restore.err.find("Soubor se od zálohy změnil: " + path) != std::string::npos ||
+                     restore.err.find("Zálohu nelze načíst: " + path) != std::string::npos;
+  EXPECT_TRUE(named) << restore.err;
   EXPECT_EQ(Writes(ReadFile(log)), "");
+}
+
+// The local phonebook is proved by its rows: saved again in another order
+// it is the backup's; with a name changed it is restored only when asked by
+// name, and the plan says so.
+TEST(Restore, AChangedLocalPhonebookIsRestoredOnlyWithAcceptChanged) {
+  TempFolder home;
+  Phonesim phone;
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  const std::string path = home / "KAVLORDE.csv";
+  std::string rows = ReadFile(path);
+  const size_t second = rows.find("\r\n") + 2;
+  WriteFile(path, rows.substr(second) + rows.substr(0, second));
+  // The desktop program's save of the contacts table writes its date.
+  std::string table = ReadFile(home / "KAVLORDE.DBF");
+  table[1] = 99;
+  WriteFile(home / "KAVLORDE.DBF", table);
+  Outcome same = Kavlor(home, {"--device", phone.Device(), "restore", "--show", "--yes"});
+  EXPECT_EQ(same.exit, 0) << same.err;
+  EXPECT_NE(same.out.find("Ověřen otiskem: " + path + "\n"), std::string::npos) << same.out;
+  EXPECT_NE(same.out.find("Ověřen otiskem: " + (home / "KAVLORDE.DBF")), std::string::npos);
+  EXPECT_NE(same.out.find("Telefon odpovídá záloze"), std::string::npos) << same.out;
+
+  const size_t name = rows.find("\"Jana\"");
+  ASSERT_NE(name, std::string::npos);
+  WriteFile(path, rows.replace(name, 6, "\"Hana\""));
+  Outcome refused = Kavlor(home, {"--device", phone.Device(), "restore", "--yes"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.err.find("Soubor se od zálohy změnil: " + path + "; nic nebylo zapsáno."),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--accept-changed"), std::string::npos) << refused.err;
+
+  Outcome accepted =
+      Kavlor(home, {"--device", phone.Device(), "restore", "--yes", "--accept-changed"}, "4321\n");
+  EXPECT_EQ(accepted.exit, 0) << accepted.out << accepted.err;
+  EXPECT_NE(accepted.out.find("Přijat změněný soubor (--accept-changed): " + path),
+            std::string::npos)
+      << accepted.out;
+  EXPECT_NE(accepted.out.find("Telefonní seznam: přidat 0, změnit 1, smazat 0"), std::string::npos)
+      << accepted.out;
+}
+
+// A list of an earlier version has no digests: the restore goes by the
+// counts and says that it could not prove the files.
+TEST(Restore, AListWithoutDigestsRestoresOnCountsAndSaysSo) {
+  TempFolder home;
+  Phonesim phone;
+  ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  const std::string list = home / "KAVLORDE_zaloha.txt";
+  std::stringstream in(ReadFile(list));
+  std::string line, earlier;
+  while (std::getline(in, line)) {
+    if (line.rfind("otisk", 0) != 0 && line.rfind("telefon ", 0) != 0) earlier += line + "\n";
+  }
+  WriteFile(list, earlier);
+  Outcome restore = Kavlor(home, {"--device", phone.Device(), "restore", "--show", "--yes"});
+  EXPECT_EQ(restore.exit, 0) << restore.err;
+  EXPECT_NE(restore.out.find("soubory nelze ověřit"), std::string::npos) << restore.out;
+  EXPECT_NE(restore.out.find("Neověřen: " + (home / "KAVLORDE.VCS")), std::string::npos)
+      << restore.out;
+  EXPECT_EQ(restore.out.find("Ověřen otiskem"), std::string::npos) << restore.out;
 }
 
 // A phone whose messages cannot be listed looks as if it held none: the
@@ -474,24 +620,39 @@ INSTANTIATE_TEST_SUITE_P(Commands, KilledRestore, ::testing::Values(80, 100, 150
 
 std::vector<Damage> Damages() {
   std::vector<Damage> damages;
-  for (const auto& [name, file] :
-       std::vector<std::pair<const char*, const char*>>{{"Phonebook", "KAVLORDE.csv"},
-                                                        {"ContactsTable", "KAVLORDE.DBF"},
-                                                        {"Messages", "KAVLORDE_zpravy.pdu"},
-                                                        {"Calendar", "KAVLORDE.VCS"},
-                                                        {"Card", "KAVLORDE_AD2.VCF"},
-                                                        {"Logo", "KAVLORD0.BMP"},
-                                                        {"Melody", "KAVLORD2.MID"},
-                                                        {"Operators", "KAVLORDE_operatori.csv"}}) {
-    damages.push_back({name, file, Damage::Truncated});
-    damages.push_back({name, file, Damage::Emptied});
-    damages.push_back({name, file, Damage::Garbage});
+  const std::vector<std::pair<const char*, const char*>> files = {
+      {"Phonebook", "KAVLORDE.csv"},       {"ContactsTable", "KAVLORDE.DBF"},
+      {"Messages", "KAVLORDE_zpravy.pdu"}, {"Calendar", "KAVLORDE.VCS"},
+      {"Card", "KAVLORDE_AD2.VCF"},        {"Logo", "KAVLORD0.BMP"},
+      {"Melody", "KAVLORD2.MID"},          {"Operators", "KAVLORDE_operatori.csv"}};
+  for (const auto& [name, file] : files) {
+    const std::string_view path = file;
+    const bool binary = path.ends_with(".BMP") || path.ends_with(".MID") || path.ends_with(".DBF");
+    for (const Damage::How how :
+         {Damage::Truncated, Damage::Emptied, Damage::Garbage, Damage::BitFlip, Damage::Appended,
+          Damage::HeaderEdit, Damage::Reordered, Damage::ReEncoded, Damage::Swapped}) {
+      // Rows of the local phonebook in another order are the same rows, and
+      // bytes after the contacts table's last record are no record.
+      if (how == Damage::Reordered && (binary || path == "KAVLORDE.csv")) continue;
+      if (how == Damage::Appended && path == "KAVLORDE.DBF") continue;
+      // The files with a header.
+      if (how == Damage::HeaderEdit && !(path.ends_with(".BMP") || path.ends_with(".MID") ||
+                                         path.ends_with(".VCF") || path.ends_with(".VCS")))
+        continue;
+      if (how == Damage::ReEncoded && binary) continue;
+      if (how == Damage::Swapped &&
+          (path.ends_with(".pdu") || path.ends_with(".VCS") || path.ends_with("operatori.csv")))
+        continue;
+      damages.push_back({name, file, how});
+    }
   }
   return damages;
 }
 
 std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
-  static constexpr const char* kHow[] = {"Truncated", "Emptied", "Garbage"};
+  static constexpr const char* kHow[] = {"Truncated", "Emptied",   "Garbage",
+                                         "BitFlip",   "Appended",  "HeaderEdit",
+                                         "Reordered", "ReEncoded", "Swapped"};
   return std::string(info.param.name) + kHow[info.param.how];
 }
 
