@@ -273,6 +273,7 @@ struct BackupProof {
   std::vector<std::string> Unproved;
   std::string Changed;       // the file that differs from the backup: nothing was loaded
   bool ChangedRows = false;  // it is proved by its rows (AcceptChanged would take it)
+  Text Problem;  // what the failed file holds instead (code page 1250), when known
 };
 
 // Loads the kinds of a backup that are held completely (and asked for),

@@ -299,6 +299,7 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
       if (files.empty()) return false;
       failed = files[0].second;
       LocalPhonebook book = LoadLocalPhonebook(files[0].second);
+      proof.Problem = book.Refused;
       if (book.LoadFailed) return false;
       if (book.Contacts.Error() != 0) {
         failed = ChangeExtension(files[0].second, "DBF");

@@ -398,7 +398,9 @@ int Restore(Context& context, std::vector<std::string>& args) {
     return kExitFailed;
   }
   if (!session) {
-    context.Err() << "Zálohu nelze načíst: " << error << '\n';
+    context.Err() << "Zálohu nelze načíst: " << error
+                  << (proof.Problem.empty() ? std::string() : " (" + Utf8(proof.Problem) + ")")
+                  << '\n';
     return kExitFailed;
   }
   if (!session->PhoneReadComplete()) {

@@ -32,8 +32,22 @@ void WarnAboutContacts(Context& context, const LocalPhonebook& book) {
                 << "): " << book.Contacts.Path() << '\n';
 }
 
+// A file that is no local phonebook in code page 1250: named with what it
+// holds instead.
+bool RefusedFile(Context& context, const std::string& file, const Text& refused) {
+  if (refused.empty()) return false;
+  context.Err() << "Soubor " << file
+                << " není místní seznam v kódové stránce 1250: " << Utf8(refused) << '\n';
+  // en: "The file ... is no local list in code page 1250: ..."
+  return true;
+}
+bool RefusedFile(Context& context, const LocalPhonebook& book) {
+  return RefusedFile(context, book.FileName, book.Refused);
+}
+
 int ListLocal(Context& context, const Settings& settings) {
   const LocalPhonebook book = LoadLocalPhonebook(settings.LocalPhoneDir);
+  if (RefusedFile(context, book)) return kExitFailed;
   if (book.LoadFailed) {
     context.Err() << "Soubor nelze číst: " << book.FileName << '\n';
     return kExitFailed;
@@ -71,10 +85,17 @@ int ListLocal(Context& context, const Settings& settings) {
 
 // The import: the file's entries join the list, which is saved and read
 // again; every row left out is named with its line.
-int ImportLocal(Context& context, const Settings& settings, const std::string& file) {
+int ImportLocal(Context& context, const Settings& settings, const std::string& file,
+                ImportEncoding encoding) {
   LocalPhonebook book = LoadLocalPhonebook(settings.LocalPhoneDir);
+  if (RefusedFile(context, book)) return kExitFailed;
   WarnAboutContacts(context, book);
-  const LocalImport import = ImportLocalPhonebookFile(book, file);
+  const LocalImport import = ImportLocalPhonebookFile(book, file, encoding);
+  if (RefusedFile(context, file, import.Refused)) {
+    context.Err() << "Jiné kódování převede volba --encoding utf-8 nebo --encoding utf-16.\n";
+    // en: "The option --encoding utf-8 or --encoding utf-16 converts another encoding."
+    return kExitFailed;
+  }
   if (!import.Read) {
     context.Err() << "Soubor nelze číst: " << file << '\n';
     return kExitFailed;
@@ -117,8 +138,19 @@ int Local(Context& context, std::vector<std::string>& args) {
     return ListLocal(context, settings);
   }
   if (verb == "import") {
-    if (const int usage = ExpectArguments(context, rest, {"SOUBOR"})) return usage;
-    return ImportLocal(context, settings, rest[0]);
+    std::vector<std::string> importArgs = rest;
+    const std::string named = TakeValue(importArgs, "--encoding");
+    ImportEncoding encoding = ImportEncoding::Cp1250;
+    if (named == "utf-8") {
+      encoding = ImportEncoding::Utf8;
+    } else if (named == "utf-16") {
+      encoding = ImportEncoding::Utf16;
+    } else if (!named.empty()) {
+      return context.Usage("neznámé kódování " + named + " (utf-8, utf-16)");
+      // en: "unknown encoding ... (utf-8, utf-16)"
+    }
+    if (const int usage = ExpectArguments(context, importArgs, {"SOUBOR"})) return usage;
+    return ImportLocal(context, settings, importArgs[0], encoding);
   }
   if (verb == "export") {
     std::vector<std::string> exportArgs = rest;
@@ -264,9 +296,13 @@ int Profile(Context& context, std::vector<std::string>& args) {
 }
 
 const Registration kLocal{
-    {"local", "local list\nlocal import SOUBOR\nlocal export SOUBOR [--view POHLED]",
+    {"local",
+     "local list\nlocal import SOUBOR [--encoding utf-8|utf-16]\nlocal export SOUBOR [--view "
+     "POHLED]",
      "místní telefonní seznam profilu; pohled jako soubor CSV", Local,
      "SOUBOR          import: telefonní seznam (CSV) k připojení; export: kam zapsat\n"
+     "--encoding KÓD  import: soubor v UTF-8 nebo UTF-16 (jinak kódová stránka 1250)\n"
+     // en: "import: a file in UTF-8 or UTF-16 (else code page 1250)"
      "--view POHLED   export: local (výchozí), phone, calls, sms, operators, calendar;\n"
      "                calls a sms se připojí na konec souboru, ostatní ho nahradí\n"
      "--json          list: {file, entries: [{memory, index, name, number, vip, type}]};\n"

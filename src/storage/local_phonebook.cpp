@@ -126,6 +126,41 @@ bool NextRow(std::string_view content, size_t& position, int& line, LocalPhonebo
   return true;
 }
 
+// A row the program's own reading takes.
+bool Taken(const LocalPhonebookRow& row) {
+  return row.Problem.empty() || row.Cut;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// UTF-16 with or without its byte-order mark (little-endian without) to
+// UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes) {
+  bool big = false;
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE")) {
+    big = bytes[0] == '\xFE';
+    bytes.remove_prefix(2);
+  }
+  std::string out;
+  auto unit = [&](size_t at) {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char32_t>(big ? a << 8 | b : b << 8 | a);
+  };
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    char32_t code = unit(at);
+    if (code >= 0xD800 && code <= 0xDBFF && at + 3 < bytes.size()) {
+      const char32_t low = unit(at + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    AppendUtf8(out, code >= 0xD800 && code <= 0xDFFF ? char32_t{0xFFFD} : code);
+  }
+  return out;
+}
+
 void LoadContactEntries(LocalPhonebook& book, const DateTimeSource* today) {
   book.Contacts = OpenContactList(ChangeExtension(book.FileName, "DBF"), false, today);
   if (book.Contacts.Error() == 0) LoadContacts(book.Contacts);
@@ -136,6 +171,33 @@ void LoadContactEntries(LocalPhonebook& book, const DateTimeSource* today) {
 
 }  // namespace
 
+Text ForeignPhonebookText(std::string_view content) {
+  if (content.starts_with(kUtf8Bom))
+    return Utf8ToCp1250("značka pořadí bajtů UTF-8");  // en: "a UTF-8 byte-order mark"
+  if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF"))
+    return Utf8ToCp1250("značka pořadí bajtů UTF-16");  // en: "a UTF-16 byte-order mark"
+  if (content.find('\0') != std::string_view::npos)
+    return Utf8ToCp1250("bajty NUL");  // en: "NUL bytes"
+  if (IsUtf8(content) && std::any_of(content.begin(), content.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+      })) {
+    return Utf8ToCp1250("text v kódování UTF-8");  // en: "text in UTF-8"
+  }
+  size_t position = 0;
+  int line = 1;
+  int firstBad = 0;
+  while (position < content.size()) {
+    LocalPhonebookRow row;
+    if (!NextRow(content, position, line, row, false, false)) continue;
+    if (Taken(row)) return {};
+    if (firstBad == 0) firstBad = row.Line;
+  }
+  if (firstBad == 0) return {};  // blank lines alone: an empty list
+  // en: "no line is an entry of the list; the first bad line: N"
+  return Utf8ToCp1250("žádný řádek není záznam seznamu; první chybný řádek: ") +
+         IntToText(firstBad);
+}
+
 void ParseLocalPhonebook(std::string_view content, EntryList& entries,
                          std::array<int, kMemoryCount>& counts) {
   counts.fill(0);
@@ -145,19 +207,19 @@ void ParseLocalPhonebook(std::string_view content, EntryList& entries,
     LocalPhonebookRow row;
     if (!NextRow(content, position, line, row, false, false)) continue;
     // The program's own file: long texts are cut, as it always read them.
-    if (!row.Problem.empty() && !row.Cut) continue;
+    if (!Taken(row)) continue;
     const uint8_t memory = row.Entry.Memory;
     if (entries.Insert(std::move(row.Entry)) >= 0) ++counts[memory];
   }
 }
 
-OutsidePhonebook ParseOutsidePhonebook(std::string_view content) {
+OutsidePhonebook ParseOutsidePhonebook(std::string_view content, bool forceUtf8) {
   OutsidePhonebook file;
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  if (content.starts_with(kBom)) content.remove_prefix(kBom.size());
-  file.Utf8 = IsUtf8(content) && std::any_of(content.begin(), content.end(), [](char c) {
-                return static_cast<unsigned char>(c) >= 0x80;
-              });
+  if (content.starts_with(kUtf8Bom)) content.remove_prefix(kUtf8Bom.size());
+  file.Utf8 =
+      forceUtf8 || (IsUtf8(content) && std::any_of(content.begin(), content.end(), [](char c) {
+                      return static_cast<unsigned char>(c) >= 0x80;
+                    }));
   size_t position = 0;
   int line = 1;
   while (position < content.size()) {
@@ -167,12 +229,17 @@ OutsidePhonebook ParseOutsidePhonebook(std::string_view content) {
   return file;
 }
 
-LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName) {
+LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName,
+                                     ImportEncoding encoding) {
   LocalImport import;
   std::string content;
   if (ReadWholeFile(fileName, content) != 0) return import;
+  if (encoding == ImportEncoding::Utf16) content = Utf16ToUtf8(content);
+  if (encoding == ImportEncoding::Cp1250) import.Refused = ForeignPhonebookText(content);
+  if (!import.Refused.empty()) return import;
   import.Read = true;
-  import.File = ParseOutsidePhonebook(content);
+  import.File = ParseOutsidePhonebook(
+      content, encoding != ImportEncoding::Cp1250 && encoding != ImportEncoding::Detect);
   std::vector<PhonebookEntry> taken;
   for (const LocalPhonebookRow& row : import.File.Rows) {
     if (row.Problem.empty()) taken.push_back(row.Entry);
@@ -189,7 +256,10 @@ LocalPhonebook LoadLocalPhonebook(const std::string& fileName, const DateTimeSou
   book.FileName = fileName;
   std::string content;
   const int error = ReadWholeFile(fileName, content);
-  if (error == 0) {
+  if (error == 0) book.Refused = ForeignPhonebookText(content);
+  if (!book.Refused.empty()) {
+    book.LoadFailed = true;
+  } else if (error == 0) {
     ParseLocalPhonebook(content, book.Entries, book.Counts);
   } else if (error != ENOENT) {
     book.LoadFailed = true;

@@ -21,8 +21,10 @@ struct LocalPhonebook {
   EntryList Entries{EntryOrder::ByMemory};
   std::array<int, kMemoryCount> Counts{};  // entries read per memory
   ContactList Contacts;                    // the contacts table's records
-  // The file exists but could not be read: it is never saved over.
+  // The file exists but could not be read, or is no local phonebook in
+  // code page 1250 (Refused says why): it is never saved over.
   bool LoadFailed = false;
+  Text Refused;  // what was found instead, in code page 1250
 };
 
 // The list named after the file: its entries, then the contacts of the
@@ -30,6 +32,12 @@ struct LocalPhonebook {
 // file gives an empty list.
 LocalPhonebook LoadLocalPhonebook(const std::string& fileName,
                                   const DateTimeSource* today = nullptr);
+// Why a text is not a local phonebook in code page 1250 (in code page 1250);
+// empty when it may be one. A byte-order mark, NUL bytes, or a text that is
+// valid UTF-8 as a whole with a multi-byte sequence in it is another
+// encoding; a text none of whose rows is an entry is no phonebook at all
+// (the first bad line is named). An empty text is an empty list.
+Text ForeignPhonebookText(std::string_view content);
 // The reading rules on the text of the program's own file.
 void ParseLocalPhonebook(std::string_view content, EntryList& entries,
                          std::array<int, kMemoryCount>& counts);
@@ -47,18 +55,26 @@ struct OutsidePhonebook {
   bool Utf8 = false;                    // the file was read as UTF-8
 };
 // Quoted fields may hold line breaks. A file that is well-formed UTF-8 and
-// holds non-ASCII characters is read as UTF-8, any other as code page 1250.
-// A name guarded for spreadsheets is read without its guard.
-OutsidePhonebook ParseOutsidePhonebook(std::string_view content);
+// holds non-ASCII characters is read as UTF-8, any other as code page 1250
+// (`forceUtf8`: as UTF-8 in any case). A name guarded for spreadsheets is
+// read without its guard.
+OutsidePhonebook ParseOutsidePhonebook(std::string_view content, bool forceUtf8 = false);
+
+// How an imported file is read: as the local phonebook is (code page 1250;
+// a file in another encoding is refused), as UTF-8 or UTF-16 on purpose, or
+// in whichever of code page 1250 and UTF-8 the text is valid.
+enum class ImportEncoding { Cp1250, Utf8, Utf16, Detect };
 
 // The import: the taken rows of a file join the list, sorted once.
 struct LocalImport {
   bool Read = false;  // the file could be read
+  Text Refused;       // not read: what the file holds instead (code page 1250)
   OutsidePhonebook File;
   size_t Added = 0;
   size_t KeptOut = 0;  // taken rows the list's limit had no room for
 };
-LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName);
+LocalImport ImportLocalPhonebookFile(LocalPhonebook& book, const std::string& fileName,
+                                     ImportEncoding encoding = ImportEncoding::Detect);
 
 // The file text of every entry except memory AD, in list order. The
 // program's own file keeps names as they are (the files it wrote rely on

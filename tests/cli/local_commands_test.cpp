@@ -2,6 +2,7 @@
 // ProgramDir (KAVLOR_HOME).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,82 @@ TEST_F(LocalCommands, LocalListAndImport) {
   EXPECT_EQ(Kavlor({"local", "import", output_ / "none.csv"}).exit, 1);
   EXPECT_EQ(Kavlor({"local"}).exit, 2);
 }
+
+struct Foreign {
+  const char* name;
+  std::string bytes;
+  const char* found;
+};
+
+// The local phonebook in code page 1250, and the same saved again by an
+// editor in another encoding, or no phonebook at all.
+const std::string kRows = Utf8ToCp1250(
+    "\"SM\",1,\"Jan Novák\",\"'+420601\",\" \",145\r\n\"ME\",4,\"Eva\",\"'602\",\" \",129\r\n");
+
+std::string Utf16(const std::string& cp1250) {
+  std::string out = "\xFF\xFE";
+  const std::string utf8 = Cp1250ToUtf8(cp1250);
+  for (const char c : utf8) {
+    // Enough for the rows above: ASCII, and "á" as U+00E1.
+    if (c == '\xC3') continue;
+    out += c == '\xA1' ? std::string("\xE1\0", 2) : std::string{c, '\0'};
+  }
+  return out;
+}
+
+const Foreign kForeign[] = {
+    {"Utf8", Cp1250ToUtf8(kRows), "text v kódování UTF-8"},
+    {"Utf8Bom", "\xEF\xBB\xBF" + Cp1250ToUtf8(kRows), "značka pořadí bajtů UTF-8"},
+    {"Utf16", Utf16(kRows), "značka pořadí bajtů UTF-16"},
+    {"Utf16WithoutMark", Utf16(kRows).substr(2), "bajty NUL"},
+    {"NoRowIsAnEntry", "\n\x8f\x13\xa7garbage,\n\"SM\",\"x\"\n",
+     "žádný řádek není záznam seznamu; první chybný řádek: 2"},
+};
+
+class ForeignLocalPhonebook : public LocalCommands,
+                              public ::testing::WithParamInterface<Foreign> {};
+
+// `local list` and `local import` refuse a local phonebook that is not in
+// code page 1250, naming what they found, and leave it as it was; the import
+// takes such a file only when its encoding is named.
+TEST_P(ForeignLocalPhonebook, IsRefusedAndLeftAsItWas) {
+  const Foreign& foreign = GetParam();
+  testing::WriteFile(Home("KAVLORDE.csv"), foreign.bytes);
+  const Outcome list = Kavlor({"local", "list"});
+  EXPECT_EQ(list.exit, 1);
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.err, "Soubor " + Home("KAVLORDE.csv") +
+                          " není místní seznam v kódové stránce 1250: " + foreign.found + "\n");
+  const std::string import = output_ / "import.csv";
+  testing::WriteFile(import, kRows);
+  EXPECT_EQ(Kavlor({"local", "import", import}).exit, 1);
+  EXPECT_EQ(testing::ReadFile(Home("KAVLORDE.csv")), foreign.bytes);
+
+  // The same file to be imported into an empty list.
+  std::filesystem::remove(Home("KAVLORDE.csv"));
+  testing::WriteFile(import, foreign.bytes);
+  const Outcome refused = Kavlor({"local", "import", import});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(
+      refused.err.find(std::string(" není místní seznam v kódové stránce 1250: ") + foreign.found),
+      std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(Home("KAVLORDE.csv")));
+  const std::string name = foreign.name;
+  if (name == "NoRowIsAnEntry") return;
+  const Outcome converted = Kavlor({"local", "import", import, "--encoding",
+                                    name == "Utf8" || name == "Utf8Bom" ? "utf-8" : "utf-16"});
+  EXPECT_EQ(converted.exit, 0) << converted.err;
+  EXPECT_EQ(testing::ReadFile(Home("KAVLORDE.csv")),
+            Utf8ToCp1250("\"ME\",4,\"Eva\",\"'602\",\" \",129\r\n"
+                         "\"SM\",1,\"Jan Novák\",\"'+420601\",\" \",145\r\n"));
+}
+
+std::string ForeignName(const ::testing::TestParamInfo<Foreign>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ForeignLocalPhonebook, ::testing::ValuesIn(kForeign), ForeignName);
 
 }  // namespace
 }  // namespace kavlor

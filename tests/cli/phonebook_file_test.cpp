@@ -69,7 +69,8 @@ TEST(PhonebookFile, ImportNamesWhatItLeavesOut) {
   for (int i = 3; i <= 15002; ++i) rows += "\"ME\"," + std::to_string(i) + ",\"\",\"'1\",\" \",0\n";
   WriteFile(file, rows);
   const Outcome o =
-      RunProgram({KavlorPath(), "local", "import", file}, {.env = {{"KAVLOR_HOME", home.Path()}}});
+      RunProgram({KavlorPath(), "local", "import", file, "--encoding", "utf-8"},
+                 {.env = {{"KAVLOR_HOME", home.Path()}}});
   EXPECT_EQ(o.exit, 1);
   EXPECT_EQ(o.err, "Řádek 2: chybí číslo\nSeznam pojme nejvýše 15000 položek; nepřidáno: 1\n");
   EXPECT_EQ(o.out, "Přidáno položek: 15000, celkem 15000\n");

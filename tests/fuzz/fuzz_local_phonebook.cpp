@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kavlor::EntryList entries;
   std::array<int, kavlor::kMemoryCount> counts{};
   kavlor::ParseLocalPhonebook(content, entries, counts);
+  kavlor::ForeignPhonebookText(content);
   const std::string written = kavlor::RenderLocalPhonebook(entries);
   kavlor::EntryList again;
   kavlor::ParseLocalPhonebook(written, again, counts);
