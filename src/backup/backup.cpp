@@ -65,6 +65,7 @@ class PhoneReader {
     }
     ReadKinds();
     if (recordKey_) Learn();
+    Identify();
   }
 
  private:
@@ -98,6 +99,14 @@ class PhoneReader {
   }
 
   bool Halted() const { return report_.Stopped || report_.PhoneSilent; }
+
+  // The phone the backup comes from, from what the read asked anyway: the
+  // information (maker, model, IMEI), else the identity that named the
+  // phone's record.
+  void Identify() {
+    const DeviceInfo& info = HasKind(data_.Kinds, BackupKind::Info) ? data_.Info : identity_;
+    data_.Phone = {info.Manufacturer, info.Model, info.Imei};
+  }
 
   // A kind is whole only when every command of its read was answered as
   // expected; the worst answer is kept.
