@@ -358,7 +358,8 @@ bool LoadKind(BackupKind kind, const ManifestKind& entry, const BackupPlace& pla
         // Only a whole bitmap or a Standard MIDI File goes to a slot.
         const auto bytes =
             std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size());
-        if (logos ? !ReadDibData(bytes, false).Valid : !WholeMidiFile(content)) return false;
+        if (logos) proof.Problem = WholeBitmapProblem(bytes);
+        if (logos ? !proof.Problem.empty() : !WholeMidiFile(content)) return false;
         objects.push_back({slot, content});
       }
       return true;

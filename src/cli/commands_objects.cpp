@@ -197,9 +197,20 @@ bool FitsSlot(Context& context, int type, const std::string& path) {
   }
   if (type == kObjectBmp) {
     const LogoVerdict verdict = JudgeLogo(ReadDibPicture(path, true));
-    if (verdict == LogoVerdict::Accepted) return true;
-    context.Fail("wrong_kind", path + " není bitmapa, kterou telefon zobrazí (kavlor bmp info " +
-                                   path + " řekne proč)");
+    if (verdict != LogoVerdict::Accepted) {
+      context.Fail("wrong_kind", path + " není bitmapa, kterou telefon zobrazí (kavlor bmp info " +
+                                     path + " řekne proč)");
+      return false;
+    }
+    // The phone takes the bytes as they are: a bitmap cut short or with
+    // more after it goes whole or not at all.
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    const Text problem =
+        WholeBitmapProblem(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (problem.empty()) return true;
+    // en: "... is not a whole bitmap (...)"
+    context.Fail("wrong_kind", path + " není celá bitmapa (" + Cp1250ToUtf8(problem) + ")");
     return false;
   }
   return true;

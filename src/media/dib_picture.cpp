@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include "encoding/code_page_1250.h"
 
 namespace kavlor {
 namespace {
@@ -123,6 +126,38 @@ DibPicture ReadDibData(std::span<const uint8_t> data, bool headerOnly) {
   picture.Valid = ReadPixels(data, picture);
   if (!picture.Valid) picture.Rows.clear();
   return picture;
+}
+
+std::string WholeBitmapProblem(std::span<const uint8_t> data) {
+  const DibPicture picture = ReadDibData(data, true);
+  if (!picture.HeadersRead()) return Utf8ToCp1250("není to bitmapa");  // en: "not a bitmap"
+  const DibInfoHeader& info = picture.InfoHeader;
+  switch (info.Size) {
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124:
+      break;
+    default:
+      // en: "an information header of N bytes"
+      return Utf8ToCp1250("informační hlavička o ") + std::to_string(info.Size) +
+             Utf8ToCp1250(" bajtech");
+  }
+  if (picture.Compressed) return Utf8ToCp1250("komprimovaná");  // en: "compressed"
+  const uint64_t table = info.BitCount <= 8 ? uint64_t{1} << info.BitCount : 0;
+  const uint64_t colours = info.ColoursUsed != 0 || info.BitCount > 8 ? info.ColoursUsed : table;
+  if (info.BitCount <= 8 ? colours > table : colours > 256)
+    return Utf8ToCp1250("víc barev, než tabulka pojme");  // en: "more colours than the table holds"
+  const uint64_t offset = kFileHeaderSize + uint64_t{info.Size} + colours * 4;
+  if (picture.FileHeader.PixelOffset != offset)
+    // en: "the offset to the pixels does not match the headers"
+    return Utf8ToCp1250("posun k bodům nesouhlasí s hlavičkami");
+  const uint64_t end = offset + uint64_t{picture.RowLength} * picture.Height();
+  if (data.size() < end) return Utf8ToCp1250("chybí řádky bodů");  // en: "rows of pixels missing"
+  if (data.size() > end + 3)
+    return Utf8ToCp1250("za body jsou další bajty");  // en: "more bytes after the pixels"
+  return {};
 }
 
 DibPicture ReadDibPicture(std::string path, bool headerOnly) {

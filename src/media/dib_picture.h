@@ -77,6 +77,14 @@ DibPicture ReadDibData(std::span<const uint8_t> data, bool headerOnly);
 // (255) bytes, top row first; empty otherwise.
 std::vector<uint8_t> DibToRgba(const DibPicture& picture);
 
+// Why the bytes are not one whole uncompressed bitmap, for the user
+// (code page 1250); empty when they are. Whole: an information header of
+// 40, 52, 56, 108 or 124 bytes, a colour count within the depth's table,
+// the pixels right after the headers and the colour table, rows for the
+// whole height (either way up) and at most 3 bytes after them. What goes
+// to a phone's slot must be whole: a phone takes the bytes as they are.
+std::string WholeBitmapProblem(std::span<const uint8_t> data);
+
 // Whether the logo list takes a file, and why not.
 enum class LogoVerdict {
   Accepted,

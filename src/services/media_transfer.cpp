@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "encoding/code_page_1250.h"
 #include "media/dib_picture.h"
 #include "media/midi_file.h"
 #include "storage/atomic_file.h"
@@ -40,6 +41,9 @@ MediaUpload PrepareUpload(int type, const std::string& path) {
       upload.Fault =
           "Soubor není logo, které telefon zobrazí (nejvýš 151 × 83 bodů, 256 barev, bez "
           "komprese); nic se neposílá.";
+    } else if (const Text problem = WholeBitmapProblem(Bytes(data)); !problem.empty()) {
+      // en: "The logo is not a whole bitmap (...); nothing is sent."
+      upload.Fault = "Logo není celá bitmapa (" + Cp1250ToUtf8(problem) + "); nic se neposílá.";
     } else {
       upload.Bytes = std::move(data);
     }

@@ -59,6 +59,10 @@ TEST_F(LogoMelodyTest, WhatThePhoneCannotTakeIsRefusedAndTheSlotStays) {
   ASSERT_EQ(logo.substr(0, 2), "BM");
   WriteFile(Path("big.bmp"), logo + std::string(20000, '\0'));
   WriteFile(Path("two.mid"), Melody("", 1));
+  WriteFile(Path("longer.bmp"), logo + std::string(64, '\0'));
+  std::string moved = logo;
+  moved[10] = static_cast<char>(moved[10] - 2);  // the offset to the pixels
+  WriteFile(Path("moved.bmp"), moved);
   // What logo slot 1 and melody 1 (slot 0) hold ("" when empty).
   auto Slots = [this] {
     std::string held;
@@ -79,10 +83,15 @@ TEST_F(LogoMelodyTest, WhatThePhoneCannotTakeIsRefusedAndTheSlotStays) {
   } refused[] = {{"logo", "big.bmp", "nejvýš 20000"},
                  {"logo", "two.mid", "není logo"},
                  {"melody", "two.mid", "jednostopý"},
-                 {"melody", "logo.bmp", "není čitelná melodie"}};
+                 {"melody", "logo.bmp", "není čitelná melodie"},
+                 {"logo", "longer.bmp", "Logo není celá bitmapa (za body jsou další bajty)"},
+                 {"logo", "moved.bmp", "Logo není celá bitmapa (posun k bodům nesouhlasí"},
+                 {"object", "longer.bmp", "není celá bitmapa (za body jsou další bajty)"},
+                 {"object", "moved.bmp", "není celá bitmapa (posun k bodům nesouhlasí"}};
   for (const auto& [kind, file, why] : refused) {
     SCOPED_TRACE(std::string(kind) + " " + file);
-    Outcome put = Run({kind, "put", "1", Path(file)});
+    Outcome put = std::string(kind) == "object" ? Run({"object", "put", "bmp", "1", Path(file)})
+                                                : Run({kind, "put", "1", Path(file)});
     EXPECT_EQ(put.exit, 1);
     EXPECT_NE(put.err.find(why), std::string::npos) << put.err;
   }

@@ -15,5 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (picture.Valid && picture.Rows.size() != uint64_t(picture.RowLength) * picture.Height()) {
     __builtin_trap();
   }
+  // A whole bitmap is one the full reading takes.
+  if (kavlor::WholeBitmapProblem({data + 1, size - 1}).empty() &&
+      !kavlor::ReadDibData({data + 1, size - 1}, false).Valid) {
+    __builtin_trap();
+  }
   return 0;
 }

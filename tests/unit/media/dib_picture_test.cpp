@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "encoding/code_page_1250.h"
 #include "media_fixtures.h"
 #include "unit/texts/named_case.h"
 
@@ -91,6 +92,57 @@ INSTANTIATE_TEST_SUITE_P(
         LogoCase{"ZeroWidth", MakeBmp(Blank(0, 10, 8, 256)), LogoVerdict::Unreadable},
         LogoCase{"TruncatedInfoHeader", Cut(MakeBmp(Blank(1, 1, 24)), 40), LogoVerdict::Unreadable},
         LogoCase{"Empty", Bytes{}, LogoVerdict::Unreadable}),
+    CaseName());
+
+struct WholeCase {
+  std::string name;
+  Bytes file;
+  const char* problem;  // UTF-8; empty: whole
+};
+
+class WholeBitmapTest : public ::testing::TestWithParam<WholeCase> {};
+
+// What goes to a phone's slot is one whole bitmap: the headers agree with
+// each other and with the file's size.
+TEST_P(WholeBitmapTest, Judgement) {
+  EXPECT_EQ(Cp1250ToUtf8(WholeBitmapProblem(ExactBuffer(GetParam().file).Span())),
+            GetParam().problem);
+}
+
+Bytes Patched(Bytes bytes, size_t at, uint8_t value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+const Bytes kLogo = MakeBmp(Blank(101, 64, 1, 2));  // the offset is 0x3E
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WholeBitmapTest,
+    ::testing::Values(
+        WholeCase{"Logo", kLogo, ""},
+        WholeCase{"ColoursZeroMeansTheWholeTable", Patched(kLogo, 46, 0), ""},
+        WholeCase{"TopDown",
+                  MakeBmp(With(Blank(10, 10, 8, 256), [](BmpLayout& s) { s.topDown = true; })), ""},
+        WholeCase{"TwoBytesOfPaddingAfter", kLogo + Bytes(2, 0), ""},
+        WholeCase{"V5Header",
+                  MakeBmp(With(Blank(10, 10, 4, 16), [](BmpLayout& s) { s.infoSize = 124; })), ""},
+        WholeCase{"OffsetEdited", Patched(kLogo, 10, 0x3C),
+                  "posun k bodům nesouhlasí s hlavičkami"},
+        WholeCase{"OffsetAndColoursEdited", Patched(Patched(kLogo, 10, 0x3C), 46, 0),
+                  "posun k bodům nesouhlasí s hlavičkami"},
+        WholeCase{"GapBeforeThePixels",
+                  MakeBmp(With(Blank(10, 10, 8, 256), [](BmpLayout& s) { s.gap = 4; })),
+                  "posun k bodům nesouhlasí s hlavičkami"},
+        WholeCase{"MoreColoursThanTheDepth", Patched(kLogo, 46, 3), "víc barev, než tabulka pojme"},
+        WholeCase{"Appended", kLogo + Bytes(4, 0), "za body jsou další bajty"},
+        WholeCase{"LastRowCut", Cut(kLogo, kLogo.size() - 1), "chybí řádky bodů"},
+        WholeCase{"HeaderOf64Bytes",
+                  MakeBmp(With(Blank(10, 10, 4, 16), [](BmpLayout& s) { s.infoSize = 64; })),
+                  "informační hlavička o 64 bajtech"},
+        WholeCase{"Compressed",
+                  MakeBmp(With(Blank(10, 10, 8, 256), [](BmpLayout& s) { s.compression = 1; })),
+                  "komprimovaná"},
+        WholeCase{"NoSignature", Patched(kLogo, 0, 'X'), "není to bitmapa"}),
     CaseName());
 
 TEST(DibPictureTest, ColourCountAndRowLength) {
