@@ -310,7 +310,8 @@ void AnswerScan::Scan(std::string_view answer) {
     size_t start = scanned_;
     while (start < answer.size() && IsLineEnd(answer[start])) ++start;
     if (start > scanned_) {
-      kept_.append(answer.substr(scanned_, start - scanned_));
+      // Line ends that came after their line, in the next piece, go with it.
+      if (!lastDropped_) kept_.append(answer.substr(scanned_, start - scanned_));
       scanned_ = start;
       searched_ = std::max(searched_, start);
     }
@@ -320,8 +321,8 @@ void AnswerScan::Scan(std::string_view answer) {
     if (end >= answer.size()) return;  // the line has not ended yet
     size_t next = end;
     while (next < answer.size() && IsLineEnd(answer[next])) ++next;
-    if (ScanLine(answer.substr(start, end - start)))
-      kept_.append(answer.substr(start, next - start));
+    lastDropped_ = !ScanLine(answer.substr(start, end - start));
+    if (!lastDropped_) kept_.append(answer.substr(start, next - start));
     scanned_ = next;
     searched_ = next;
   }

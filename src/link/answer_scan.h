@@ -73,12 +73,13 @@ class AnswerScan {
   size_t scanned_ = 0;   // the start of the first line not scanned yet
   size_t searched_ = 0;  // how far a line end was looked for
   std::string kept_;
-  AnswerVerdict last_;       // of the last line that counts
-  bool foreign_ = false;     // inside another command's answer
-  bool afterFinal_ = false;  // a final result was seen
-  bool dataDue_ = false;     // a header waits for its data line
-  bool reportData_ = false;  // an unsolicited report's data line follows (+CDS, +CMT)
-  int32_t dataLength_ = -1;  // the PDU length its header gave; -1: any
+  bool lastDropped_ = false;  // the last line scanned is not kept
+  AnswerVerdict last_;        // of the last line that counts
+  bool foreign_ = false;      // inside another command's answer
+  bool afterFinal_ = false;   // a final result was seen
+  bool dataDue_ = false;      // a header waits for its data line
+  bool reportData_ = false;   // an unsolicited report's data line follows (+CDS, +CMT)
+  int32_t dataLength_ = -1;   // the PDU length its header gave; -1: any
   int infoLines_ = 0;
   const char* doubt_ = nullptr;
 };

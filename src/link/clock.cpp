@@ -14,4 +14,9 @@ void SteadyClock::Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void SteadyClock::Gather() {
+  // About 23 bytes at 115200 baud, 4 at 19200: far below any time-out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 }  // namespace kavlor

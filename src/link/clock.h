@@ -16,12 +16,16 @@ class Clock {
   virtual void Idle() {}
   // Waits, for Pause.
   virtual void Sleep(int ms) = 0;
+  // Part of an answer came and more is on its way: a moment's wait lets it
+  // arrive in a few reads rather than one read per byte of a slow line.
+  virtual void Gather() {}
 };
 
 class SteadyClock final : public Clock {
  public:
   int64_t NowCentis() override;
   void Sleep(int ms) override;
+  void Gather() override;
 };
 
 // Advances `stepCentis` per empty poll; each poll waits `pollMs` of real time

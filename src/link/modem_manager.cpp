@@ -40,7 +40,8 @@ bool ModemManagerGuard::Inhibit(const std::string& devicePath) {
     //      or `sudo systemctl stop ModemManager`."
     notice_("ModemManager zařízení " + devicePath + " nepustil (" + refused +
             "). Pomůže jedno z: značka udev ID_MM_DEVICE_IGNORE pro zařízení (viz README), "
-            "mmcli --inhibit-device=" + modem->device +
+            "mmcli --inhibit-device=" +
+            modem->device +
             " v jiném terminálu po dobu úlohy, nebo sudo systemctl stop ModemManager.");
   }
   return false;

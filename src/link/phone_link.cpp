@@ -310,6 +310,7 @@ void PhoneLink::AwaitResponse() {
       LastOk = true;
       break;
     }
+    if (n > 0 && static_cast<size_t>(n) < sizeof chunk) clock_.Gather();
   }
   const bool emptyLocation = outcome_ == ReadOutcome::Empty;
   if (emptyLocation) {

@@ -216,6 +216,22 @@ TEST_F(ViewsTest, ARefusedMemoryKeepsTheLocalListUntilItIsRead) {
   EXPECT_EQ(window->State().Local->Entries.size(), 29u);
 }
 
+// A noise line before every answer of one memory's selection: that answer
+// is never taken for the phone's, the view says its list is not complete
+// and the local list stays as it was.
+TEST_F(ViewsTest, ANoisyLineShowsNoListAndReplacesNothing) {
+  WriteLocalFile(kJana);
+  phone.ChangeSwitches([](phonesim::Switches& s) {
+    s.NoiseBefore = "AT+CPBS=\"SM\"";
+    s.DamageTimes = 0;
+  });
+  window->Dispatch(Command::ShowPhonePhonebook);
+  EXPECT_EQ(Sent("AT+CPBS=\"SM\"").size(), 2u);  // asked once more, never a third time
+  ASSERT_FALSE(Rows().empty());
+  EXPECT_EQ(Rows().front(), "~Odpověď telefonu neodpovídala dotazu, seznam není úplný.");
+  EXPECT_EQ(LocalFile(), kJana);
+}
+
 TEST_F(ViewsTest, AListThatCannotBeSavedIsKeptByTheReload) {
   settings.LocalPhoneDir = folder.filePath(QStringLiteral("chybí/seznam.csv")).toStdString();
   window->Reload();
