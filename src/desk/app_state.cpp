@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/code_page_1250.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
 #include "storage/error_sink.h"
@@ -133,9 +134,18 @@ bool HasSelectedItem(const AppState& state, ViewKind view) {
   return false;
 }
 
-void EnsureLocalPhonebook(AppState& state, const std::string& fileName,
-                          const DateTimeSource* today) {
-  if (!state.Local) state.Local = LoadLocalPhonebook(fileName, today);
+void EnsureLocalPhonebook(AppState& state, const std::string& fileName, const DateTimeSource* today,
+                          ErrorSink* ui) {
+  if (state.Local) return;
+  state.Local = LoadLocalPhonebook(fileName, today);
+  if (ui != nullptr && !state.Local->Refused.empty()) {
+    // en: "The file ... is no local list in code page 1250: ...; the list stays empty and the
+    // file is not saved over."
+    ui->ShowError(Utf8ToCp1250("Soubor ") + fileName +
+                  Utf8ToCp1250(" není místní seznam v kódové stránce 1250: ") +
+                  state.Local->Refused +
+                  Utf8ToCp1250(". Seznam zůstane prázdný a soubor se nepřepíše."));
+  }
 }
 
 bool ReleasePhoneData(AppState& state, ErrorSink* ui, const DateTimeSource* today) {

@@ -143,9 +143,11 @@ struct AppState {
 // True when the view can have a selected item and has one.
 bool HasSelectedItem(const AppState& state, ViewKind view);
 
-// Loads the local phonebook from `fileName` when it is absent.
-void EnsureLocalPhonebook(AppState& state, const std::string& fileName,
-                          const DateTimeSource* today);
+// Loads the local phonebook from `fileName` when it is absent. A file that
+// is no local phonebook in code page 1250 is told to `ui` (when given); the
+// list stays empty and is never saved over it.
+void EnsureLocalPhonebook(AppState& state, const std::string& fileName, const DateTimeSource* today,
+                          ErrorSink* ui = nullptr);
 
 // Releases every list, in this order: the available, known and preferred
 // networks, the local phonebook (saved to its file first), messages, the

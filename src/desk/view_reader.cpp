@@ -25,7 +25,7 @@ ViewReader::ViewReader(AppState& state, PhoneLink& link, const Settings& setting
     : state_(state), link_(link), settings_(settings), ui_(ui), today_(today), objects_(link) {}
 
 void ViewReader::LoadLocal() {
-  EnsureLocalPhonebook(state_, settings_.LocalPhoneDir, &today_);
+  EnsureLocalPhonebook(state_, settings_.LocalPhoneDir, &today_, &ui_);
 }
 
 template <class Read>

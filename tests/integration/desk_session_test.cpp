@@ -317,5 +317,29 @@ TEST_F(DeskSessionTest, APhoneOperationThatCannotConnectShowsNoBusyWindow) {
   EXPECT_FALSE(ui.Busy);
 }
 
+// A local phonebook saved again in UTF-16 is not read as garbage: the
+// opening says what it found, the list stays empty, and what is added to it
+// is never saved over the file.
+TEST_F(DeskSessionTest, ALocalPhonebookInAnotherEncodingIsToldAndNeverSavedOver) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("\"SM\",1,\"Jan\",\"'601\",\" \",129\r\n")) utf16 += {c, '\0'};
+  WriteFile(settings.LocalPhoneDir, utf16);
+  session.LoadLocal();
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_EQ(ui.Errors[0], "Soubor " + settings.LocalPhoneDir +
+                              " není místní seznam v kódové stránce 1250: značka pořadí bajtů "
+                              "UTF-16. Seznam zůstane prázdný a soubor se nepřepíše.");
+  ASSERT_TRUE(session.State().Local.has_value());
+  EXPECT_TRUE(session.State().Local->Entries.empty());
+  PhonebookEntry entry;
+  entry.Memory = kMemorySM;
+  entry.Index = 2;
+  entry.Name = "Eva";
+  entry.Number = "602";
+  session.State().Local->Entries.Insert(entry);
+  ReleasePhoneData(session.State(), &ui, &today);
+  EXPECT_EQ(ReadFile(settings.LocalPhoneDir), utf16);
+}
+
 }  // namespace
 }  // namespace kavlor::testing
