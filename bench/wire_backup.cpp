@@ -1,17 +1,19 @@
 // The backup on an emulated serial line, the exact path (one position or slot
 // a command) beside the fast one (ranges and lines of several slots), on the
 // same simulated phone: the seeded demo phone and a full one (SIM 250, ME 100,
-// 200 messages). Per kind of the backup: elapsed time, command lines, bytes
-// each way, the line's limit (bytes x 10 / baud + commands x latency) and the
-// ratio of elapsed time to that limit. A benchmark, not a test: it fails only
-// when a backup fails or the two paths write different files.
+// 200 messages), at each line rate asked for. Per kind of the backup: elapsed
+// time, command lines, bytes each way, the simulator's floor for those lines
+// (phonesim::Stats::FloorSeconds) and the ratio of elapsed time to it. A
+// benchmark, not a test: it fails only when a backup fails or the two paths
+// write different files.
 //
-//   build/bench/wire_backup [--phone seeded|full|both] [--baud 19200] [--latency 30]
-//                           [--profile maker|generic] [--by-command] [--kavlor PATH]
+//   build/bench/wire_backup [--phone seeded|full|both] [--baud 19200,115200]
+//                           [--latency 30] [--profile maker|generic] [--by-command]
+//                           [--kavlor PATH]
 //
-// Each phone's part ends with its totals:
-//   exact: <seconds> s <n> commands
-//   fast: <seconds> s <n> commands
+// Each phone's part at each rate ends with its totals:
+//   exact: <seconds> s <n> commands <ratio> x floor
+//   fast: <seconds> s <n> commands <ratio> x floor
 #include <unistd.h>
 
 #include <chrono>
@@ -45,17 +47,18 @@ namespace fs = std::filesystem;
 using kavlor::BackupKind;
 
 constexpr std::string_view kUsage =
-    "usage: wire_backup [--phone seeded|full|both] [--baud N] [--latency MS]\n"
+    "usage: wire_backup [--phone seeded|full|both] [--baud N[,N...]] [--latency MS]\n"
     "                   [--profile maker|generic] [--by-command] [--kavlor PATH]\n"
     "  --phone       the seeded demo phone, a full one (SIM 250, ME 100, 200 messages)\n"
     "                or both, one after the other (default both)\n"
-    "  --baud        the line rate the simulator emulates (default 19200)\n"
+    "  --baud        the line rates the simulator emulates, each in turn\n"
+    "                (default 19200,115200)\n"
     "  --latency     the simulator's delay before each answer, in ms (default 30)\n"
     "  --by-command  also count each path's commands by name\n"
     "  --kavlor      also time `kavlor backup` as a program, connection included\n"
-    "Each phone's part ends with the lines\n"
-    "  exact: <seconds> s <n> commands\n"
-    "  fast: <seconds> s <n> commands\n";
+    "Each phone's part at each rate ends with the lines\n"
+    "  exact: <seconds> s <n> commands <ratio> x floor\n"
+    "  fast: <seconds> s <n> commands <ratio> x floor\n";
 
 class QuietUi final : public kavlor::LinkUi {
  public:
@@ -68,7 +71,8 @@ enum class PhoneKind { Seeded, Full };
 
 struct Options {
   std::vector<PhoneKind> phones{PhoneKind::Seeded, PhoneKind::Full};
-  int baud = 19200;
+  std::vector<int> bauds{19200, 115200};
+  int baud = 19200;  // the one being run
   int latency = 30;
   phonesim::Profile profile = phonesim::Profile::kMaker;
   bool byCommand = false;
@@ -82,23 +86,19 @@ struct Row {
 
 void PrintHeader() {
   std::printf("%-24s %9s %8s %9s %9s %9s %7s\n", "kind", "elapsed", "commands", "bytes out",
-              "bytes in", "limit", "ratio");
+              "bytes in", "floor", "ratio");
 }
 
-void Print(const std::string& name, const Row& row, const Options& options) {
-  const double bytes = static_cast<double>(row.stats.BytesReceived + row.stats.BytesSent);
-  const double limit = bytes * 10.0 / options.baud +
-                       static_cast<double>(row.stats.CommandLines) * options.latency / 1000.0;
+double OverFloor(const Row& row) {
+  return row.stats.FloorSeconds > 0 ? row.seconds / row.stats.FloorSeconds : 0.0;
+}
+
+void Print(const std::string& name, const Row& row) {
   std::printf("%-24s %8.2fs %8llu %9llu %9llu %8.2fs %7.2f\n", name.c_str(), row.seconds,
               static_cast<unsigned long long>(row.stats.CommandLines),
               static_cast<unsigned long long>(row.stats.BytesReceived),
-              static_cast<unsigned long long>(row.stats.BytesSent), limit,
-              limit > 0 ? row.seconds / limit : 0.0);
-}
-
-phonesim::Stats Minus(const phonesim::Stats& a, const phonesim::Stats& b) {
-  return {a.BytesReceived - b.BytesReceived, a.BytesSent - b.BytesSent,
-          a.CommandLines - b.CommandLines};
+              static_cast<unsigned long long>(row.stats.BytesSent), row.stats.FloorSeconds,
+              OverFloor(row));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -124,11 +124,7 @@ class KindRows final : public kavlor::BackupObserver {
   void Close() {
     if (!rows.empty()) {
       rows.back().second.seconds += Since(mark_);
-      const phonesim::Stats now = phone_.GetStats();
-      const phonesim::Stats used = Minus(now, stats_);
-      phonesim::Stats& row = rows.back().second.stats;
-      row = {row.BytesReceived + used.BytesReceived, row.BytesSent + used.BytesSent,
-             row.CommandLines + used.CommandLines};
+      rows.back().second.stats += phone_.GetStats() - stats_;
     }
     mark_ = Clock::now();
     stats_ = phone_.GetStats();
@@ -236,7 +232,7 @@ PathResult RunPath(const Options& options, PhoneKind kind, bool exact, const fs:
     const phonesim::Stats before = phone->GetStats();
     const Clock::time_point start = Clock::now();
     result.ok = link.EnsureConnected();
-    Print("connect", {Since(start), Minus(phone->GetStats(), before)}, options);
+    Print("connect", {Since(start), phone->GetStats() - before});
   }
   phone->ClearCommands();
   const kavlor::FixedDateTime now({2024, 5, 21, 10, 15, 0});
@@ -249,13 +245,10 @@ PathResult RunPath(const Options& options, PhoneKind kind, bool exact, const fs:
   result.total.seconds = Since(start);
   result.ok = result.ok && report.Complete();
   for (const auto& [kindDone, row] : rows.rows) {
-    Print(std::string(kavlor::BackupKindName(kindDone)), row, options);
-    const phonesim::Stats& s = row.stats;
-    phonesim::Stats& t = result.total.stats;
-    t = {t.BytesReceived + s.BytesReceived, t.BytesSent + s.BytesSent,
-         t.CommandLines + s.CommandLines};
+    Print(std::string(kavlor::BackupKindName(kindDone)), row);
+    result.total.stats += row.stats;
   }
-  Print("all kinds", result.total, options);
+  Print("all kinds", result.total);
   if (options.byCommand) PrintByCommand(phone->Commands());
   if (!result.ok) std::cerr << (exact ? "exact" : "fast") << " backup failed\n";
   link.Disconnect();
@@ -274,7 +267,7 @@ bool RunProgram(const Options& options, PhoneKind kind, const fs::path& folder) 
   const phonesim::Stats before = phone->GetStats();
   const Clock::time_point start = Clock::now();
   const int status = std::system(command.c_str());
-  Print("kavlor backup", {Since(start), Minus(phone->GetStats(), before)}, options);
+  Print("kavlor backup", {Since(start), phone->GetStats() - before});
   phone->Stop();
   if (status != 0) std::cerr << "kavlor backup failed: " << command << '\n';
   return status == 0;
@@ -292,9 +285,10 @@ bool RunPhone(const Options& options, PhoneKind kind, const fs::path& folder) {
   }
   if (!options.kavlor.empty()) ok = RunProgram(options, kind, folder) && ok;
   for (const PathResult* path : {&exact, &fast}) {
-    std::printf("%s: %.2f s %llu commands\n", path == &exact ? "exact" : "fast",
+    std::printf("%s: %.2f s %llu commands %.2f x floor\n", path == &exact ? "exact" : "fast",
                 path->total.seconds,
-                static_cast<unsigned long long>(path->total.stats.CommandLines));
+                static_cast<unsigned long long>(path->total.stats.CommandLines),
+                OverFloor(path->total));
   }
   return ok;
 }
@@ -322,7 +316,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
         return 2;
       }
     } else if (option == "--baud") {
-      options.baud = std::atoi(value.c_str());
+      options.bauds.clear();
+      std::istringstream list(value);
+      for (std::string rate; std::getline(list, rate, ',');) {
+        options.bauds.push_back(std::atoi(rate.c_str()));
+        if (options.bauds.back() <= 0) return 2;
+      }
     } else if (option == "--latency") {
       options.latency = std::atoi(value.c_str());
     } else if (option == "--profile") {
@@ -335,7 +334,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
       return 2;
     }
   }
-  return options.baud > 0 && options.latency >= 0 ? 0 : 2;
+  return !options.bauds.empty() && options.latency >= 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -350,9 +349,12 @@ int main(int argc, char** argv) {
   const fs::path folder = fs::temp_directory_path() / ("kavlor-wire-" + std::to_string(::getpid()));
   bool ok = true;
   for (const PhoneKind kind : options.phones) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    ok = RunPhone(options, kind, folder) && ok;
+    for (const int baud : options.bauds) {
+      options.baud = baud;
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      ok = RunPhone(options, kind, folder) && ok;
+    }
   }
   fs::remove_all(folder);
   return ok ? 0 : 1;

@@ -254,6 +254,19 @@ bool PtyPhone::SaveState(const std::string& path, std::string& error) {
   return WithPhone([&](Phone& phone) { return phone.SaveState(path, error); });
 }
 
+Stats& Stats::operator+=(const Stats& other) {
+  BytesReceived += other.BytesReceived;
+  BytesSent += other.BytesSent;
+  CommandLines += other.CommandLines;
+  FloorSeconds += other.FloorSeconds;
+  return *this;
+}
+
+Stats Stats::operator-(const Stats& other) const {
+  return {BytesReceived - other.BytesReceived, BytesSent - other.BytesSent,
+          CommandLines - other.CommandLines, FloorSeconds - other.FloorSeconds};
+}
+
 int PtyPhone::LineRate() const {
   std::lock_guard lock(mutex_);
   return LineRateLocked();
@@ -307,6 +320,9 @@ void PtyPhone::Queue(std::vector<Emission> output, Clock::time_point now) {
       continue;
     }
     Clock::time_point ready = now + std::chrono::milliseconds(switches.LatencyMs);
+    stats_.FloorSeconds += switches.LatencyMs / 1000.0;
+    if (emission.RateAfter) stats_.FloorSeconds += switches.RatePauseMs / 1000.0;
+    const int lineRate = LineRateLocked();
     std::string bytes;
     for (size_t i = 0; i < switches.GarbageBytes; ++i) {
       noise_ = noise_ * 1664525u + 1013904223u;
@@ -314,6 +330,15 @@ void PtyPhone::Queue(std::vector<Emission> output, Clock::time_point now) {
       bytes += (c == '\r' || c == '\n') ? '\x7F' : c;
     }
     bytes += emission.Bytes;
+    if (lineRate > 0) {
+      // What the line may send at once (WriteOutput): the allowance that
+      // grew while the command line came in and during the latency.
+      const double rate = lineRate / 10.0;
+      const double idle = static_cast<double>(lineBytesIn_) / rate + switches.LatencyMs / 1000.0;
+      const double burst = std::min(idle * rate, std::max(1.0, rate / 100));
+      stats_.FloorSeconds += std::max(0.0, static_cast<double>(bytes.size()) - burst) / rate;
+    }
+    lineBytesIn_ = 0;
     if (switches.StallAfterBytes >= 0 &&
         bytes.size() > static_cast<size_t>(switches.StallAfterBytes)) {
       auto cut = static_cast<size_t>(switches.StallAfterBytes);
@@ -353,6 +378,8 @@ void PtyPhone::ReadInput(Clock::time_point now, bool readable) {
   ssize_t count = read(master_, buffer, limit);
   if (count > 0) {
     stats_.BytesReceived += static_cast<uint64_t>(count);
+    if (lineRate > 0) stats_.FloorSeconds += static_cast<double>(count) * 10.0 / lineRate;
+    lineBytesIn_ += static_cast<uint64_t>(count);
     inAllowance_ -= static_cast<double>(count);
     const int client = ClientRate();
     if (lineRate > 0 && now < deafUntil_) {

@@ -68,6 +68,13 @@ struct Stats {
   uint64_t BytesReceived = 0;
   uint64_t BytesSent = 0;
   uint64_t CommandLines = 0;
+  // The line's floor: the least time a client could have taken for the same
+  // command lines. Per line: its bytes in at the rate, the latency, and the
+  // answer's bytes beyond those sent at once after the latency, at the rate.
+  double FloorSeconds = 0;
+
+  Stats& operator+=(const Stats& other);
+  Stats operator-(const Stats& other) const;
 };
 
 class PtyPhone {
@@ -190,6 +197,7 @@ class PtyPhone {
   Clock::time_point nextCellChange_;
   uint32_t noise_ = 0x2545F491;
   Stats stats_;
+  uint64_t lineBytesIn_ = 0;  // received since the last answer, for the floor
 };
 
 }  // namespace phonesim

@@ -11,9 +11,9 @@ namespace kavlor {
 namespace {
 
 constexpr size_t kTailLength = 30;
-// Connecting: this many AT probes, each answered by OK and then this long a
-// quiet, in hundredths of a second. A dead port is given up after the
-// probes' time-outs, well within 30 s.
+// Connecting: this many AT probes, each answered by OK and, when anything
+// else came with it, then this long a quiet, in hundredths of a second. A
+// dead port is given up after the probes' time-outs, well within 30 s.
 constexpr int kSyncAttempts = 3;
 constexpr int kSyncQuietCentis = 20;
 // Some modems answer AT+CPIN? without a final result: the state line is
@@ -43,6 +43,20 @@ bool IsBarePinState(std::string_view answer, std::string_view command) {
       return true;
   }
   return false;
+}
+
+// All that came for a probe was its own answer: its echo, if any, and OK.
+// What a phone still sends of an earlier command comes before that OK.
+bool OnlyProbeAnswer(std::string_view answer) {
+  const auto skipLineEnds = [&] {
+    while (!answer.empty() && IsLineEnd(answer.front())) answer.remove_prefix(1);
+  };
+  skipLineEnds();
+  if (answer.size() >= 3 && EqualNoCase(answer.substr(0, 2), "AT") && answer[2] == '\r')
+    answer.remove_prefix(3);
+  skipLineEnds();
+  while (!answer.empty() && IsLineEnd(answer.back())) answer.remove_suffix(1);
+  return answer == "OK";
 }
 
 }  // namespace
@@ -529,7 +543,7 @@ bool PhoneLink::Synchronise() {
     ReinitPending = false;
     SendCommand("AT");
     AwaitResponse();
-    if (LastOk && QuietFor(kSyncQuietCentis)) return true;
+    if (LastOk && (OnlyProbeAnswer(rx_) || QuietFor(kSyncQuietCentis))) return true;
   }
   ReinitPending = false;
   return false;

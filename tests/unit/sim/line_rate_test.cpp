@@ -120,6 +120,30 @@ TEST(SimRate, ThePaceFollowsTheRate) {
   EXPECT_LT(timed(), std::chrono::milliseconds(500));  // ... at 11520
 }
 
+// The floor of a line: its bytes in, the latency, and the answer beyond the
+// 10 ms of bytes the line sends at once; no client gets under it.
+TEST(SimRate, TheFloorCountsEachLine) {
+  PhoneAt19200 sim([](Switches& s) { s.LatencyMs = 30; });
+  ASSERT_TRUE(sim.started) << sim.phone.Error();
+  sim.phone.WithPhone([](Phone& p) {
+    p.Table().Add("+KLONG", [](Exchange& x) {
+      x.Line(std::string(2000, 'x'));
+      return Final::Ok();
+    });
+  });
+  const Stats before = sim.phone.GetStats();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(sim.Ask("AT+KLONG").size(), 2010u);
+  EXPECT_EQ(sim.Ask("AT").size(), 6u);  // all of it at once
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const Stats used = sim.phone.GetStats() - before;
+  const double expected = 9 / 1920.0 + 0.030 + (2010 - 19.2) / 1920 + 3 / 1920.0 + 0.030;
+  EXPECT_NEAR(used.FloorSeconds, expected, 1e-9);
+  EXPECT_EQ(used.CommandLines, 2u);
+  EXPECT_GE(elapsed, used.FloorSeconds - 0.005);
+}
+
 struct AtzCase {
   const char* name;
   void (*change)(Switches&);
