@@ -11,6 +11,17 @@ set(kavlor_generated_dir ${PROJECT_BINARY_DIR}/generated)
 install(TARGETS kavlor kavlor-phonesim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES LICENSE README.md ${kavlor_packaging_dir}/copyright
         DESTINATION ${kavlor_doc_dir})
+# The changelog as Debian packages keep it (packaging/changelog, compressed).
+set(kavlor_changelog ${kavlor_generated_dir}/changelog.gz)
+add_custom_command(OUTPUT ${kavlor_changelog}
+  COMMAND gzip -9nc ${kavlor_packaging_dir}/changelog > ${kavlor_changelog}
+  DEPENDS ${kavlor_packaging_dir}/changelog VERBATIM)
+add_custom_target(kavlor_changelog ALL DEPENDS ${kavlor_changelog})
+install(FILES ${kavlor_changelog} DESTINATION ${kavlor_doc_dir})
+# udev rules for those who want them (see the README): examples, not active.
+install(FILES ${kavlor_packaging_dir}/udev/70-kavlor-mm-ignore.rules
+        ${kavlor_packaging_dir}/udev/70-kavlor-uaccess.rules
+        DESTINATION ${kavlor_doc_dir}/examples/udev)
 
 # Manual pages from each program's --help and --version, with the name line
 # and cross references of packaging/man/PROGRAM.h2m (help2man reads UTF-8
@@ -53,6 +64,8 @@ if(TARGET kavlordesk)
   install(TARGETS kavlordesk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${kavlor_packaging_dir}/kavlordesk.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${kavlor_packaging_dir}/org.kavlordesk.KavlorDesk.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   set(icon ${PROJECT_SOURCE_DIR}/resources/pictures/KavlorDesk.svg)
   set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
   install(FILES ${icon} RENAME kavlordesk.svg DESTINATION ${icon_dir}/scalable/apps)
