@@ -221,8 +221,7 @@ bool StagedFiles::Put(const std::string& target, std::string_view content) {
 
 bool StagedFiles::Commit() {
   const std::string recordStaging = StagingFolder(recordFolder_);
-  if (const int cause = MakeOwnFolder(recordStaging); cause != 0)
-    return Fail(recordStaging, cause);
+  if (const int cause = MakeOwnFolder(recordStaging); cause != 0) return Fail(recordStaging, cause);
   folders_.insert(recordStaging);
   std::error_code error;
   for (CommitItem& item : items_) {
@@ -307,7 +306,7 @@ FolderHold HoldBackupFolder(const BackupPlace& place) {
     hold.Busy = true;
     return hold;
   }
-  if (held == ELOOP || held == EPERM) {
+  if (held == ELOOP || held == EPERM || held == EISDIR) {
     hold.ForeignLock = lockPath;
     return hold;
   }

@@ -87,7 +87,8 @@ std::string FailureCause(int error) {
     case ENOTDIR:
       return "složka neexistuje";
     case ELOOP:
-      return "je tam symbolický odkaz, který program nevytvořil";  // en: "a symbolic link the program did not make is there"
+      // en: "a symbolic link the program did not make is there"
+      return "je tam symbolický odkaz, který program nevytvořil";
     default:
       return std::strerror(error);
   }
@@ -108,9 +109,11 @@ bool ReportFolderHold(Context& context, const std::string& foreignLock,
                   << path << '\n';
   }
   if (foreignLock.empty()) return true;
-  // en: "The backup's lock ... is a symbolic link or another user's file, not the program's; nothing was written."
+  // en: "The backup's lock ... is not the program's file (a symbolic link, a folder or another
+  // user's file); nothing was written."
   context.Err() << "Zámek zálohy " << foreignLock
-                << " je symbolický odkaz nebo cizí soubor, ne soubor programu; nic nebylo zapsáno.\n";
+                << " není soubor programu (symbolický odkaz, složka nebo cizí soubor); nic nebylo "
+                   "zapsáno.\n";
   return false;
 }
 
@@ -327,7 +330,8 @@ void PrintRestore(Context& context, const RestoreSession& session, const Restore
   if (report.UndoFailed) {
     out << "Stav telefonu nelze uložit do " << report.Undo.Folder << "; nic nebylo zapsáno.\n";
     if (!report.Undo.FailedFile.empty())
-      out << "  " << report.Undo.FailedFile << ": " << FailureCause(report.Undo.FailedError) << '\n';
+      out << "  " << report.Undo.FailedFile << ": " << FailureCause(report.Undo.FailedError)
+          << '\n';
     return;
   }
   out << "Stav telefonu před obnovou: " << report.Undo.Folder << '\n'

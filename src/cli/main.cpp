@@ -76,8 +76,8 @@ class AppContext final : public Context, private ConnectionObserver {
       if (options_.demo) {
         // The demo phone's files and settings stay in a folder of their own.
         const std::string folder = DemoDir();
-        std::cerr << "Ukázka: soubory jsou ve složce " << folder  // en: "Demo: the files are in the folder "
-                  << '\n';
+        // en: "Demo: the files are in the folder "
+        std::cerr << "Ukázka: soubory jsou ve složce " << folder << '\n';
         LoadSettings(settings_, folder);
       } else {
         LoadSettings(settings_, ProgramDir());

@@ -94,7 +94,6 @@ void AddAppointmentLines(std::string& out, const AppState& state) {
 
 }  // namespace
 
-
 bool HasExportLines(ViewKind view, const AppState& state) {
   switch (view) {
     case ViewKind::LocalPhonebook:

@@ -108,7 +108,8 @@ int RunDesktop(int argc, char** argv) {
   {
     // The demo phone's files and settings stay in a folder of their own.
     const std::string folder = demoPhone ? DemoDir() : ProgramDir();
-    if (demoPhone) std::cerr << "Ukázka: soubory jsou ve složce " << folder << '\n';  // en: "Demo: the files are in the folder "
+    // en: "Demo: the files are in the folder "
+    if (demoPhone) std::cerr << "Ukázka: soubory jsou ve složce " << folder << '\n';
     MainWindow window({settings, link, linkUi, dialogs, SystemDateTime()}, folder);
     // A backup killed while it put its files in place is finished or undone.
     RecoverBackupFolder(ProfilePlace(settings));

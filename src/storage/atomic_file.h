@@ -94,7 +94,8 @@ class FileLock {
   ~FileLock();
   // 0, EWOULDBLOCK when another program holds it, or the errno of the open.
   // A symbolic link at `path` is never followed (ELOOP), and the file must
-  // be a plain file of this user (EPERM otherwise): it is left alone.
+  // be a plain file of this user (EPERM otherwise, EISDIR for a folder):
+  // it is left alone.
   int Acquire(const std::string& path);
 
  private:

@@ -57,7 +57,8 @@ void RemoveEntries(int folder) {
       unlinkat(folder, entry->d_name, 0);
       continue;
     }
-    const int inner = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int inner =
+        openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (inner < 0) continue;
     RemoveEntries(inner);
     close(inner);
@@ -269,8 +270,8 @@ int RemoveOwnFolder(const std::string& path) {
 
 std::string MakeTemporaryFolder(const std::string& prefix) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/" + prefix +
-                        "XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return {};
   return pattern + "/";
 }
@@ -285,8 +286,8 @@ FileLock::~FileLock() {
 
 int FileLock::Acquire(const std::string& path) {
   if (fd_ >= 0) return 0;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                      kOwnFileMode);
+  const int fd =
+      open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kOwnFileMode);
   if (fd < 0) return errno;
   struct stat opened {};
   if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != geteuid()) {

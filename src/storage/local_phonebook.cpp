@@ -274,8 +274,8 @@ std::string RenderLocalPhonebook(const EntryList& entries, NameForm form) {
     if (entry.Memory == kMemoryAD) continue;  // contacts live in their table
     out += Quoted(MemoryCode(entry.Memory)) + "," + IntToText(entry.Index) + "," +
            Quoted(form == NameForm::ForSpreadsheets ? SpreadsheetText(entry.Name) : entry.Name) +
-           "," + Quoted("'" + entry.Number) + "," +
-           Quoted(entry.Vip ? "!" : " ") + "," + IntToText(entry.NumberType) + "\r\n";
+           "," + Quoted("'" + entry.Number) + "," + Quoted(entry.Vip ? "!" : " ") + "," +
+           IntToText(entry.NumberType) + "\r\n";
   }
   return out;
 }

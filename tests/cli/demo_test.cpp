@@ -22,9 +22,11 @@ TEST(Demo, TheBackupAndRestoreRoundTripRunsFromAScriptInItsOwnFolder) {
   const std::string script = home / "round_trip.sh";
   WriteFile(script,
             "set -e\n"
-            "PATH=" + fs::path(KavlorPath()).parent_path().string() + ":$PATH\n"
-            "kavlor --demo backup\n"
-            "kavlor --demo-empty restore --yes\n");
+            "PATH=" +
+                fs::path(KavlorPath()).parent_path().string() +
+                ":$PATH\n"
+                "kavlor --demo backup\n"
+                "kavlor --demo-empty restore --yes\n");
   const Outcome run = RunProgram({"/bin/sh", script}, {.env = {{"KAVLOR_HOME", home.Path()}}});
   ASSERT_EQ(run.exit, 0) << run.out << run.err;
   const std::string demo = home / "demo/";

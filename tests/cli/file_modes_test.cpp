@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         Creating{"Backup", {kBackup}},
         Creating{"Restore", {kBackup, {"--demo-empty", "restore", "--yes"}}},
         Creating{"Trace", {{"--demo", "--trace", "OUT/trace.txt", "probe"}}},
-        Creating{"LocalExport", {{"--demo", "local", "export", "OUT/phone.csv", "--view", "phone"}}},
+        Creating{"LocalExport",
+                 {{"--demo", "local", "export", "OUT/phone.csv", "--view", "phone"}}},
         Creating{"LocalImport", {kBackup, {"local", "import", "HOME/demo/KAVLORDE.csv"}}},
         Creating{"SmsExport", {{"--demo", "sms", "list", "--export", "OUT/sms.csv"}}},
         Creating{"PhonebookOutput", {{"--demo", "phonebook", "read", "--output", "OUT/book.csv"}}},
@@ -87,10 +88,10 @@ TEST_F(CreatedFiles, AReplacedFileKeepsItsMode) {
     WriteFile(out_ / name, "old\n");
     fs::permissions(out_ / name, shared);
   }
-  ASSERT_EQ(Run({"--demo", "--trace", "OUT/trace.txt", "phonebook", "read", "--output",
-                 "OUT/book.csv"})
-                .exit,
-            0);
+  ASSERT_EQ(
+      Run({"--demo", "--trace", "OUT/trace.txt", "phonebook", "read", "--output", "OUT/book.csv"})
+          .exit,
+      0);
   for (const char* name : {"book.csv", "trace.txt"}) {
     EXPECT_NE(ReadFile(out_ / name), "old\n") << name;
     EXPECT_EQ(fs::status(out_ / name).permissions() & fs::perms::all, shared) << name;

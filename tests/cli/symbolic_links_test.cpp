@@ -1,5 +1,6 @@
-// Symbolic links under the names of the program's own folders and its lock:
-// backup and restore leave them and what they name alone, and say so.
+// Symbolic links (or a folder) under the names of the program's own folders
+// and its lock: backup and restore leave them and what they name alone, and
+// say so.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -85,6 +86,13 @@ std::vector<std::string> Lock(const std::string& demo, const std::string& outsid
   return {link};
 }
 
+std::vector<std::string> LockFolder(const std::string& demo, const std::string&) {
+  const std::string lock = demo + ".kavlor-zaloha.lock";
+  fs::remove(lock);
+  fs::create_directory(lock);
+  return {};
+}
+
 std::vector<std::string> UndoFolders(const std::string& demo, const std::string& outside) {
   std::vector<std::string> links;
   for (const std::string& name : UndoNames()) {
@@ -99,12 +107,24 @@ const std::vector<std::string> kRestore = {"--demo-empty", "restore", "--yes"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkedNames,
     ::testing::Values(
-        LinkCase{"StagingFolderAtABackup", StaleStaging, {"--demo", "backup"}, 0,
+        LinkCase{"StagingFolderAtABackup",
+                 StaleStaging,
+                 {"--demo", "backup"},
+                 0,
                  "Ponecháno beze změny (symbolický odkaz nebo cizí, ne složka programu): "},
-        LinkCase{"StagingFolderAtAPreview", StaleStaging, {"--demo", "restore", "--show"}, 0,
+        LinkCase{"StagingFolderAtAPreview",
+                 StaleStaging,
+                 {"--demo", "restore", "--show"},
+                 0,
                  "Ponecháno beze změny (symbolický odkaz nebo cizí, ne složka programu): "},
-        LinkCase{"LockAtABackup", Lock, {"--demo", "backup"}, 1, "je symbolický odkaz nebo cizí"},
-        LinkCase{"LockAtARestore", Lock, kRestore, 1, "je symbolický odkaz nebo cizí"},
+        LinkCase{"LockAtABackup",
+                 Lock,
+                 {"--demo", "backup"},
+                 1,
+                 "není soubor programu (symbolický odkaz, složka nebo cizí soubor)"},
+        LinkCase{"LockAtARestore", Lock, kRestore, 1,
+                 "není soubor programu (symbolický odkaz, složka nebo cizí soubor)"},
+        LinkCase{"LockIsAFolder", LockFolder, {"--demo", "backup"}, 1, "není soubor programu"},
         LinkCase{"UndoFolder", UndoFolders, kRestore, 1,
                  "je tam symbolický odkaz, který program nevytvořil"}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -183,8 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
 // an apostrophe before it and comes off again, also before apostrophes.
 TEST(SpreadsheetTextTest, GuardsFormulaStartsAndComesOffExactly) {
   const std::pair<std::string, std::string> cases[] = {
-      {"=1+1", "'=1+1"}, {"+420601", "'+420601"}, {"-5", "'-5"},   {"@Firma", "'@Firma"},
-      {"'=x", "''=x"},   {"Jan", "Jan"},          {"'Jan", "'Jan"}, {"a=b", "a=b"},
+      {"=1+1", "'=1+1"}, {"+420601", "'+420601"},
+      {"-5", "'-5"},     {"@Firma", "'@Firma"},
+      {"'=x", "''=x"},   {"Jan", "Jan"},
+      {"'Jan", "'Jan"},  {"a=b", "a=b"},
       {"", ""},          {"'", "'"},
   };
   for (const auto& [text, guarded] : cases) {
