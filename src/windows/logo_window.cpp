@@ -105,14 +105,15 @@ LogoWindow::LogoWindow(MainWindow& window, MediaKind kind)
     items_.push_back(std::move(item));
     return items_.back().get();
   };
+  // A button's faces are its picture's name with "Up" and "Dn".
+  auto button = [&add](const std::string& face, int x, int y, Command command) {
+    add(std::make_unique<PictureButton>(face + "Up", face + "Dn", x, y, command));
+  };
   add(std::make_unique<PictureItem>("tbPhone", 25, 20));
   display_ = add(std::make_unique<PictureItem>("tbDisplay", 185, 5));
-  add(std::make_unique<PictureButton>("dlLogoPhToMemUp", "dlLogoPhToMemDn", 100, 35,
-                                      Command::MediaToComputer));
-  add(std::make_unique<PictureButton>("dlLogoMemToPhUp", "dlLogoMemToPhDn", 100, 60,
-                                      Command::MediaToPhone));
-  add(std::make_unique<PictureButton>("dlLogoPhToBinUp", "dlLogoPhToBinDn", 100, 120,
-                                      Command::MediaDeleteInPhone));
+  button("dlLogoPhToMem", 100, 35, Command::MediaToComputer);
+  button("dlLogoMemToPh", 100, 60, Command::MediaToPhone);
+  button("dlLogoPhToBin", 100, 120, Command::MediaDeleteInPhone);
   add(std::make_unique<PictureItem>("dlLogoBin", 140, 115));
   add(std::make_unique<PictureItem>(logo ? "dlLogo" : "dlMusicLogo", 380, 25));
   slotList_ = new QComboBox(this);
@@ -120,19 +121,13 @@ LogoWindow::LogoWindow(MainWindow& window, MediaKind kind)
   slotList_->setEditable(true);
   slotList_->lineEdit()->setMaxLength(3);
   slotList_->setGeometry(100, 85, 40, 24);
-  add(std::make_unique<PictureButton>("dlLogoOpenFolderUp", "dlLogoOpenFolderDn", 360, 80,
-                                      Command::MediaChooseFolder));
-  add(std::make_unique<PictureButton>("dlLogoLeftUp", "dlLogoLeftDn", 360, 130,
-                                      Command::MediaPreviousPage));
-  add(std::make_unique<PictureButton>("dlLogoRightUp", "dlLogoRightDn", 405, 130,
-                                      Command::MediaNextPage));
+  button("dlLogoOpenFolder", 360, 80, Command::MediaChooseFolder);
+  button("dlLogoLeft", 360, 130, Command::MediaPreviousPage);
+  button("dlLogoRight", 405, 130, Command::MediaNextPage);
   if (!logo) {
-    add(std::make_unique<PictureButton>("dlMusicPhoneTestUp", "dlMusicPhoneTestDn", 100, 5,
-                                        Command::RingTest));
-    add(std::make_unique<PictureButton>("dlMusicPlayUp", "dlMusicPlayDn", 310, 5,
-                                        Command::PlayMelody));
-    add(std::make_unique<PictureButton>("dlMusicStopUp", "dlMusicStopDn", 310, 35,
-                                        Command::StopMelody));
+    button("dlMusicPhoneTest", 100, 5, Command::RingTest);
+    button("dlMusicPlay", 310, 5, Command::PlayMelody);
+    button("dlMusicStop", 310, 35, Command::StopMelody);
   }
   commands_ = {
       {Command::MediaToComputer, [this] { ToComputer(); }},

@@ -1,5 +1,5 @@
 // "Schůzky" as a user works it: fields typed, a day clicked in the month
-// window beside it, OK; the calendar sent as command 1136 sends it and read
+// window beside it, OK; the calendar sent by `Command::SendCalendar` and read
 // back from the simulated phone.
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ class CalendarDialogTest : public ViewsTest {
     QCoreApplication::sendPostedEvents(&dialog);
   }
 
-  // Command 1136 writes the changed entries and empties removed slots; then
+  // `Command::SendCalendar` writes the changed entries and empties removed slots; then
   // the calendar as the phone now holds it.
   CalendarList SendAndReadBack() {
     window->Dispatch(Command::SendCalendar);
@@ -65,7 +65,7 @@ class CalendarDialogTest : public ViewsTest {
   }
 };
 
-// New (1131 in the appointment view): today and now proposed, a day
+// New (in the appointment view): today and now proposed, a day
 // clicked in the month window goes into both dates, the lowest free index.
 TEST_F(CalendarDialogTest, NewEntryWithADayFromTheMonthWindowReachesThePhone) {
   const int index = FirstFreeCalendarIndex(List());
@@ -157,7 +157,7 @@ TEST_P(RefusedFieldTest, KeepsTheDialogOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, RefusedFieldTest, testing::ValuesIn(kRefusedCases), CaseName());
 
-// Edit (1132) of a weekly task: the alarm box is its status, weekly comes
+// Edit of a weekly task: the alarm box is its status, weekly comes
 // back as 10, and its new index leaves no copy in the old slot.
 TEST_F(CalendarDialogTest, EditedEntryMovedToAnotherIndexLeavesNoOldCopy) {
   const int old = 6;  // the task "Poznámka (Úkol)"

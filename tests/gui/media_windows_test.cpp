@@ -91,7 +91,7 @@ TEST_F(MediaWindowTest, ButtonsSitAtTheirPlacesWithAnOutlineAndABevelThatSinksWh
   EXPECT_EQ(LogoWindow::CellCorner(0), QPoint(3, 154));
   EXPECT_EQ(LogoWindow::CellCorner(15), QPoint(339, 382));
 
-  // Button 1111 at (100, 60), 50 × 17: outline at x, bevel one pixel inside.
+  // The button to the phone at (100, 60), 50 × 17: outline at x, bevel one pixel inside.
   const QPoint corner(100, 60);
   auto pixel = [&](int dx, int dy) {
     return shown.grab().toImage().pixelColor(corner + QPoint(dx, dy));

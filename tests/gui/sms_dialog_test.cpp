@@ -55,7 +55,7 @@ class SmsDialogTest : public ViewsTest {
     return Cp1250ToUtf8(joined);
   }
 
-  // Opens the dialog with 1139, types the recipient and the text, lets
+  // Opens the dialog with `Command::ComposeSms`, types the recipient and the text, lets
   // `adjust` change the options, clicks `button` and closes.
   void Compose(const std::string& recipient, const std::string& text, const char* button,
                std::function<void(QDialog&)> adjust = {}) {
