@@ -18,6 +18,7 @@
 #include "desk/app_state.h"
 #include "desk/view_reader.h"
 #include "encoding/text.h"
+#include "services/phone_settings.h"
 #include "storage/contact.h"
 #include "storage/phonebook_entry.h"
 
@@ -61,6 +62,12 @@ struct SendChoice {
   std::array<bool, 5> Memories{};  // in kSendOrder
   bool OnlyChanged = true;
 };
+
+// The ring settings the melody window shows, as the phone holds them.
+struct RingSettings {
+  int Type = 0, Volume = 0, Vibration = 0, Mute = 0, AlertMode = 0;
+};
+enum class RingSwitch { Vibration, Mute };
 
 // How an operator's edit ended; the form stays open for another try after
 // Refused and BadPosition (both told).
@@ -117,6 +124,16 @@ class DeskSession {
   // The preferred operator at `position` (none: a new one) takes `label`
   // (a known network's label or a code) at `index`.
   OperatorSaved SaveOperator(std::optional<size_t> position, const Text& label, const Text& index);
+
+  // --- ring settings: each inside the busy window, each change sent alone ---
+  // What the phone holds, and the ranges its type and volume lists take.
+  RingSettings ReadRing(RingRanges& ranges);
+  // Sends a type or volume that differs from `ring`'s.
+  void SetRingTone(RingSettings& ring, int type, int volume);
+  // Sends a changed switch, then keeps in `ring` what the phone says it holds.
+  void SetRingSwitch(RingSettings& ring, RingSwitch which, int value);
+  void SetAlertMode(RingSettings& ring, int mode);
+  void RingTest();
 
  private:
   std::optional<EntryList> PhoneHeldEntries(int memory);

@@ -52,9 +52,7 @@ MelodyWindow::MelodyWindow(MainWindow& window, std::unique_ptr<MidiOutput> outpu
       output_(std::move(output)),
       timer_(std::move(timer)),
       player_(std::make_unique<MidiPlayer>(*output_, *timer_)) {
-  commands_[Command::RingTest] = [this] {
-    if (window_.Parts().link.EnsureConnected()) RingTest(window_.Parts().link);
-  };
+  commands_[Command::RingTest] = [this] { window_.Session().RingTest(); };
   commands_[Command::PlayMelody] = [this] { Play(); };
   commands_[Command::StopMelody] = [this] { player_->Stop(); };
   BuildRingControls();
@@ -119,21 +117,17 @@ void MelodyWindow::BuildRingControls() {
     });
   }
   connect(typeList_, &QComboBox::currentTextChanged, this,
-          [this](const QString& text) { RingChosen(text, ring_.Type); });
+          [this](const QString& text) { RingChosen(text, false); });
   connect(volumeList_, &QComboBox::currentTextChanged, this,
-          [this](const QString& text) { RingChosen(text, ring_.Volume); });
+          [this](const QString& text) { RingChosen(text, true); });
   connect(vibration_, &QCheckBox::toggled, this,
-          [this] { Toggled(vibration_, ring_.Vibration, SetVibration, QueryVibration); });
-  connect(mute_, &QCheckBox::toggled, this,
-          [this] { Toggled(mute_, ring_.Mute, SetMute, QueryMute); });
+          [this] { Toggled(vibration_, RingSwitch::Vibration); });
+  connect(mute_, &QCheckBox::toggled, this, [this] { Toggled(mute_, RingSwitch::Mute); });
 }
 
 void MelodyWindow::ReadRing() {
-  PhoneLink& link = window_.Parts().link;
-  const RingRanges ranges = QueryRingRanges(link);
-  const RingSetting setting = QueryRing(link);
-  ring_ = {setting.Type, setting.Volume, QueryVibration(link), QueryMute(link),
-           QueryAlertMode(link)};
+  RingRanges ranges;
+  ring_ = window_.Session().ReadRing(ranges);
   const int mode = ring_.AlertMode == 1 || ring_.AlertMode == 2 ? ring_.AlertMode : 0;
   {
     const QSignalBlocker quiet0(alert_[0]), quiet1(alert_[1]), quiet2(alert_[2]);
@@ -148,32 +142,24 @@ void MelodyWindow::ReadRing() {
 
 // A text that is not a number is ignored, in the volume list as in the type
 // list.
-void MelodyWindow::RingChosen(const QString& text, int& stored) {
+void MelodyWindow::RingChosen(const QString& text, bool volume) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
-  if (!ok || value == stored) return;
-  stored = value;
-  SetRing(window_.Parts().link, ring_.Type, ring_.Volume);
+  if (!ok) return;
+  window_.Session().SetRingTone(ring_, volume ? ring_.Type : value, volume ? value : ring_.Volume);
 }
 
-void MelodyWindow::Toggled(QCheckBox* box, int& stored, bool (*set)(PhoneLink&, int),
-                           int (*query)(PhoneLink&)) {
+void MelodyWindow::Toggled(QCheckBox* box, RingSwitch which) {
   const int value = box->isChecked() ? 1 : 0;
-  if (value == stored) return;
-  stored = value;
-  PhoneLink& link = window_.Parts().link;
-  set(link, value);
-  const int answer = query(link);
-  if (answer == value) return;
-  stored = answer;
+  window_.Session().SetRingSwitch(ring_, which, value);
+  const int held = which == RingSwitch::Vibration ? ring_.Vibration : ring_.Mute;
+  if (held == value) return;
   const QSignalBlocker quiet(box);
-  box->setChecked(answer == 1);
+  box->setChecked(held == 1);
 }
 
 void MelodyWindow::AlertChosen(int mode) {
-  if (mode == ring_.AlertMode) return;
-  ring_.AlertMode = mode;
-  SetAlertMode(window_.Parts().link, mode);
+  window_.Session().SetAlertMode(ring_, mode);
 }
 
 void MelodyWindow::Play() {

@@ -4,6 +4,7 @@
 // play on the computer, and the phone's ring settings are set here.
 #include <memory>
 
+#include "desk/desk_session.h"
 #include "media/midi_output.h"
 #include "media/midi_player.h"
 #include "media/one_shot_timer.h"
@@ -29,10 +30,6 @@ class QtOneShotTimer final : public OneShotTimer {
   std::function<void()> fire_;
 };
 
-struct StoredRing {
-  int Type = 0, Volume = 0, Vibration = 0, Mute = 0, AlertMode = 0;
-};
-
 class MelodyWindow final : public LogoWindow {
   Q_OBJECT
  public:
@@ -43,7 +40,7 @@ class MelodyWindow final : public LogoWindow {
   ~MelodyWindow() override;
 
   const MidiPlayer& Player() const { return *player_; }
-  const StoredRing& Ring() const { return ring_; }
+  const RingSettings& Ring() const { return ring_; }
 
  protected:
   void PaintDecorations(QPainter& painter) override;
@@ -58,14 +55,14 @@ class MelodyWindow final : public LogoWindow {
   void BuildRingControls();
   void ReadRing();
   // The type or volume list's text; a change is written with the other.
-  void RingChosen(const QString& text, int& stored);
-  void Toggled(QCheckBox* box, int& stored, bool (*set)(PhoneLink&, int), int (*query)(PhoneLink&));
+  void RingChosen(const QString& text, bool volume);
+  void Toggled(QCheckBox* box, RingSwitch which);
   void AlertChosen(int mode);
 
   std::unique_ptr<MidiOutput> output_;
   std::unique_ptr<OneShotTimer> timer_;
   std::unique_ptr<MidiPlayer> player_;
-  StoredRing ring_;
+  RingSettings ring_;
   QComboBox* typeList_ = nullptr;
   QComboBox* volumeList_ = nullptr;
   QCheckBox* vibration_ = nullptr;

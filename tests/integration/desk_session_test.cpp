@@ -10,6 +10,7 @@
 #include "desk_fixture.h"
 #include "services/security.h"
 #include "sim/networks.h"
+#include "sim/phone_settings.h"
 #include "sim/phonebook.h"
 #include "sim/security.h"
 #include "storage/contacts_db.h"
@@ -252,6 +253,31 @@ TEST_F(DeskSessionTest, TheLocalListStandsInForThePhonesAndThePhonesReplacesItOn
 TEST_F(DeskSessionTest, ThePhoneClockIsSetToTheComputersTime) {
   session.SetPhoneClock();
   EXPECT_EQ(Sent("AT+CCLK="), std::vector<std::string>{"AT+CCLK=\"04/03/05,09:07:42\""});
+  EXPECT_FALSE(ui.Busy);
+}
+
+TEST_F(DeskSessionTest, RingSettingsSendOnlyChangesInsideTheBusyWindowAndFollowARefusal) {
+  RingRanges ranges;
+  RingSettings ring = session.ReadRing(ranges);
+  EXPECT_GT(ranges.VolumeHigh, 0);
+  phone().ClearCommands();
+  session.SetRingTone(ring, ring.Type, ring.Volume);
+  session.SetAlertMode(ring, ring.AlertMode);
+  EXPECT_TRUE(phone().Commands().empty());
+  session.SetRingTone(ring, ring.Type, 4);
+  EXPECT_EQ(ring.Volume, 4);
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CVIB="; });
+  session.SetRingSwitch(ring, RingSwitch::Vibration, 1);
+  EXPECT_EQ(ring.Vibration, 0);  // what the phone still holds
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor.clear(); });
+  session.SetRingSwitch(ring, RingSwitch::Mute, 1);
+  EXPECT_EQ(ring.Mute, 1);
+  phone().WaitIdle();
+  EXPECT_EQ(phone().WithPhone([](phonesim::Phone& p) {
+    return p.Get<phonesim::PhoneSettingsArea>()->State().RingVolume;
+  }),
+            4);
+  EXPECT_EQ(ui.YieldsOutsideBusy, 0);
   EXPECT_FALSE(ui.Busy);
 }
 
