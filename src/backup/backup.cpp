@@ -533,7 +533,17 @@ BackupReport RunBackup(PhoneLink& link, KindSet kinds, const BackupPlace& place,
   }
   auto data = std::make_unique<PhoneBackup>();
   ReadPhone(link, kinds, *data, report, observer, settings);
-  CompareWithEarlierBackup(place, *data, report);
+  report.Phone = data->Phone;
+  report.EarlierPhone = EarlierPhone(place);
+  if (!data->Phone.OtherThan(report.EarlierPhone)) {
+    CompareWithEarlierBackup(place, *data, report);
+  } else if (report.Complete() && !observer.ReplaceOtherPhone(report.EarlierPhone, data->Phone)) {
+    // Kinds this phone lacks are its own, not refusals; the other phone's
+    // backup stays as it is.
+    report.OtherPhone = true;
+    report.Folder = place.Folder;
+    return report;
+  }
   BackupPlace target = place;
   if (!report.Complete()) {
     // What was read goes beside the earlier files, never over them.

@@ -157,6 +157,11 @@ class BackupObserver {
   // A refused code is shown and counts as given: the write is tried again
   // and asks again, as the send command does.
   virtual bool EnterCode(PhoneLink&, int /*pinState*/) { return false; }
+  // The folder holds the backup of another phone: whether this backup
+  // replaces it. Without an answer it does not.
+  virtual bool ReplaceOtherPhone(const PhoneIdentity& /*earlier*/, const PhoneIdentity& /*now*/) {
+    return false;
+  }
 };
 
 enum class KindState {
@@ -183,14 +188,19 @@ struct BackupReport {
                              // twice answered it with what was not its answer
   bool WriteFailed = false;  // a file could not be written (nothing was replaced)
   bool FolderBusy = false;   // another backup or restore holds the folder
+  // The folder holds another phone's backup and this one was not to
+  // replace it: nothing was written.
+  bool OtherPhone = false;
+  PhoneIdentity EarlierPhone;  // the phone of the folder's backup, when known
+  PhoneIdentity Phone;         // the phone read
   // The lock's name holds what is not the program's lock file (a symbolic
   // link, another user's file): nothing was done.
   std::string ForeignLock;
   // What has the name of a folder of the program's own but is none (a
   // symbolic link, another user's folder): left alone.
   std::vector<std::string> LeftAlone;
-  std::string FailedFile;    // the file that could not be written, and why:
-  int FailedError = 0;       // an errno value
+  std::string FailedFile;  // the file that could not be written, and why:
+  int FailedError = 0;     // an errno value
   // Where the files went: the place's folder, or for a backup cut short the
   // folder that holds what was read.
   std::string Folder;
@@ -201,7 +211,7 @@ struct BackupReport {
 
   bool Complete() const {
     return !Stopped && !PhoneSilent && !Refused && !WriteFailed && !FolderBusy &&
-           ForeignLock.empty();
+           ForeignLock.empty() && !OtherPhone;
   }
 };
 
@@ -213,8 +223,8 @@ struct BackupReport {
 // lock's name holds something else than the program's lock file.
 struct FolderHold {
   std::shared_ptr<FileLock> Lock;
-  bool Busy = false;        // another program holds the folder
-  std::string ForeignLock;  // the lock's path when something else is there
+  bool Busy = false;                   // another program holds the folder
+  std::string ForeignLock;             // the lock's path when something else is there
   std::vector<std::string> LeftAlone;  // as BackupReport's
   explicit operator bool() const { return Lock != nullptr; }
 };
@@ -261,6 +271,9 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
 // commands, say) looks just like that.
 void CompareWithEarlierBackup(const BackupPlace& place, const PhoneBackup& data,
                               BackupReport& report);
+// The phone of the place's backup: its list's, or for a list of an earlier
+// version the information file's; empty when unknown.
+PhoneIdentity EarlierPhone(const BackupPlace& place);
 // What a load found of the backup's files before anything was planned.
 struct BackupProof {
   // In: rows of the local phonebook or its contacts table that differ from
@@ -273,7 +286,7 @@ struct BackupProof {
   std::vector<std::string> Unproved;
   std::string Changed;       // the file that differs from the backup: nothing was loaded
   bool ChangedRows = false;  // it is proved by its rows (AcceptChanged would take it)
-  Text Problem;  // what the failed file holds instead (code page 1250), when known
+  Text Problem;              // what the failed file holds instead (code page 1250), when known
 };
 
 // Loads the kinds of a backup that are held completely (and asked for),

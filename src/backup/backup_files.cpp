@@ -564,6 +564,8 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
   std::error_code error;
   fs::create_directories(place.Folder, error);
   Manifest manifest = ReadManifest(ManifestPath(place)).value_or(Manifest());
+  // The list of another phone's backup is replaced, not merged.
+  if (data.Phone.OtherThan(manifest.Phone)) manifest = Manifest();
   manifest.Stamp = StampFormat(now.Now());
   if (!data.Phone.Empty()) manifest.Phone = data.Phone;
   StagedFiles staged(place.Folder);

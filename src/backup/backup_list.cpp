@@ -5,6 +5,7 @@
 #include "encoding/text.h"
 #include "services/phonebook.h"
 #include "storage/atomic_file.h"
+#include "texts/message_texts.h"
 
 namespace kavlor {
 namespace {
@@ -169,6 +170,28 @@ std::string ListedPath(const BackupPlace& place, const std::string& path) {
 
 std::string ResolvedPath(const BackupPlace& place, const std::string& listed) {
   return listed.starts_with("/") ? listed : place.Folder + listed;
+}
+
+PhoneIdentity EarlierPhone(const BackupPlace& place) {
+  const std::optional<Manifest> list = ReadManifest(ManifestPath(place));
+  if (!list) return {};
+  if (!list->Phone.Empty()) return list->Phone;
+  const auto info = list->Kinds.find(std::string(BackupKindName(BackupKind::Info)));
+  if (info == list->Kinds.end() || info->second.Files.empty()) return {};
+  std::string content;
+  if (ReadWholeFile(ResolvedPath(place, info->second.Files[0].second), content) != 0) return {};
+  // "<label>: <value>" lines, as RenderInfo writes them.
+  PhoneIdentity phone;
+  for (const std::string_view line : SplitLines(content)) {
+    const size_t colon = line.find(": ");
+    if (colon == std::string_view::npos) continue;
+    const std::string_view label = line.substr(0, colon);
+    const Text value(line.substr(colon + 2));
+    if (label == MessageText(114)) phone.Maker = value;
+    if (label == MessageText(115)) phone.Model = value;
+    if (label == MessageText(123)) phone.Imei = value;
+  }
+  return phone;
 }
 
 void CompareWithEarlierBackup(const BackupPlace& place, const PhoneBackup& data,

@@ -1,4 +1,6 @@
 // kavlor backup | restore: the whole phone into the program's files and back.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -59,6 +61,16 @@ class TerminalObserver final : public BackupObserver {
     if (ui_) ui_->EndProgress();
     return AskAndEnterCode(context_, link, pinState) != CodeEntry::NoInput;
   }
+  // --replace-other, else a question on a terminal; a script is told.
+  bool ReplaceOtherPhone(const PhoneIdentity& earlier, const PhoneIdentity& now) override {
+    if (replaceOther_) return true;
+    if (isatty(STDIN_FILENO) == 0) return false;
+    if (ui_) ui_->EndProgress();
+    // en: "The folder holds the backup of the phone A; replace it with the backup of B?"
+    return Confirm(context_, "Ve složce je záloha telefonu " + Utf8(PhoneTitle(earlier)) +
+                                 "; nahradit ji zálohou telefonu " + Utf8(PhoneTitle(now)) + "?");
+  }
+  void SetReplaceOther(bool replace) { replaceOther_ = replace; }
   void Done() {
     if (!ui_) return;
     ui_->SetProgressPrefix({});
@@ -68,6 +80,7 @@ class TerminalObserver final : public BackupObserver {
  private:
   Context& context_;
   TerminalUi* ui_;
+  bool replaceOther_ = false;
 };
 
 // Why a file could not be written, in the user's words.
@@ -196,6 +209,7 @@ void PrintBackup(Context& context, const BackupReport& report) {
         .Value(report.Stopped);
     json.Key("phone_silent").Value(report.PhoneSilent).Key("folder").Value(report.Folder);
     json.Key("folder_busy").Value(report.FolderBusy).Key("refused").Value(report.Refused);
+    json.Key("other_phone").Value(report.OtherPhone);
     if (report.WriteFailed) {
       json.Key("failed_file").Value(report.FailedFile);
       json.Key("failure").Value(FailureCause(report.FailedError));
@@ -219,6 +233,17 @@ void PrintBackup(Context& context, const BackupReport& report) {
   if (!held) return;
   if (report.FolderBusy) {
     PrintFolderBusy(context, report.Folder);
+    return;
+  }
+  if (report.OtherPhone) {
+    // en: "The folder ... holds the backup of another phone (A); this phone is B. Nothing was
+    // written. --to FOLDER backs it up into another folder, --replace-other replaces that
+    // backup."
+    out << "Ve složce " << report.Folder << " je záloha jiného telefonu ("
+        << Utf8(PhoneTitle(report.EarlierPhone)) << "); tento telefon je "
+        << Utf8(PhoneTitle(report.Phone))
+        << ". Nic nebylo zapsáno.\nZálohu do jiné složky uloží volba --to SLOŽKA, zálohu "
+           "ve složce nahradí volba --replace-other.\n";
     return;
   }
   if (report.WriteFailed) {
@@ -260,6 +285,7 @@ void TakeExact(Context& context, std::vector<std::string>& args) {
 
 int Backup(Context& context, std::vector<std::string>& args) {
   const std::string folder = TakeValue(args, "--to");
+  const bool replaceOther = TakeFlag(args, "--replace-other");
   const auto kinds = TakeKinds(context, args);
   if (!kinds) return kExitUsage;
   TakeExact(context, args);
@@ -268,6 +294,7 @@ int Backup(Context& context, std::vector<std::string>& args) {
   PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
   TerminalObserver observer(context, *link);
+  observer.SetReplaceOther(replaceOther);
   const BackupReport report =
       RunBackup(*link, *kinds, place, observer, context.Settings(), SystemDateTime());
   observer.Done();
@@ -445,12 +472,15 @@ int Restore(Context& context, std::vector<std::string>& args) {
 const Registration backup{{"backup",
                            "backup [--to SLOŽKA] [--only "
                            "phonebook,calls,sms,calendar,cards,logos,melodies,operators,info] "
-                           "[--exact]",
+                           "[--exact] [--replace-other]",
                            "záloha celého telefonu do souborů programu", Backup,
                            "--to SLOŽKA  zálohuje do složky (jinak do složek profilu)\n"
                            "--only DRUHY  jen některé druhy, oddělené čárkami\n"
                            "--exact      čte po jedné položce, bez záznamu o telefonu\n"
-                           "--json       {complete, stopped, phone_silent, folder, kinds}"}};
+                           "--replace-other  nahradí zálohu jiného telefonu ve složce\n"
+                           // en: "replaces another phone's backup in the folder"
+                           "--json       {complete, stopped, phone_silent, folder, other_phone, "
+                           "kinds}"}};
 
 const Registration restore{{"restore",
                             "restore [--from SLOŽKA] [--only ...] [--show] [--yes] [--exact] "

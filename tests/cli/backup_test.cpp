@@ -542,6 +542,52 @@ TEST(Restore, AListWithoutDigestsRestoresOnCountsAndSaysSo) {
   EXPECT_EQ(restore.out.find("Ověřen otiskem"), std::string::npos) << restore.out;
 }
 
+// A backup of another phone into a folder that holds one: from a script it
+// writes nothing and names both phones, whether the folder's list names its
+// phone or (an earlier version's) only its information file does; asked
+// to, it replaces the other phone's backup whole, without calling what the
+// other phone had and this one lacks refused.
+TEST(Backup, AnotherPhonesBackupIsReplacedOnlyWhenAsked) {
+  TempFolder home;
+  {
+    Phonesim phone;
+    ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
+  }
+  const std::string list = home / "KAVLORDE_zaloha.txt";
+  std::stringstream in(ReadFile(list));
+  std::string line, earlier;
+  while (std::getline(in, line)) {
+    if (line.rfind("telefon ", 0) != 0) earlier += line + "\n";
+  }
+  Phonesim modem({"--profile", "generic"});
+  for (const std::string& written : {ReadFile(list), earlier}) {
+    WriteFile(list, written);
+    const auto before = BackupFiles(home.Path());
+    Outcome refused = Kavlor(home, {"--device", modem.Device(), "backup"});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.out.find("Ve složce " + home.Path() +
+                               " je záloha jiného telefonu (MOBILIX MX35 (IMEI 350123456789012)); "
+                               "tento telefon je GENERIC GSM MODEM 900/1800 (IMEI "
+                               "351234567890128). Nic nebylo zapsáno."),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("--to SLOŽKA"), std::string::npos);
+    EXPECT_NE(refused.out.find("--replace-other"), std::string::npos);
+    EXPECT_EQ(refused.out.find("odmítl"), std::string::npos) << refused.out;
+    EXPECT_EQ(ChangedFiles(before, BackupFiles(home.Path())), "");
+  }
+  Outcome replaced = Kavlor(home, {"--device", modem.Device(), "backup", "--replace-other"});
+  EXPECT_EQ(replaced.exit, 0) << replaced.out << replaced.err;
+  const std::string now = ReadFile(list);
+  EXPECT_NE(now.find("telefon info 351234567890128 \"GENERIC\" \"GSM MODEM 900/1800\""),
+            std::string::npos)
+      << now;
+  EXPECT_NE(now.find("druh logos zadny 0"), std::string::npos) << now;
+  EXPECT_EQ(now.find("KAVLORD0.BMP"), std::string::npos) << now;
+  // The same phone again: no question.
+  EXPECT_EQ(Kavlor(home, {"--device", modem.Device(), "backup"}).exit, 0);
+}
+
 // A phone whose messages cannot be listed looks as if it held none: the
 // restore plans nothing for it (storing every message again would double
 // them) and writes nothing at all.
