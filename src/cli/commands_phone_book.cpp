@@ -157,7 +157,8 @@ int Read(Context& context, std::vector<std::string>& args) {
       continue;
     }
     const ReadOutcome read =
-        ReadPhonebookMemory(*link, IsCallList(memory) ? calls : phonebook, memory, book);
+        ReadPhonebookMemory(*link, IsCallList(memory) ? calls : phonebook, memory, book,
+                            ConnectionRangeBlock(*link));
     const MemoryStatus& status = book.Status[static_cast<size_t>(memory)];
     if (!ReadDone(context, *link, read, "Paměť " + MemoryText(memory))) {
       complete = false;
@@ -207,7 +208,8 @@ struct PhoneContent {
 PhoneContent ReadMemory(PhoneLink& link, int memory) {
   PhoneMemories scratch;
   PhoneContent content;
-  content.outcome = ReadPhonebookMemory(link, content.entries, memory, scratch);
+  content.outcome =
+      ReadPhonebookMemory(link, content.entries, memory, scratch, ConnectionRangeBlock(link));
   content.used = scratch.Status[static_cast<size_t>(memory)].Used;
   content.total = scratch.Status[static_cast<size_t>(memory)].Total;
   return content;

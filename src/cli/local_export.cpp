@@ -46,7 +46,8 @@ bool ReadMemories(Context& context, PhoneLink& link, AppState& state,
     const ReadOutcome read =
         memory == kMemoryAD
             ? ReadCardsMemory(objects, state.PhoneCards.emplace(), list, state.Memories)
-            : ReadPhonebookMemory(link, list, memory, state.Memories);
+            : ReadPhonebookMemory(link, list, memory, state.Memories,
+                                  ConnectionRangeBlock(link));
     if (!ReadDone(context, link, read, what)) return false;
     const MemoryStatus& status = state.Memories.Status[static_cast<size_t>(memory)];
     if (memory != kMemoryAD && status.SeenUpTo < status.Total) {

@@ -119,7 +119,7 @@ std::optional<EntryList> DeskSession::PhoneHeldEntries(int memory) {
   {
     PhoneOperation phone(link_, ui_);
     if (!phone) return std::nullopt;
-    read = ReadPhonebookMemory(link_, held, memory, seen);
+    read = ReadPhonebookMemory(link_, held, memory, seen, ConnectionRangeBlock(link_));
   }
   const MemoryStatus& after = seen.Status[static_cast<size_t>(memory)];
   if (ReadSucceeded(read) && after.SeenUpTo >= after.Total) return held;

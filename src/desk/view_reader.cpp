@@ -126,7 +126,8 @@ bool ViewReader::ReadMemories(const std::vector<int>& memories, EntryList& list)
       if (memory == kMemoryAD) {
         read = ReadCardsMemory(objects_, state_.PhoneCards.emplace(), list, state_.Memories);
       } else {
-        read = ReadPhonebookMemory(link_, list, memory, state_.Memories);
+        read = ReadPhonebookMemory(link_, list, memory, state_.Memories,
+                                     ConnectionRangeBlock(link_));
       }
       ui_.RefreshStatusBar();
     });

@@ -579,6 +579,7 @@ void PhoneLink::Connect(int32_t rate, int port, const std::string& device) {
   resyncPending_ = false;
   extensionsKnown_ = false;
   Names = NameCharset::Unknown;
+  PhonebookRangeBlock = -1;
   ExtensionsAvailable = false;
   PortOpen = true;
   ShowErrors = false;

@@ -72,6 +72,10 @@ class PhoneLink {
   NameCharset Names = NameCharset::Unknown;
   // The phone's record says its UCS2 names are not to be trusted: GSM only.
   bool Ucs2NamesRefused = false;
+  // Positions a phonebook read asks for a command on this connection, kept
+  // by the phonebook service (0 once the phone refused or cut a range); -1
+  // until its first read.
+  int PhonebookRangeBlock = -1;
   // Counts the start-up sequences run, re-initialisations included: a
   // setting they reset (AT+CSCS) is set again after one.
   int Initialisations = 0;

@@ -489,6 +489,11 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
   return outcome;
 }
 
+int* ConnectionRangeBlock(PhoneLink& link) {
+  if (link.PhonebookRangeBlock < 0) link.PhonebookRangeBlock = kPhonebookRangeBlock;
+  return &link.PhonebookRangeBlock;
+}
+
 std::vector<size_t> UnplaceableEntries(const EntryList& list, int memory, int total,
                                        const PhonebookWriteOptions& options) {
   std::vector<size_t> unplaceable;

@@ -48,6 +48,9 @@ ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,
                                 PhoneMemories& memories, int* rangeBlock = nullptr);
 // The range block of the fast reads.
 inline constexpr int kPhonebookRangeBlock = 50;
+// The range block of this connection, for ReadPhonebookMemory: ranges until
+// the phone refused or cut one.
+int* ConnectionRangeBlock(PhoneLink& link);
 
 struct PhonebookWriteOptions {
   bool OnlyChanged = true;

@@ -131,6 +131,10 @@ TEST_P(PhoneViewMemories, AreReadInOrderOnceUntilTheReload) {
   for (const std::string& code : GetParam().selected)
     expected.push_back("AT+CPBS=\"" + code + "\"");
   EXPECT_EQ(Sent("AT+CPBS=\""), expected);
+  // Each memory in ranges of positions, none one position a command.
+  for (const std::string& read : Sent("AT+CPBR="))
+    EXPECT_TRUE(read == "AT+CPBR=?" || read.find(',') != std::string::npos) << read;
+  EXPECT_FALSE(Sent("AT+CPBR=1,").empty());
   // The calls view reads its own memories; the phonebook ones are not read again.
   window->Dispatch(Command::ShowCallLists);
   window->Dispatch(Command::ShowPhonePhonebook);
