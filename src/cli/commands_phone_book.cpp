@@ -144,7 +144,7 @@ int Read(Context& context, std::vector<std::string>& args) {
   book.SupportedMemories = QuerySupportedMemories(*link);
   if (!ReadDone(context, *link, link->Outcome(), "Seznam pamětí")) return kExitFailed;
   // The two lists of the program: phonebooks by memory, calls by index.
-  EntryList phonebook(EntryOrder::ByMemory);
+  EntryList phonebook(EntryOrder::ByMemoryCzech);
   EntryList calls(EntryOrder::ByMemoryIndex);
   bool complete = true;
   for (int memory : memories) {

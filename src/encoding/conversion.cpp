@@ -284,6 +284,12 @@ int CompareLetters(unsigned char x, unsigned char y) {
   return 0;
 }
 
+int CompareCzechNames(std::string_view a, std::string_view b) {
+  if (const int r = CompareCzech(AnsiToKamenicky(a), AnsiToKamenicky(b)); r != 0) return r;
+  const int bytes = a.compare(b);
+  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
 int CompareCzech(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return a.empty() ? (b.empty() ? 0 : -1) : 1;
   auto startsCh = [](std::string_view s, size_t i, unsigned char upper) {

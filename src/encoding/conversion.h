@@ -54,6 +54,10 @@ Text RemoveDiacritics(std::string_view text);
 // after H; C, R, S, Z sort before their caron forms; other accents are
 // ignored.
 int CompareCzech(std::string_view a, std::string_view b);
+// Names in code page 1250 in the program's Czech order ("Stastny" before
+// "Šťastný" before "Tomáš", "Ch" after "H"); texts the order takes for equal
+// ("Ada", "ÁDA") fall back to byte order, so that a sort is stable.
+int CompareCzechNames(std::string_view a, std::string_view b);
 int CompareLetters(unsigned char x, unsigned char y);
 
 // --- Unicode ---

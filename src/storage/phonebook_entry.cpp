@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "encoding/conversion.h"
+
 namespace kavlor {
 
 namespace {
@@ -90,6 +92,10 @@ int CompareEntries(EntryOrder order, const PhonebookEntry& a, const PhonebookEnt
     case EntryOrder::ByMemory:
       if ((r = CompareOrder(a, b)) != 0) return r;
       if ((r = CompareUpperNames(a.Name, b.Name)) != 0) return r;
+      return CompareIndex(a, b);
+    case EntryOrder::ByMemoryCzech:
+      if ((r = CompareOrder(a, b)) != 0) return r;
+      if ((r = CompareCzechNames(a.Name, b.Name)) != 0) return r;
       return CompareIndex(a, b);
     case EntryOrder::ByName:
       if ((r = CompareBytes(a.Name, b.Name)) != 0) return r;

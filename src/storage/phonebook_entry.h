@@ -74,6 +74,7 @@ enum class EntryOrder {
   ByName,         // name (byte order), memory order, index
   ByMemoryIndex,  // memory order, index, name
   ByNumber,       // number, name, memory order, index
+  ByMemoryCzech,  // memory order, name in Czech order, index
 };
 
 // <0, 0 or >0 as a sorts before, with or after b in `order`.

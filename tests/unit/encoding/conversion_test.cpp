@@ -191,6 +191,20 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"BaseLetterFirst", "ŽÁBA", "ZUB", 1}),
     CaseName());
 
+// Names in the program's Czech order, each before every later one.
+TEST(CompareCzechNames, PutsNamesInCzechOrder) {
+  const std::vector<const char*> names = {
+      "Ada",     "Áda",    "Čeněk", "Dvořák",  "Hana",   "Hrubeš", "Chalupa", "Ivan",
+      "Řehoř",   "Stastny", "Šťastný", "Tomáš", "Zdenek", "Žák"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      EXPECT_EQ(CompareCzechNames(Cp(names[i]), Cp(names[j])), -1) << names[i] << " " << names[j];
+      EXPECT_EQ(CompareCzechNames(Cp(names[j]), Cp(names[i])), 1) << names[j] << " " << names[i];
+    }
+  }
+  EXPECT_EQ(CompareCzechNames(Cp("Šťastný"), Cp("Šťastný")), 0);
+}
+
 // --- Unicode ---
 
 struct DecodeCase {
