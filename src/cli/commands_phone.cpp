@@ -111,8 +111,11 @@ int DeleteDialled(Context& context, std::vector<std::string>& args) {
   if (const int usage = Leftovers(context, args)) return usage;
   PhoneLink* link = UnlockedLink(context);
   if (!link) return kExitFailed;
+  // Nothing deleted is not a success: a script must not take the numbers for gone.
   if (!DeletesDialledNumbers(*link)) {
-    context.Out() << "Telefon seznam volaných čísel mazat neumí; nic nebylo odesláno.\n";
+    return context.Fail("not_supported",
+                        "Telefon seznam volaných čísel mazat neumí; nic nebylo odesláno");
+    // en: "The phone cannot delete its dialled numbers; nothing was sent"
   }
   return DeleteDialledNumbers(*link) ? kExitOk : kExitFailed;
 }

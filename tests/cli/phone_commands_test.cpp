@@ -97,7 +97,7 @@ TEST_F(PhoneCommandsTest, EveryCommandAnswersForBothProfiles) {
       {{"ring", "--test"}, 0, 1, "", ""},
       {{"dial", "+420 603 123 456"}, 0, 0, "", ""},
       {{"hangup"}, 0, 0, "", ""},
-      {{"delete-dialled"}, 0, 0, "", "nic nebylo odesláno"},
+      {{"delete-dialled"}, 0, 1, "", ""},
       {{"clock-sync"}, 0, 0, "Čas telefonu nastaven: ", "Čas telefonu nastaven: "},
       {{"phonebook", "delete", "--memory", "SM", "2"}, 0, 0, "", ""},
       {{"--json", "phonebook", "read", "--memory", "SM"},
