@@ -13,12 +13,17 @@
 #include "encoding/text.h"
 #include "kavlor_version.h"
 #include "link/phone_link.h"
+#include "link/serial_devices.h"
 #include "link/trace.h"
 #include "storage/atomic_file.h"
+#include "services/device_probe.h"
 #include "storage/settings.h"
 
 namespace kavlor::cli {
 namespace {
+
+// The time a job has to find a phone, other devices tried included.
+constexpr int64_t kFindPhoneCentis = 3000;
 
 constexpr const char* kUsage =
     "Použití: kavlor [--device CESTA | --demo | --demo-empty] [--speed N] [--force] "
@@ -91,7 +96,7 @@ class AppContext final : public Context, private ConnectionObserver {
     if (!link_) {
       if (!OpenLink()) return nullptr;
     }
-    if (!link_->EnsureConnected()) {
+    if (!link_->EnsureConnected() && !FoundPhoneElsewhere()) {
       ui_.EndProgress();
       return nullptr;
     }
@@ -100,6 +105,7 @@ class AppContext final : public Context, private ConnectionObserver {
 
  private:
   bool OpenLink() {
+    startCentis_ = clock_.NowCentis();
     if (options_.demo) {
       demo_ = StartDemoPhone(std::cerr, options_.demoEmpty);
       if (!demo_) return false;
@@ -133,6 +139,39 @@ class AppContext final : public Context, private ConnectionObserver {
     return true;
   }
 
+  // A user who never chose a port (no --device, no `Device` setting, `Port`
+  // at its default) whose default port did not answer: the other devices
+  // that may be a phone are tried with a short AT each, while the job's
+  // 30 s for finding a phone last, and the one that answers is stored.
+  bool FoundPhoneElsewhere() {
+    if (options_.demo || !options_.device.empty() || !Settings().Device.empty() ||
+        Settings().Port != 1) {
+      return false;
+    }
+    for (const std::string& candidate : PhoneCandidates(ListSerialDevices())) {
+      if (candidate == device_ || InterruptSeen()) continue;
+      if (clock_.NowCentis() - startCentis_ > kFindPhoneCentis) break;
+      ui_.ShowNote("Zkouším " + candidate);  // en: "Trying DEVICE"
+      SerialPortOptions portOptions;
+      portOptions.force = options_.force;
+      DeviceProbe probe =
+          ProbeDevice(MakeSystemSerialPort(std::move(portOptions)), ui_, clock_, candidate,
+                      link_->Speed);
+      if (!probe.Phone) continue;
+      device_ = candidate;
+      ui_.SetDevice(device_);
+      link_->Device = device_;
+      if (!link_->EnsureConnected()) return false;
+      Settings().Device = device_;
+      if (SaveSettings(Settings())) {
+        // en: "The phone answers on DEVICE; stored in the settings (Device)"
+        ui_.ShowNote("Telefon odpovídá na " + device_ + "; uloženo do nastavení (Device)");
+      }
+      return true;
+    }
+    return false;
+  }
+
   // The `Device` setting, else the device of the `Port` number.
   std::string ConfiguredDevice() {
     const auto& settings = Settings();
@@ -155,6 +194,7 @@ class AppContext final : public Context, private ConnectionObserver {
   std::unique_ptr<LinkTrace> trace_;
   std::unique_ptr<PhoneLink> link_;
   std::string device_;
+  int64_t startCentis_ = 0;
   std::ostringstream json_;
 };
 

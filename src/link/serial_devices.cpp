@@ -25,6 +25,10 @@ void ReadUsbDetails(const fs::path& ttyEntry, SerialDeviceInfo& device) {
   if (ec) return;
   device.driver = fs::canonical(port / "driver", ec).filename().string();
   if (ec) device.driver.clear();
+  if (device.driver == "cdc_acm") {
+    const std::string protocol = ReadFirstLine(port / "bInterfaceProtocol");
+    device.atCommands = protocol >= "01" && protocol <= "06" && protocol.size() == 2;
+  }
   fs::path folder = port;
   for (int up = 0; up < 4 && !folder.empty() && folder != folder.root_path(); ++up) {
     if (fs::exists(folder / "idVendor", ec)) {
@@ -81,6 +85,16 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& devRoot,
   SortByPath(plain);
   devices.insert(devices.end(), plain.begin(), plain.end());
   return devices;
+}
+
+std::vector<std::string> PhoneCandidates(const std::vector<SerialDeviceInfo>& devices) {
+  std::vector<std::string> candidates;
+  for (const char* kind : {"acm", "usb", "builtin"}) {
+    for (const SerialDeviceInfo& device : devices) {
+      if (device.kind == kind && device.atCommands) candidates.push_back(device.path);
+    }
+  }
+  return candidates;
 }
 
 std::string DeviceDetails(const SerialDeviceInfo& device) {

@@ -19,7 +19,17 @@ struct SerialDeviceInfo {
   std::string serial;
   std::string usbId;
   std::string driver;
+  // A CDC ACM device says whether it takes AT commands (its interface's
+  // protocol, 1..6 per the CDC specification); one that does not is a
+  // board or a gadget that opening may reset, never a phone to try.
+  bool atCommands = true;
 };
+
+// Where to look for a phone when the user never chose a port, in the order
+// to try: USB modems and phones (CDC ACM taking AT commands), USB-serial
+// bridges, then built-in ports whose UART exists. Bluetooth links (opening
+// one calls the phone) and by-id names (the same devices again) are left out.
+std::vector<std::string> PhoneCandidates(const std::vector<SerialDeviceInfo>& devices);
 
 // The device's details in one line for a list: "Kavlor Phone, Kavlor,
 // 0403:6001, ftdi_sio, č. A1B2" (only what is known).

@@ -50,9 +50,17 @@ TEST(SerialDevices, ByIdNamesComeFirstAndPlaceholderPortsAreLeftOut) {
   const std::string modem = usbDevice("1-3", "1e2d:0053", "Kavlor Modem", "");
   fs::create_directories(modem + "/1-3:1.0");
   driver(modem + "/1-3:1.0", "cdc_acm");
+  WriteFile(modem + "/1-3:1.0/bInterfaceProtocol", "01\n");  // AT commands (V.250)
   fs::create_directories(sys + "/ttyACM3");
   fs::create_symlink(modem + "/1-3:1.0", sys + "/ttyACM3/device");
-  for (const char* name : {"ttyS1", "ttyS0", "rfcomm0", "ttyACM3", "tty0", "console"}) {
+  // A board that speaks no AT commands: never tried.
+  const std::string board = usbDevice("1-4", "2341:0043", "Arduino Uno", "");
+  fs::create_directories(board + "/1-4:1.0");
+  driver(board + "/1-4:1.0", "cdc_acm");
+  WriteFile(board + "/1-4:1.0/bInterfaceProtocol", "00\n");
+  fs::create_directories(sys + "/ttyACM0");
+  fs::create_symlink(board + "/1-4:1.0", sys + "/ttyACM0/device");
+  for (const char* name : {"ttyS1", "ttyS0", "rfcomm0", "ttyACM0", "ttyACM3", "tty0", "console"}) {
     WriteFile(dev + "/" + name, "");
   }
   fs::create_directories(sys + "/ttyS0");
@@ -68,14 +76,18 @@ TEST(SerialDevices, ByIdNamesComeFirstAndPlaceholderPortsAreLeftOut) {
     kinds.push_back(device.kind);
   }
   EXPECT_EQ(paths, (std::vector<std::string>{dev + "/serial/by-id/usb-Kavlor_Phone_42-if00",
-                                             dev + "/rfcomm0", dev + "/ttyACM3", dev + "/ttyS0",
-                                             dev + "/ttyUSB0"}));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"by-id", "bluetooth", "acm", "builtin", "usb"}));
+                                             dev + "/rfcomm0", dev + "/ttyACM0", dev + "/ttyACM3",
+                                             dev + "/ttyS0", dev + "/ttyUSB0"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"by-id", "bluetooth", "acm", "acm", "builtin", "usb"}));
+  // Where to look when the user never chose: the modem, the bridge, the UART.
+  EXPECT_EQ(PhoneCandidates(found),
+            (std::vector<std::string>{dev + "/ttyACM3", dev + "/ttyUSB0", dev + "/ttyS0"}));
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front().label, "usb-Kavlor_Phone_42-if00");
   EXPECT_EQ(found.back().label, "FTDI Kavlor Phone");
   EXPECT_EQ(DeviceDetails(found.back()), "FTDI Kavlor Phone, FTDI, 0403:6001, ftdi_sio, č. A1B2");
-  const SerialDeviceInfo& acm = found[2];
+  const SerialDeviceInfo& acm = found[3];
   EXPECT_EQ(acm.vendor, "Kavlor");
   EXPECT_EQ(acm.model, "Kavlor Modem");
   EXPECT_EQ(acm.usbId, "1e2d:0053");
