@@ -99,10 +99,11 @@ CodeEntry AskAndEnterCode(Context& context, PhoneLink& link, int pinState) {
     return CodeEntry::NoInput;
   }
   // The refusal is told below in its own words, not as a failed command.
-  const bool quiet = link.QuietErrors;
-  link.QuietErrors = true;
-  const bool entered = EnterPin(link, *code, newPin ? *newPin : std::string());
-  link.QuietErrors = quiet;
+  bool entered = false;
+  {
+    QuietErrorsScope quiet(link);
+    entered = EnterPin(link, *code, newPin ? *newPin : std::string());
+  }
   if (entered) return CodeEntry::Accepted;
   // "Chybný PIN" / "Chybný PUK" for a code the phone called wrong.
   const Text wrong = MessageText(puk ? 32 : 31);

@@ -93,7 +93,7 @@ int Lock(Context& context, std::vector<std::string>& args) {
     if (SetLock(*link, facility, callClass, on, password)) return kExitOk;
     const bool wrong = WrongPassword(*link);
     // The phone's real state after the refusal, read after a fresh set-up.
-    link->ReinitPending = true;
+    link->ReinitBeforeNext();
     const bool now = QueryLock(*link, facility, callClass);
     context.Err() << LockFacilityCode(facility) << ": " << (now ? "zapnuto" : "vypnuto") << '\n';
     if (wrong)

@@ -6,17 +6,16 @@
 
 namespace kavlor {
 
-PhoneOperation::PhoneOperation(PhoneLink& link, DeskUi& ui, Errors errors)
-    : link_(link), ui_(ui), quietBefore_(link.QuietErrors) {
+PhoneOperation::PhoneOperation(PhoneLink& link, DeskUi& ui, Errors errors) : link_(link), ui_(ui) {
   connected_ = link_.EnsureConnected();
   if (!connected_) return;
   ui_.ShowBusy();
-  if (errors == Errors::Quiet) link_.QuietErrors = true;
+  if (errors == Errors::Quiet) quiet_.emplace(link_);
 }
 
 PhoneOperation::~PhoneOperation() {
   if (!connected_) return;
-  link_.QuietErrors = quietBefore_;
+  quiet_.reset();
   ui_.HideBusy();
   ui_.RefreshStatusBar();
 }

@@ -7,6 +7,8 @@
 //   if (!phone) return;                        // could not connect: told
 //   const bool deleted = DeleteOneEntry(phone.Link(), memory, index);
 //   // the destructor closes the busy window and refreshes the status bar
+#include <optional>
+
 #include "link/phone_link.h"
 
 namespace kavlor {
@@ -34,7 +36,7 @@ class PhoneOperation {
   PhoneLink& link_;
   DeskUi& ui_;
   bool connected_ = false;
-  bool quietBefore_ = false;
+  std::optional<QuietErrorsScope> quiet_;
 };
 
 // Asks for the code of a PIN state (a PUK and a new PIN for the PUK states)

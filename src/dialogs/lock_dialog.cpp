@@ -91,7 +91,7 @@ class LockDialog final : public QDialog {
       window_.HideBusy();
       return;
     }
-    Link().ReinitPending = true;
+    Link().ReinitBeforeNext();
     Show(lock, QueryLock(Link(), lock, CallClass()));
     window_.HideBusy();
     window_.Parts().linkUi.ShowError(MessageText(kCannotSet));

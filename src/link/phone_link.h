@@ -137,6 +137,13 @@ class PhoneLink {
   bool EnsureConnected();
   void Disconnect();
   void ToggleConnection();
+  // A refusal normally sets the phone up afresh before the next command.
+  // The caller knows why the phone refused (it waits for a code): the next
+  // command goes out without that.
+  void ForgoReinit() { ReinitPending = false; }
+  // The next command goes out after a fresh set-up: what the phone answered
+  // may have left it in another state.
+  void ReinitBeforeNext() { ReinitPending = true; }
 
   void SetObserver(ConnectionObserver* observer) { observer_ = observer; }
   // Records every chunk sent and received; nullptr stops recording.
@@ -177,6 +184,23 @@ class PhoneLink {
   bool resynchronising_ = false;
   // When a silence that began with a time-out is given up; 0: none.
   int64_t giveUpAt_ = 0;
+};
+
+// The link's error boxes quiet while it lives, for a caller that tells the
+// failure in its own words; the setting before it comes back after, so a
+// quiet stretch stays quiet through the services it calls.
+class QuietErrorsScope {
+ public:
+  explicit QuietErrorsScope(PhoneLink& link) : link_(link), before_(link.QuietErrors) {
+    link.QuietErrors = true;
+  }
+  ~QuietErrorsScope() { link_.QuietErrors = before_; }
+  QuietErrorsScope(const QuietErrorsScope&) = delete;
+  QuietErrorsScope& operator=(const QuietErrorsScope&) = delete;
+
+ private:
+  PhoneLink& link_;
+  bool before_;
 };
 
 // Sets the link's response time-out for one operation and puts the old value

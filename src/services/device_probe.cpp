@@ -41,7 +41,7 @@ DeviceProbe ProbeDevice(std::unique_ptr<SerialPort> port, LinkUi& ui, Clock& clo
       probe.Phone = link.LastOk;
       // A time-out asks for a re-initialisation before the next command:
       // six more commands of 7.5 s each for a device that said nothing.
-      link.ReinitPending = false;
+      link.ForgoReinit();
     }
   }
   if (probe.Phone) {

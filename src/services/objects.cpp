@@ -359,12 +359,12 @@ size_t PhoneObjects::WriteObject(int type, int slot, std::string_view data) {
   if (data.empty()) {
     // AT^SBNW="BMP",3,0 deletes the slot's object.
     link_.RunCommand(base + ",0");
-    link_.ReinitPending = true;
+    link_.ReinitBeforeNext();
     return 0;
   }
   for (int attempt = 1; attempt <= kWriteAttempts; ++attempt) {
     if (WriteAttempt(type, base, data)) return data.size();
-    link_.ReinitPending = true;
+    link_.ReinitBeforeNext();
     ++FailedWrites;
   }
   link_.ShowError(MessageText(5) + " ID=" + IntToText(slot));

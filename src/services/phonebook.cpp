@@ -164,9 +164,10 @@ class NameCharsetScope {
     }
     if (Active()) return true;
     // AT+CSCS="UCS2"
-    link_.QuietErrors = true;
-    link_.QueryLine("AT+CSCS=\"UCS2\"");
-    link_.QuietErrors = false;
+    {
+      QuietErrorsScope quiet(link_);
+      link_.QueryLine("AT+CSCS=\"UCS2\"");
+    }
     set_ = AnswerHasOk(link_);
     initialisations_ = link_.Initialisations;
     return set_;
@@ -184,7 +185,7 @@ class NameCharsetScope {
     // AT+CSCS="GSM"; a phone that refuses it is reset (ATZ) before the next
     // command, so that nothing else is read in UCS2.
     link_.QueryLine("AT+CSCS=\"GSM\"");
-    if (!AnswerHasOk(link_)) link_.ReinitPending = true;
+    if (!AnswerHasOk(link_)) link_.ReinitBeforeNext();
   }
 
  private:
@@ -193,9 +194,11 @@ class NameCharsetScope {
     if (link_.Ucs2NamesRefused && link_.Names != Names::Ucs2Mishandled) link_.Names = Names::Gsm;
     if (link_.Names == Names::Unknown) {
       // AT+CSCS=? -> +CSCS: ("GSM","UCS2",...)
-      link_.QuietErrors = true;
-      const Text line = link_.QueryLine("AT+CSCS=?");
-      link_.QuietErrors = false;
+      Text line;
+      {
+        QuietErrorsScope quiet(link_);
+        line = link_.QueryLine("AT+CSCS=?");
+      }
       if (link_.Outcome() == ReadOutcome::Done) {
         link_.Names = line.find("\"UCS2\"") != Text::npos ? Names::Ucs2Unchecked : Names::Gsm;
       } else if (link_.Outcome() == ReadOutcome::Refused) {
@@ -223,9 +226,10 @@ ReadOutcome ReadRange(PhoneLink& link, int memory, int first, int last,
   entries.clear();
   const bool ucs2 = names.Ucs2();
   // A phone without ranges refuses them: that is learned, not reported.
-  link.QuietErrors = true;
-  link.RunLocation("AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
-  link.QuietErrors = false;
+  {
+    QuietErrorsScope quiet(link);
+    link.RunLocation("AT+CPBR=" + std::to_string(first) + "," + std::to_string(last));
+  }
   if (link.Outcome() != ReadOutcome::Done) return link.Outcome();
   const std::string_view answer = link.Answer();
   constexpr std::string_view kPrefix = "+CPBR:";
@@ -238,8 +242,7 @@ ReadOutcome ReadRange(PhoneLink& link, int memory, int first, int last,
     at = end + 1;
     if (!line.starts_with(kPrefix)) continue;  // the OK, a report the phone sent between
     PhonebookEntry entry;
-    const ReadOutcome parsed =
-        ParseEntry(Text(line.substr(kPrefix.size())), memory, entry, ucs2);
+    const ReadOutcome parsed = ParseEntry(Text(line.substr(kPrefix.size())), memory, entry, ucs2);
     if (entry.Index <= previous || entry.Index > last) {
       entries.clear();
       return ReadOutcome::Refused;
@@ -267,14 +270,16 @@ ReadOutcome ReadEntryIn(PhoneLink& link, int memory, int index, PhonebookEntry& 
 
 // AT+CPBW=<index>,"<number>",,"<name>[!]": the type is left to the phone;
 // the name in UCS2 hexadecimal or in the GSM alphabet.
-bool SendEntry(PhoneLink& link, const PhonebookEntry& entry, const std::string& number,
-               bool ucs2) {
+bool SendEntry(PhoneLink& link, const PhonebookEntry& entry, const std::string& number, bool ucs2) {
   const std::string name =
-      ucs2 ? PhoneTextToUcs2Hex(TextForPhone(entry.Name, entry.PhoneName) + (entry.Vip ? u"!" : u""))
-           : GsmFieldText(entry.Name) + (entry.Vip ? "!" : "");
-  link.QuietErrors = true;
-  link.QueryLine("AT+CPBW=" + std::to_string(entry.Index) + ",\"" + number + "\",,\"" + name + "\"");
-  link.QuietErrors = false;
+      ucs2
+          ? PhoneTextToUcs2Hex(TextForPhone(entry.Name, entry.PhoneName) + (entry.Vip ? u"!" : u""))
+          : GsmFieldText(entry.Name) + (entry.Vip ? "!" : "");
+  {
+    QuietErrorsScope quiet(link);
+    link.QueryLine("AT+CPBW=" + std::to_string(entry.Index) + ",\"" + number + "\",,\"" + name +
+                   "\"");
+  }
   return AnswerHasOk(link);
 }
 
@@ -622,7 +627,8 @@ int NameBytes(const PhonebookEntry& entry, bool ucs2) {
   char16_t low = 0xFFFF;
   char16_t high = 0;
   for (char16_t c : text) {
-    if (InGsmAlphabet(std::u16string_view(&c, 1)) && GsmCharacterCount(std::u16string_view(&c, 1)) == 1)
+    if (InGsmAlphabet(std::u16string_view(&c, 1)) &&
+        GsmCharacterCount(std::u16string_view(&c, 1)) == 1)
       continue;
     low = std::min(low, c);
     high = std::max(high, c);

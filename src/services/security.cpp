@@ -29,18 +29,6 @@ int PinStateIn(std::string_view text) {
   return kPinNone;
 }
 
-// Clears QuietErrors when the exchange ends.
-class QuietScope {
- public:
-  explicit QuietScope(PhoneLink& link) : link_(link) { link.QuietErrors = true; }
-  ~QuietScope() { link_.QuietErrors = false; }
-  QuietScope(const QuietScope&) = delete;
-  QuietScope& operator=(const QuietScope&) = delete;
-
- private:
-  PhoneLink& link_;
-};
-
 // After a change the phone accepted: true unless the state read back says
 // otherwise. A phone that refuses the query cannot say; one that stays
 // silent has failed.
@@ -107,7 +95,7 @@ bool WriteWithCode(PhoneLink& link, const std::function<bool()>& write,
   while (!write()) {
     // The refusal was the code's: the state is asked as the phone is now,
     // without the fresh set-up an error asks for.
-    link.ReinitPending = false;
+    link.ForgoReinit();
     const int state = QueryPinState(link);
     if (state < kSimPin || state > kSimPuk2) return false;
     if (!enterCode(state)) return false;
@@ -149,7 +137,7 @@ std::optional<int> QueryCodeTries(PhoneLink& link, int pinState) {
   const std::string_view code = kCodes[pinState - 1];
   Text line;
   {
-    QuietScope quiet(link);
+    QuietErrorsScope quiet(link);
     // AT+CPINR="<code>" -> +CPINR: "<code>",<retries>,<default retries>
     line = link.QueryLine("AT+CPINR=" + Quoted(code));
   }
@@ -175,7 +163,7 @@ bool QueryLock(PhoneLink& link, int facility, int callClass) {
   ResponseTimeoutScope timeout(link, kServiceTimeout);
   Text line;
   {
-    QuietScope quiet(link);
+    QuietErrorsScope quiet(link);
     // AT+CLCK="<fac>",2,,<class> -> +CLCK: <status>
     line = link.QueryLine("AT+CLCK=" + Quoted(code) + ",2,," + CallClassDigit(callClass));
   }
@@ -204,7 +192,7 @@ bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_
   }
   ResponseTimeoutScope timeout(link, kServiceTimeout);
   {
-    QuietScope quiet(link);
+    QuietErrorsScope quiet(link);
     link.QueryLine(command);
   }
   if (link.Outcome() != ReadOutcome::Done) return false;

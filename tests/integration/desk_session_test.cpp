@@ -8,6 +8,7 @@
 
 #include "desk/phone_operation.h"
 #include "desk_fixture.h"
+#include "services/phonebook.h"
 #include "services/security.h"
 #include "sim/networks.h"
 #include "sim/phone_settings.h"
@@ -329,6 +330,25 @@ TEST_F(DeskSessionTest, AWriteIsTriedAgainOnlyForACodeThePhoneWaitsFor) {
   EXPECT_TRUE(WriteWithCode(
       link, [&] { return ++writes > 1; }, [](int state) { return state == kSimPin; }));
   EXPECT_EQ(writes, 2);
+}
+
+// A write's own quiet stretch ends inside the command's: the command's
+// stays quiet until it ends.
+TEST_F(DeskSessionTest, AQuietOperationStaysQuietThroughTheServicesItCalls) {
+  phone().ChangeSwitches([](phonesim::Switches& s) { s.ErrorFor = "AT+CPBW=16"; });
+  PhonebookEntry entry;
+  entry.Memory = kMemorySM;
+  entry.Index = 30;
+  entry.Name = "Eva";
+  entry.Number = "+420601000030";
+  {
+    PhoneOperation operation(link, ui, PhoneOperation::Errors::Quiet);
+    ASSERT_TRUE(operation);
+    EXPECT_TRUE(WriteOneEntry(link, entry));
+    EXPECT_FALSE(DeleteOneEntry(link, kMemorySM, 16));
+  }
+  EXPECT_TRUE(ui.Errors.empty()) << ui.Errors.front();
+  EXPECT_FALSE(link.QuietErrors);
 }
 
 TEST_F(DeskSessionTest, APhoneOperationThatCannotConnectShowsNoBusyWindow) {
