@@ -2,7 +2,8 @@
 // connection included) on the simulated phone at each line rate asked for:
 // per job the elapsed time (the median of its runs), its command lines, the
 // simulator's floor for those lines (phonesim::Stats::FloorSeconds) and the
-// ratio of the two; with --gammu, the same jobs by Gammu on the same phone.
+// ratio of the two; with --gammu, the same jobs by Gammu (at19200, on the
+// phone at 19200) and how many times faster ours are at the rate in use.
 // A benchmark, not a test: it fails only when a job fails.
 //
 //   build/bench/cli_jobs [--baud 19200,115200] [--latency 30] [--runs 3]
@@ -35,7 +36,8 @@ constexpr std::string_view kUsage =
     "  --baud     the line rates the simulator emulates, each in turn (default 19200,115200)\n"
     "  --latency  the simulator's delay before each answer, in ms (default 30)\n"
     "  --runs     runs of each job; the median is printed (default 3)\n"
-    "  --gammu    also time Gammu's jobs of the same kind (connection at19200)\n"
+    "  --gammu    also time Gammu's jobs of the same kind (connection at19200, the\n"
+    "             phone at 19200)\n"
     "  --only     the one job of that name (info, pin, clock, smsc, sim, sms, networks)\n";
 
 struct Job {
@@ -86,15 +88,21 @@ Timing Run(const Options& options, int baud, const Command& command, const fs::p
     }
     fs::remove_all(home);
     fs::create_directories(home);
+    const std::string errors = home.string() + "-errors";
     const std::string full = "HOME=" + home.string() + " KAVLOR_HOME=" + home.string() + " " +
-                             command(phone.DevicePath()) + " > /dev/null";
+                             command(phone.DevicePath()) + " > /dev/null 2> " + errors;
     const phonesim::Stats before = phone.GetStats();
     const Clock::time_point start = Clock::now();
     const int status = std::system(full.c_str());
     Timing timing{std::chrono::duration<double>(Clock::now() - start).count(),
                   phone.GetStats() - before, status == 0};
     phone.Stop();
-    if (!timing.ok) std::cerr << "failed: " << full << '\n';
+    if (!timing.ok) {
+      std::ostringstream said;
+      said << std::ifstream(errors).rdbuf();
+      std::cerr << "failed: " << full << '\n' << said.str();
+    }
+    fs::remove(errors);
     runs.push_back(timing);
   }
   std::sort(runs.begin(), runs.end(),
@@ -117,22 +125,21 @@ bool RunRate(const Options& options, int baud, const fs::path& home) {
     const Timing ours = Run(
         options, baud,
         [&](const std::string& device) {
-          return options.kavlor + " --device " + device + " --speed " + std::to_string(baud) +
-                 " " + job.kavlor;
+          return options.kavlor + " --device " + device + " --speed " + std::to_string(baud) + " " +
+                 job.kavlor;
         },
         home);
     ok = ok && ours.ok;
     std::printf("%-10s %8.2fs %8llu %8.2fs %7.2f", job.name, ours.seconds,
-                static_cast<unsigned long long>(ours.stats.CommandLines),
-                ours.stats.FloorSeconds, OverFloor(ours));
+                static_cast<unsigned long long>(ours.stats.CommandLines), ours.stats.FloorSeconds,
+                OverFloor(ours));
     if (!options.gammu.empty() && !job.gammu.empty()) {
-      // Gammu's own configuration, at the simulator's rate.
+      // Gammu's own configuration, as its users connect.
       const std::string config = home.string() + "-gammurc";
       const Timing theirs = Run(
-          options, baud,
+          options, 19200,
           [&](const std::string& device) {
-            std::ofstream(config) << "[gammu]\ndevice = " << device << "\nconnection = at"
-                                  << baud << "\n";
+            std::ofstream(config) << "[gammu]\ndevice = " << device << "\nconnection = at19200\n";
             return options.gammu + " -c " + config + " " + job.gammu;
           },
           home);

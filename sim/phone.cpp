@@ -283,7 +283,8 @@ void Phone::RegisterRate(CommandTable& table) {
     auto in = [&](const std::vector<int>& from) {
       return std::find(from.begin(), from.end(), *rate) != from.end();
     };
-    if (!params.Valid() || params.Count() != 1 || !rate || !(in(rates.detected) || in(rates.fixedOnly)))
+    if (!params.Valid() || params.Count() != 1 || !rate ||
+        !(in(rates.detected) || in(rates.fixedOnly)))
       return Final::Error();
     ChangeRate(static_cast<int>(*rate));
     return Final::Ok();

@@ -21,7 +21,7 @@ class Replay;
 // rate, garbage, stall, stream), the phone the others.
 struct Switches {
   // --- realism ---
-  int LatencyMs = 0;     // from a command's CR to the first byte of its answer
+  int LatencyMs = 0;  // from a command's CR to the first byte of its answer
   // The line rate the phone powers on at and stores (baud / 10 bytes a
   // second, both ways); a client at another rate is not understood, nor
   // understands. 0: no limit, a client at any rate is heard.
@@ -142,8 +142,6 @@ class Phone {
   void ClearCommands();
   // Every command line received since power-on (ClearCommands keeps it).
   size_t LinesReceived() const { return linesReceived_; }
-  // AT+IPR's setting: kStoredRate, kAutobauding or a rate.
-  int RateSetting() const { return rate_; }
 
   // Power-on: volatile settings lost, echo back on, a half-received line and
   // pending data dropped.

@@ -146,7 +146,7 @@ class PtyPhone {
   struct Pending {
     std::string bytes;
     Clock::time_point readyAt;
-    bool held = false;  // stalled until the stall switch is cleared
+    bool held = false;               // stalled until the stall switch is cleared
     std::optional<int> rateAfter{};  // Emission::RateAfter, once these bytes are out
   };
 

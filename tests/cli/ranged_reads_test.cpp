@@ -50,7 +50,8 @@ std::string Result(const ReadCase& c, const std::vector<std::string>& phoneArgs,
   args.insert(args.end(), {"--log", log});
   Phonesim phone(args);
   std::vector<std::string> argv = {KavlorPath(), "--device", phone.Device()};
-  for (const std::string& word : c.command) argv.push_back(word == "@OUT@" ? home / "out.csv" : word);
+  for (const std::string& word : c.command)
+    argv.push_back(word == "@OUT@" ? home / "out.csv" : word);
   const Outcome job = RunProgram(argv, {.env = {{"KAVLOR_HOME", home.Path()}}});
   EXPECT_EQ(job.exit, 0) << job.out << job.err;
   EXPECT_EQ(phone.Stop(SIGTERM), 0);

@@ -16,8 +16,8 @@ using testing::PhoneOnPty;
 
 // A phone at 19200 with echo off, its client at 19200.
 struct PhoneAt19200 : PhoneOnPty {
-  explicit PhoneAt19200(void (*change)(Switches&) = [](Switches&) {},
-                        Profile profile = Profile::kMaker)
+  explicit PhoneAt19200(
+      void (*change)(Switches&) = [](Switches&) {}, Profile profile = Profile::kMaker)
       : PhoneOnPty(Make(change, profile)) {
     if (started) Ask("ATE0");
   }
@@ -27,6 +27,15 @@ struct PhoneAt19200 : PhoneOnPty {
     options.InitialSwitches.Baud = 19200;
     change(options.InitialSwitches);
     return options;
+  }
+  // AT+KLONG answers 2000 bytes and OK: 2010 bytes on the line.
+  void AddLongAnswer() {
+    phone.WithPhone([](Phone& p) {
+      p.Table().Add("+KLONG", [](Exchange& x) {
+        x.Line(std::string(2000, 'x'));
+        return Final::Ok();
+      });
+    });
   }
   // A line sent once the line is idle; what comes back within `ms`.
   std::string Try(std::string_view line, int ms = 150) {
@@ -72,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"RefusedRead", kRefused, Profile::kMaker, "AT+IPR?", "\r\nERROR\r\n"},
         FormCase{"FixedLists", kFixed, Profile::kMaker, "AT+IPR=?",
                  "\r\n+IPR: (19200),()\r\n\r\nOK\r\n"},
-        FormCase{"FixedRefusesAnother", kFixed, Profile::kMaker, "AT+IPR=115200",
-                 "\r\nERROR\r\n"},
+        FormCase{"FixedRefusesAnother", kFixed, Profile::kMaker, "AT+IPR=115200", "\r\nERROR\r\n"},
         FormCase{"FixedTakesItsOwn", kFixed, Profile::kMaker, "AT+IPR=19200", "\r\nOK\r\n"}),
     kavlor::CaseName());
 
@@ -103,12 +111,7 @@ TEST(SimRate, TheNewRateHoldsAfterTheOk) {
 TEST(SimRate, ThePaceFollowsTheRate) {
   PhoneAt19200 sim;
   ASSERT_TRUE(sim.started) << sim.phone.Error();
-  sim.phone.WithPhone([](Phone& p) {
-    p.Table().Add("+KLONG", [](Exchange& x) {
-      x.Line(std::string(2000, 'x'));
-      return Final::Ok();
-    });
-  });
+  sim.AddLongAnswer();
   const auto timed = [&] {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(sim.Ask("AT+KLONG").size(), 2010u);
@@ -125,12 +128,7 @@ TEST(SimRate, ThePaceFollowsTheRate) {
 TEST(SimRate, TheFloorCountsEachLine) {
   PhoneAt19200 sim([](Switches& s) { s.LatencyMs = 30; });
   ASSERT_TRUE(sim.started) << sim.phone.Error();
-  sim.phone.WithPhone([](Phone& p) {
-    p.Table().Add("+KLONG", [](Exchange& x) {
-      x.Line(std::string(2000, 'x'));
-      return Final::Ok();
-    });
-  });
+  sim.AddLongAnswer();
   const Stats before = sim.phone.GetStats();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(sim.Ask("AT+KLONG").size(), 2010u);
@@ -163,12 +161,11 @@ TEST_P(SimRateAcrossAtz, KeepsOrRestores) {
   EXPECT_EQ(sim.Ask("AT"), "AT\r\r\nOK\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Atz, SimRateAcrossAtz,
-                         ::testing::Values(AtzCase{"Keeps", kPlain, 57600},
-                                           AtzCase{"Restores",
-                                                   [](Switches& s) { s.AtzRestoresRate = true; },
-                                                   19200}),
-                         kavlor::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Atz, SimRateAcrossAtz,
+    ::testing::Values(AtzCase{"Keeps", kPlain, 57600},
+                      AtzCase{"Restores", [](Switches& s) { s.AtzRestoresRate = true; }, 19200}),
+    kavlor::CaseName());
 
 TEST(SimRate, AutobaudingFollowsTheFirstAtAtANewRate) {
   PhoneAt19200 sim;
