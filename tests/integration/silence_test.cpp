@@ -45,7 +45,7 @@ TEST_P(SilenceTest, IsGivenUpWithinThirtySecondsOfTheFirstTimeOut) {
 // During the connection (AT, ATZ, the six of the initialisation), the
 // device's information and the message listing.
 INSTANTIATE_TEST_SUITE_P(Commands, SilenceTest, ::testing::Values(2, 3, 5, 8, 9, 12, 16, 20),
-                         [](const auto& info) { return "After" + std::to_string(info.param); });
+                         [](const auto& row) { return "After" + std::to_string(row.param); });
 
 }  // namespace
 }  // namespace kavlor::testing
