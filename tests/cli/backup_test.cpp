@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -521,6 +522,19 @@ TEST(Restore, AChangedLocalPhonebookIsRestoredOnlyWithAcceptChanged) {
       << accepted.out;
 }
 
+// The list of files as an earlier version wrote it: without the lines that
+// start with one of `prefixes`.
+std::string ListWithout(const std::string& list, std::initializer_list<const char*> prefixes) {
+  std::stringstream in(list);
+  std::string line, earlier;
+  while (std::getline(in, line)) {
+    if (std::none_of(prefixes.begin(), prefixes.end(),
+                     [&line](const char* prefix) { return line.rfind(prefix, 0) == 0; }))
+      earlier += line + "\n";
+  }
+  return earlier;
+}
+
 // A list of an earlier version has no digests: the restore goes by the
 // counts and says that it could not prove the files.
 TEST(Restore, AListWithoutDigestsRestoresOnCountsAndSaysSo) {
@@ -528,12 +542,7 @@ TEST(Restore, AListWithoutDigestsRestoresOnCountsAndSaysSo) {
   Phonesim phone;
   ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
   const std::string list = home / "KAVLORDE_zaloha.txt";
-  std::stringstream in(ReadFile(list));
-  std::string line, earlier;
-  while (std::getline(in, line)) {
-    if (line.rfind("otisk", 0) != 0 && line.rfind("telefon ", 0) != 0) earlier += line + "\n";
-  }
-  WriteFile(list, earlier);
+  WriteFile(list, ListWithout(ReadFile(list), {"otisk", "telefon "}));
   Outcome restore = Kavlor(home, {"--device", phone.Device(), "restore", "--show", "--yes"});
   EXPECT_EQ(restore.exit, 0) << restore.err;
   EXPECT_NE(restore.out.find("soubory nelze ověřit"), std::string::npos) << restore.out;
@@ -554,11 +563,7 @@ TEST(Backup, AnotherPhonesBackupIsReplacedOnlyWhenAsked) {
     ASSERT_EQ(Kavlor(home, {"--device", phone.Device(), "backup"}).exit, 0);
   }
   const std::string list = home / "KAVLORDE_zaloha.txt";
-  std::stringstream in(ReadFile(list));
-  std::string line, earlier;
-  while (std::getline(in, line)) {
-    if (line.rfind("telefon ", 0) != 0) earlier += line + "\n";
-  }
+  const std::string earlier = ListWithout(ReadFile(list), {"telefon "});
   Phonesim modem({"--profile", "generic"});
   for (const std::string& written : {ReadFile(list), earlier}) {
     WriteFile(list, written);
