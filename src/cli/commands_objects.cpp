@@ -365,10 +365,10 @@ int ExportCards(Context& context, const std::string& file, const std::string& in
     if (!wanted) return context.Usage("--index má být číslo kontaktu, ne " + index);
     const int position = FindContactPosition(contacts, *wanted);
     if (position < 0) return context.Fail("not_found", "Kontakt " + index + " v seznamu není");
-    WriteVCard(contacts[static_cast<size_t>(position)], cards);
+    WriteVCard(contacts[static_cast<size_t>(position)], cards, VcardFor::OtherPrograms);
   } else {
     if (contacts.empty()) return context.Fail("empty", "Místní seznam nemá žádný kontakt");
-    for (const Contact& contact : contacts) WriteVCard(contact, cards);
+    for (const Contact& contact : contacts) WriteVCard(contact, cards, VcardFor::OtherPrograms);
   }
   if (!WriteFileAtomically(file, cards))
     return context.Fail("file", U(MessageText(33)) + ": " + file);
@@ -417,7 +417,7 @@ int Cards(Context& context, std::vector<std::string>& args) {
     return kExitOk;
   }
   std::string file;
-  for (const Contact& contact : contacts) WriteVCard(contact, file);
+  for (const Contact& contact : contacts) WriteVCard(contact, file, VcardFor::OtherPrograms);
   return Deliver(context, output, file);
 }
 

@@ -113,7 +113,7 @@ std::string RenderVcards(const EntryList& phonebook, const EntryList& calls) {
       contact.Name = entry.Name;
       contact.TelCell = entry.Number;
       if (entry.Vip) contact.Category = "VIP";
-      WriteVCard(contact, file);
+      WriteVCard(contact, file, VcardFor::OtherPrograms);
     }
   }
   return file;

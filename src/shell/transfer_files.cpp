@@ -138,7 +138,7 @@ void ExportCard(MainWindow& window) {
   std::string path;
   if (!SaveFileDialog(window.Parts().dialogs, &window, FileKind::Cards, path)) return;
   std::string card;
-  WriteVCard(state.Local->Contacts[static_cast<size_t>(position)], card);
+  WriteVCard(state.Local->Contacts[static_cast<size_t>(position)], card, VcardFor::OtherPrograms);
   if (!WriteFileAtomically(path, card)) CannotCreate(window);
 }
 

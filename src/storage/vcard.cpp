@@ -4,8 +4,8 @@
 #include <array>
 
 #include "encoding/code_page_1250.h"
-#include "encoding/phone_text.h"
 #include "encoding/conversion.h"
+#include "encoding/phone_text.h"
 #include "encoding/text.h"
 #include "storage/contacts_db.h"
 #include "storage/utilities.h"
@@ -51,6 +51,8 @@ void ReadParameters(ContentLine& line) {
       line.QuotedPrintable = true;
     } else if (parameter == "CHARSET=UTF-8" || parameter == "CHARSET=\"UTF-8\"") {
       line.Utf8 = true;
+    } else if (parameter == "CHARSET=WINDOWS-1250" || parameter == "CHARSET=\"WINDOWS-1250\"") {
+      line.Cp1250 = true;
     } else if (parameter.starts_with("TYPE=")) {
       for (auto type : Split(StripQuotes(std::string_view(parameter).substr(5)), ','))
         if (!type.empty()) line.Types.emplace_back(StripQuotes(type));
@@ -236,7 +238,7 @@ ContentLine ReadContentLine(LineSource& source, bool dropFoldSpace) {
 }
 
 Text DecodeContentValue(const ContentLine& line, bool utf8File, bool decodeLegacy) {
-  const bool utf8 = line.Utf8 || utf8File;
+  const bool utf8 = !line.Cp1250 && (line.Utf8 || utf8File);
   Text value;
   if (line.QuotedPrintable && utf8) {
     value = Utf8ToCp1250(QuotedPrintableBytes(line.Value));
@@ -253,7 +255,7 @@ Text DecodeContentValue(const ContentLine& line, bool utf8File, bool decodeLegac
 // The value of a UTF-8 line as the phone's text, when the code page cannot
 // hold it.
 PhoneText ContentBeyondCodePage(const ContentLine& line, bool utf8File) {
-  if (!line.Utf8 && !utf8File) return {};
+  if (line.Cp1250 || (!line.Utf8 && !utf8File)) return {};
   const std::string utf8 = line.QuotedPrintable ? std::string(QuotedPrintableBytes(line.Value))
                            : utf8File           ? std::string(Unescape(line.Value))
                                                 : std::string(line.Value);
@@ -286,10 +288,17 @@ void AppendContentLine(std::string& buffer, std::string_view head, std::string_v
   buffer += "\r\n";
 }
 
-size_t WriteVCard(const Contact& contact, std::string& buffer) {
+size_t WriteVCard(const Contact& contact, std::string& buffer, VcardFor reader) {
   const size_t before = buffer.size();
   auto optional = [&](std::string_view head, const Text& value, bool readerDecodes) {
-    if (!value.empty()) AppendContentLine(buffer, head, value, readerDecodes);
+    if (value.empty()) return;
+    const bool beyondAscii = std::any_of(value.begin(), value.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (reader == VcardFor::OtherPrograms && beyondAscii) {
+      AppendContentLine(buffer, std::string(head) + ";CHARSET=WINDOWS-1250", value, readerDecodes);
+    } else {
+      AppendContentLine(buffer, head, value, readerDecodes);
+    }
   };
   buffer += "BEGIN:VCARD\r\nVERSION:1.0\r\n";
   AppendContentLine(buffer, "REV", contact.Rev, false);

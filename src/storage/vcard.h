@@ -61,6 +61,7 @@ struct ContentLine {
   Text Value;                    // everything after it
   bool QuotedPrintable = false;  // ENCODING=QUOTED-PRINTABLE or a bare QUOTED-PRINTABLE
   bool Utf8 = false;             // CHARSET=UTF-8
+  bool Cp1250 = false;           // CHARSET=WINDOWS-1250, even in a UTF-8 file
   // TYPE= lists of vCard 3.0/4.0 (TYPE=cell,voice), upper-cased.
   std::vector<Text> Types;
 };
@@ -91,8 +92,12 @@ struct VcardReader {
   std::vector<Text> UntypedNumbers;
 };
 
+// Who reads the card: the phone gets its own format and bytes; a file for
+// other programs says CHARSET=WINDOWS-1250 on every property with letters
+// beyond ASCII, so that an address book does not take them for another set.
+enum class VcardFor { Phone, OtherPrograms };
 // Appends the vCard text of the contact; returns the number of bytes added.
-size_t WriteVCard(const Contact& contact, std::string& buffer);
+size_t WriteVCard(const Contact& contact, std::string& buffer, VcardFor reader = VcardFor::Phone);
 // Reads the first vCard of the buffer (to its END line or the buffer's end).
 VcardReader ReadVCard(std::string_view data);
 // The contact the reader holds, with this index; nothing without BEGIN:VCARD.

@@ -139,5 +139,35 @@ TEST(NamesOnThePhone, WithoutUcs2TheChangeIsShownAndWantsYes) {
   EXPECT_NE(held.find(StateLine(1, "Rehor Zák")), std::string::npos) << held;
 }
 
+// vCards for other programs say the code page of their letters: an address
+// book (python3-vobject here) reads the names as they were, and so do we.
+TEST(NamesInFiles, VcardsForOtherProgramsSayTheirCharset) {
+  TempFolder home;
+  const std::string file = home / "sim.vcf";
+  {
+    Phonesim sim;
+    const Outcome read = Kavlor(home, {"--device", sim.Device(), "phonebook", "read", "--memory",
+                                       "SM", "--format", "vcard", "--output", file});
+    ASSERT_EQ(read.exit, 0) << read.err;
+  }
+  const std::string cards = ReadFile(file);
+  EXPECT_NE(cards.find("\r\nFN;CHARSET=WINDOWS-1250:Jana Hor\xE1kov\xE1\r\n"), std::string::npos)
+      << cards;
+  EXPECT_NE(cards.find("\r\nFN:Kredit\r\n"), std::string::npos);
+  const Outcome python = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import re,sys,vobject\n"
+       "raw = open(sys.argv[1], 'rb').read()\n"
+       "assert b'CHARSET=WINDOWS-1250' in raw\n"
+       "for card in vobject.readComponents(raw.decode('cp1250')):\n"
+       "  print(card.fn.value)\n",
+       file});
+  EXPECT_EQ(python.exit, 0) << python.err;
+  EXPECT_NE(python.out.find("Jana Horáková\n"), std::string::npos) << python.out;
+  EXPECT_NE(python.out.find("Öko Servis\n"), std::string::npos) << python.out;
+  const Outcome shown = Kavlor(home, {"vcard", "show", file});
+  EXPECT_NE(shown.out.find("FN: Jana Horáková\n"), std::string::npos) << shown.out;
+}
+
 }  // namespace
 }  // namespace kavlor::testing

@@ -94,8 +94,8 @@ TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
   EXPECT_EQ(shown.exit, 0) << shown.err;
   EXPECT_NE(shown.out.find("\"name\":\"Šťastný;Jiří\""), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("\"name\":\"Dvořáková;Lenka\""), std::string::npos) << shown.out;
-  EXPECT_NE(ReadFile(Path("cards.vcf")).find("ADR:;;Hlavn\xED 12;"),
-            std::string::npos);  // code page 1250
+  EXPECT_NE(ReadFile(Path("cards.vcf")).find("ADR;CHARSET=WINDOWS-1250:;;Hlavn\xED 12;"),
+            std::string::npos);  // code page 1250, and said so
 
   Outcome calendar = Run(sim, {"calendar", "read", "--output", Path("cal.vcs")});
   EXPECT_EQ(calendar.exit, 0) << calendar.err;
