@@ -47,6 +47,23 @@ bool Listening(int port) {
   return connected;
 }
 
+// Whether process `pid` has `path` open. ser2net lets go of the serial
+// device only a moment after its client has gone, and refuses the next client
+// ("Port's device already in use") until it has.
+bool HoldsFile(int pid, const std::string& path) {
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (fs::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
+}
+
+void AwaitReleased(const Background& server, const std::string& device) {
+  for (int i = 0; i < 100 && HoldsFile(server.Pid(), device); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // Every file of a backup by name; in its list of files the lines that name
 // the time or the device are left out.
 std::map<std::string, std::string> Backup(const std::string& folder, const std::string& device) {
@@ -96,12 +113,14 @@ TEST(NetworkPort, ABackupOverSer2netEqualsTheDirectOne) {
   for (const std::string& device : {"tcp:127.0.0.1:" + std::to_string(raw),
                                     "rfc2217:127.0.0.1:" + std::to_string(telnet)}) {
     SCOPED_TRACE(device);
+    AwaitReleased(server, phone.Device());
     const auto remote = backup(device, device.substr(0, device.find(':')));
     EXPECT_EQ(remote, direct);
   }
 
   // The server going away in the middle of a job is a phone that stopped
   // answering: the job fails and ends.
+  AwaitReleased(server, phone.Device());
   Background job({KavlorPath(), "--device", "tcp:127.0.0.1:" + std::to_string(raw), "backup",
                   "--to", home / "cut"},
                  {.env = {{"KAVLOR_HOME", home.Path()}}});
