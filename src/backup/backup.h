@@ -97,10 +97,12 @@ struct PhoneIdentity {
   Text Model;
   Text Imei;
   bool Empty() const { return Maker.empty() && Model.empty() && Imei.empty(); }
-  // Another phone: both known and any of the three differs.
+  // Another phone: both known and the maker, the model or (when both are
+  // known: a backup without the information may lack it) the IMEI differs.
   bool OtherThan(const PhoneIdentity& other) const {
-    return !Empty() && !other.Empty() &&
-           (Maker != other.Maker || Model != other.Model || Imei != other.Imei);
+    if (Empty() || other.Empty()) return false;
+    return Maker != other.Maker || Model != other.Model ||
+           (!Imei.empty() && !other.Imei.empty() && Imei != other.Imei);
   }
 };
 // "Kavlor S55 (IMEI 350000000000001)", in code page 1250.

@@ -567,7 +567,9 @@ bool WriteBackup(const PhoneBackup& data, BackupReport& report, const BackupPlac
   // The list of another phone's backup is replaced, not merged.
   if (data.Phone.OtherThan(manifest.Phone)) manifest = Manifest();
   manifest.Stamp = StampFormat(now.Now());
-  if (!data.Phone.Empty()) manifest.Phone = data.Phone;
+  // A read without the IMEI keeps the one the list knows.
+  if (!data.Phone.Empty() && (manifest.Phone.Empty() || !data.Phone.Imei.empty()))
+    manifest.Phone = data.Phone;
   StagedFiles staged(place.Folder);
   auto failed = [&] {
     report.FailedFile = staged.FailedFile();

@@ -96,6 +96,18 @@ TEST(CalendarFile, EachObjectTakesItsSlotFromTheList) {
   EXPECT_GE(FindCalendarEntry(unlisted, 2), 0);
 }
 
+// Another phone is told by what both sides know: a backup read without the
+// information has no IMEI and is not another phone for that.
+TEST(PhoneIdentity, AnotherPhoneDiffersInWhatBothKnow) {
+  const PhoneIdentity phone{"MOBILIX", "MX35", "350123456789012"};
+  EXPECT_FALSE(phone.OtherThan(phone));
+  EXPECT_FALSE(phone.OtherThan({"MOBILIX", "MX35", ""}));
+  EXPECT_FALSE(phone.OtherThan({}));
+  EXPECT_TRUE(phone.OtherThan({"MOBILIX", "MX35", "350123456789013"}));
+  EXPECT_TRUE(phone.OtherThan({"MOBILIX", "MX36", ""}));
+  EXPECT_TRUE(phone.OtherThan({"GENERIC", "MX35", "350123456789012"}));
+}
+
 TEST(BackupKinds, ParsesTheOnlyList) {
   EXPECT_EQ(ParseKinds("phonebook,sms"), KindBit(BackupKind::Phonebook) | KindBit(BackupKind::Sms));
   EXPECT_EQ(ParseKinds("info"), KindBit(BackupKind::Info));
