@@ -281,6 +281,8 @@ void AddPhonebookRows(std::vector<ViewRow>& rows, const EntryList& list, ItemLis
     row.Picture = entry.Memory < kMemoryCount ? Memory(entry.Memory).Picture : std::string_view{};
     if (entry.Vip) row.Picture5 = "tbVIP";
     row.Text3 = Trim(entry.Name);
+    if (!entry.PhoneName.empty() && PhoneTextToCp1250(entry.PhoneName) == entry.Name)
+      row.Phone3 = entry.PhoneName;
     // A guessed name is shown only: it must not reach the file or the phone.
     if (row.Text3.empty()) {
       Text guessed = NameForNumber(entry.Number, phone, local);

@@ -28,6 +28,7 @@ struct ViewRow {
   std::string_view Picture;   // column 2, a picture's resource name; empty for none
   std::string_view Picture5;  // before the text of column 5
   Text Text3, Text4, Text5;   // a wrapped row's text is Text3
+  PhoneText Phone3;           // Text3 as the phone holds it, where the code page cannot
   int Number6 = -1;           // column 6: "(" + number + ")"; -1 for none
   Text Text6;
   ItemRef Item;  // what selecting the row selects; none for most rows

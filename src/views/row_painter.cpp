@@ -66,7 +66,8 @@ void RowPainter::DrawRow(const ViewRow& row, int top, bool selected) {
   }
   ClipColumn(3, top);
   painter_.setPen(colour(settings_.KEY_Color3));
-  Text(edges_[3], top, ToQString(row.Text3));
+  Text(edges_[3], top,
+       row.Phone3.empty() ? ToQString(row.Text3) : QString::fromStdU16String(row.Phone3));
   ClipColumn(4, top);
   painter_.setPen(colour(settings_.KEY_Color4));
   Text(edges_[4], top, ToQString(row.Text4));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "encoding/code_page_1250.h"
+#include "encoding/phone_text.h"
 #include "unit/texts/named_case.h"
 
 namespace kavlor {
@@ -69,6 +70,27 @@ TEST_P(PhonebookOrder, SortsOnceAndHeadsGroupsOnlyByMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SortKeys, PhonebookOrder, testing::ValuesIn(kOrderCases), CaseName());
+
+// A name the code page cannot hold is drawn as the phone holds it; once
+// edited, as edited.
+TEST(PhonebookRows, CarryThePhonesText) {
+  AppState state;
+  state.Local.emplace();
+  PhonebookEntry entry;
+  entry.Memory = kMemorySM;
+  entry.Index = 1;
+  entry.PhoneName = Utf8ToPhoneText("Иван 😀");
+  entry.Name = PhoneTextToCp1250(entry.PhoneName);
+  entry.Number = "+420601";
+  state.Local->Entries.Insert(entry);
+  entry.Index = 2;
+  entry.Name = "Ivan";
+  state.Local->Entries.Insert(entry);
+  std::vector<std::string> shown;
+  for (const ViewRow& row : BuildViewRows(ViewKind::LocalPhonebook, state, CharLayout(470, 6)))
+    if (row.Kind == RowKind::Item) shown.push_back(PhoneTextToUtf8(row.Phone3));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Иван 😀", ""}));
+}
 
 struct WrapCase {
   const char* name;
