@@ -437,7 +437,7 @@ int Calendar(Context& context, std::vector<std::string>& args) {
   std::string file;
   std::vector<int> indices;
   for (const CalendarEntry& entry : *calendar) indices.push_back(entry.Index);
-  for (int index : indices) WriteVCalendar(index, file, *calendar);
+  for (int index : indices) WriteVCalendar(index, file, *calendar, VcardFor::OtherPrograms);
   return Deliver(context, output, file);
 }
 

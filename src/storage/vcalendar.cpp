@@ -1,5 +1,6 @@
 #include "storage/vcalendar.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -87,7 +88,8 @@ Text RuleText(const CalendarEntry& entry) {
 
 }  // namespace
 
-VcalWritten WriteVCalendar(int index, std::string& buffer, CalendarList& list) {
+VcalWritten WriteVCalendar(int index, std::string& buffer, CalendarList& list,
+                           VcardFor reader) {
   VcalWritten written;
   const int position = FindCalendarEntry(list, index);
   if (position < 0) return written;
@@ -130,7 +132,14 @@ VcalWritten WriteVCalendar(int index, std::string& buffer, CalendarList& list) {
   // weekdays would lose Sunday.
   if (entry.Repetition != kValueOnce && !task)
     AppendContentLine(buffer, "RRULE", RuleText(entry), false);
-  AppendContentLine(buffer, "DESCRIPTION", entry.Description, true);
+  const bool beyondAscii =
+      std::any_of(entry.Description.begin(), entry.Description.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  AppendContentLine(buffer,
+                    reader == VcardFor::OtherPrograms && beyondAscii
+                        ? "DESCRIPTION;CHARSET=WINDOWS-1250"
+                        : "DESCRIPTION",
+                    entry.Description, true);
   if (!type.empty()) buffer += "END:" + type + "\r\n";
   buffer += "END:VCALENDAR\r\n";
   written.Bytes = buffer.size() - before;

@@ -48,7 +48,10 @@ struct VcalWritten {
 // Appends the vCalendar text of the entry with this index (nothing for an
 // index without entry or an entry of kind 22). Moves a weekly entry's start
 // to its first selected weekday and turns repetition 9 into 10, in the list.
-VcalWritten WriteVCalendar(int index, std::string& buffer, CalendarList& list);
+// For other programs a description with letters beyond ASCII says
+// CHARSET=WINDOWS-1250; the phone gets its own form.
+VcalWritten WriteVCalendar(int index, std::string& buffer, CalendarList& list,
+                           VcardFor reader = VcardFor::Phone);
 // Reads one vCalendar object; sets the list's PhoneHasRichRules when the
 // object has DTEND or an RRULE with weekdays.
 VcalReader ReadVCalendar(std::string_view data, CalendarList& list);

@@ -104,6 +104,8 @@ TEST_F(ObjectCommandsTest, CardsAndCalendarReadAsFilesThatReadBack) {
   EXPECT_NE(entries.out.find("category: Narozeniny\n"), std::string::npos) << entries.out;
   EXPECT_NE(entries.out.find("weekdays: MO WE FR\n"), std::string::npos) << entries.out;
   EXPECT_NE(entries.out.find("description: Porada v Brně\n"), std::string::npos) << entries.out;
+  EXPECT_NE(ReadFile(Path("cal.vcs")).find("DESCRIPTION;CHARSET=WINDOWS-1250:Porada v Brn\xEC"),
+            std::string::npos);
 }
 
 TEST_F(ObjectCommandsTest, AnAddressBookExportShowsWhatAnImportKeeps) {
