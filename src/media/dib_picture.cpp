@@ -153,6 +153,9 @@ std::string WholeBitmapProblem(std::span<const uint8_t> data) {
   if (picture.FileHeader.PixelOffset != offset)
     // en: "the offset to the pixels does not match the headers"
     return Utf8ToCp1250("posun k bodům nesouhlasí s hlavičkami");
+  // Checked before the row length is used: for a wider picture it has wrapped.
+  if (uint64_t{uint32_t(picture.Width())} * picture.Height() > kMaxDibPixels)
+    return Utf8ToCp1250("příliš velká");  // en: "too large"
   const uint64_t end = offset + uint64_t{picture.RowLength} * picture.Height();
   if (data.size() < end) return Utf8ToCp1250("chybí řádky bodů");  // en: "rows of pixels missing"
   if (data.size() > end + 3)

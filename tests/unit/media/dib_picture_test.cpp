@@ -142,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"Compressed",
                   MakeBmp(With(Blank(10, 10, 8, 256), [](BmpLayout& s) { s.compression = 1; })),
                   "komprimovaná"},
-        WholeCase{"NoSignature", Patched(kLogo, 0, 'X'), "není to bitmapa"}),
+        WholeCase{"NoSignature", Patched(kLogo, 0, 'X'), "není to bitmapa"},
+        // 0x40000003 pixels of 32 bits: the row length wraps to 12 bytes,
+        // which the two rows of this file would match.
+        WholeCase{"RowLengthPast32Bits",
+                  Patched(Patched(MakeBmp(Blank(3, 2, 32)), 21, 0x40), 18, 3), "příliš velká"}),
     CaseName());
 
 TEST(DibPictureTest, ColourCountAndRowLength) {
