@@ -1,7 +1,9 @@
 // "Parametry komunikace": the port or device and the speed of the link.
 #include <QApplication>
 #include <QDialog>
+#include <QFileSystemWatcher>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 #include "controls/qt_text.h"
@@ -9,9 +11,11 @@
 #include "dialogs/settings_dialogs.h"
 #include "link/phone_link.h"
 #include "link/serial_devices.h"
+#include "link/serial_port.h"
 #include "services/device_probe.h"
 #include "shell/gui_link_ui.h"
 #include "shell/main_window.h"
+#include "shell/user_dialogs.h"
 #include "storage/settings.h"
 #include "ui_dl_setupdialog.h"
 
@@ -20,6 +24,28 @@ namespace {
 
 constexpr int kSpeeds[] = {9600, 19200, 38400, 57600, 115200};
 constexpr int kDefaultSpeed = 19200;
+
+std::string& DevRoot() {
+  static std::string root = "/dev";
+  return root;
+}
+std::string& SysRoot() {
+  static std::string root = "/sys/class/tty";
+  return root;
+}
+
+// A name that says it is a network port but is not one the link can open.
+bool MalformedNetworkDevice(const std::string& device) {
+  return (device.starts_with("tcp:") || device.starts_with("rfc2217:")) &&
+         !ParseNetworkDevice(device);
+}
+
+QString NetworkDeviceFormText() {
+  // en: "A network port is written as tcp:HOST:PORT or rfc2217:HOST:PORT (for example tcp:raspberrypi:4001)."
+  return Utf8ToQString(
+      "Síťový port se zadává jako tcp:POČÍTAČ:PORT nebo rfc2217:POČÍTAČ:PORT "
+      "(např. tcp:raspberrypi:4001).");
+}
 
 bool SameDevice(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -51,6 +77,7 @@ class PortDialog final : public QDialog {
                form_.speed115200};
     FillDevices();
     Preset();
+    WatchDevices();
     connect(form_.deviceList, &QListWidget::currentItemChanged, this,
             [this](QListWidgetItem* item) {
               if (!item) return;
@@ -60,6 +87,17 @@ class PortDialog final : public QDialog {
     connect(form_.devicePath, &QLineEdit::textEdited, this,
             [this] { form_.otherDevice->setChecked(true); });
     connect(form_.probeButton, &QPushButton::clicked, this, [this] { Probe(); });
+  }
+
+  // A network port the link cannot open is not taken.
+  void accept() override {
+    if (form_.otherDevice->isChecked() && MalformedNetworkDevice(ChosenDevice())) {
+      window_.Parts().dialogs.MessageBox(this, BoxIcon::Stop, BoxButtons::Ok, windowTitle(),
+                                         NetworkDeviceFormText());
+      form_.devicePath->setFocus();
+      return;
+    }
+    QDialog::accept();
   }
 
   // The settings and the link take the dialog's choice.
@@ -90,7 +128,48 @@ class PortDialog final : public QDialog {
     if (!window_.DeviceOverride().empty()) {
       add(window_.DeviceOverride(), "simulovaný telefon");
     }
-    for (const SerialDeviceInfo& device : ListSerialDevices()) add(device.path, DeviceDetails(device));
+    for (const SerialDeviceInfo& device : ListSerialDevices(DevRoot(), SysRoot())) {
+      add(device.path, DeviceDetails(device));
+    }
+  }
+
+  // A cable plugged in or pulled while the dialog is open shows in the list
+  // at once. udev adds the by-id links a moment after the node, hence the
+  // short delay; the folder of the links comes and goes with the first and
+  // the last USB device.
+  void WatchDevices() {
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(300);
+    connect(&refresh_, &QTimer::timeout, this, [this] { RefreshDevices(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { refresh_.start(); });
+    WatchFolders();
+  }
+
+  void WatchFolders() {
+    const std::string dev = DevRoot();
+    for (const std::string& folder : {dev, dev + "/serial", dev + "/serial/by-id"}) {
+      const QString path = QString::fromStdString(folder);
+      if (!watcher_.directories().contains(path) && std::filesystem::is_directory(folder)) {
+        watcher_.addPath(path);
+      }
+    }
+  }
+
+  // The list anew; the device the user had selected stays selected while it
+  // exists, and the device field and the port choice are left as they are.
+  void RefreshDevices() {
+    WatchFolders();
+    QListWidgetItem* current = form_.deviceList->currentItem();
+    const QString selected = current ? current->data(Qt::UserRole).toString() : QString();
+    const QSignalBlocker quiet(form_.deviceList);
+    form_.deviceList->clear();
+    FillDevices();
+    for (int row = 0; row < form_.deviceList->count(); ++row) {
+      QListWidgetItem* item = form_.deviceList->item(row);
+      if (!selected.isEmpty() && item->data(Qt::UserRole).toString() == selected) {
+        form_.deviceList->setCurrentItem(item);
+      }
+    }
   }
 
   void Preset() {
@@ -137,6 +216,10 @@ class PortDialog final : public QDialog {
       form_.probeResult->setText(Utf8ToQString("Zadejte cestu k zařízení."));
       return;
     }
+    if (MalformedNetworkDevice(device)) {
+      form_.probeResult->setText(NetworkDeviceFormText());
+      return;
+    }
     form_.probeResult->setText(Utf8ToQString("Zkouším…"));
     form_.probeResult->repaint();
     PhoneLink& link = window_.Parts().link;
@@ -154,9 +237,16 @@ class PortDialog final : public QDialog {
   Ui::SetupDialog form_;
   std::vector<QRadioButton*> ports_;
   std::vector<QRadioButton*> speeds_;
+  QFileSystemWatcher watcher_;
+  QTimer refresh_;
 };
 
 }  // namespace
+
+void SetPortDialogDeviceRoots(const std::string& devRoot, const std::string& sysRoot) {
+  DevRoot() = devRoot;
+  SysRoot() = sysRoot;
+}
 
 void RunPortDialog(MainWindow& window) {
   PortDialog dialog(window);

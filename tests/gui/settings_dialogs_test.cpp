@@ -5,13 +5,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "dialog_driver.h"
+#include "dialogs/settings_dialogs.h"
 #include "frame_fixture.h"
 #include "sim/phone_sim.h"
 
@@ -110,6 +115,102 @@ TEST_F(PortProbeTest, FindsAndProbesDevicesAndReconnectsToTheChosenOne) {
   EXPECT_TRUE(link.Connected);
   EXPECT_FALSE(link.ExtensionsAvailable);
   EXPECT_EQ(window->DeviceOverride(), "");
+}
+
+// The dialog over a device tree of the test's own, where cables come and go.
+class PortListTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sys.isValid() && dev.isValid());
+    Plug("ttyUSB0");
+    SetPortDialogDeviceRoots(Dev(), sys.path().toStdString());
+  }
+  void TearDown() override { SetPortDialogDeviceRoots("/dev", "/sys/class/tty"); }
+  std::string Dev() const { return dev.path().toStdString(); }
+  void Plug(const std::string& name) { std::ofstream(Dev() + "/" + name).put('\n'); }
+  static QStringList Listed(QListWidget* list) {
+    QStringList paths;
+    for (int row = 0; row < list->count(); ++row) {
+      paths << QFileInfo(list->item(row)->data(Qt::UserRole).toString()).fileName();
+    }
+    return paths;
+  }
+  // Waits for the dialog to show `expected`, at most two seconds.
+  static bool Shows(QListWidget* list, const QStringList& expected) {
+    for (int i = 0; i < 200 && Listed(list) != expected; ++i) QTest::qWait(10);
+    return Listed(list) == expected;
+  }
+  QTemporaryDir dev, sys;
+};
+
+// A device plugged in, its by-id link made later by udev, another pulled:
+// the list follows; the selected device stays selected though its row moved,
+// and the device field keeps what the user chose.
+TEST_F(PortListTest, FollowsDevicesThatComeAndGoAndKeepsTheSelection) {
+  QStringList first, plugged, linked, pulled;
+  QString selectedAfterPlug, fieldAfterPull;
+  WhenOpen("SetupDialog", [&](QDialog& dialog) {
+    auto* list = Find<QListWidget>(dialog, "deviceList");
+    first = Listed(list);
+    list->setCurrentRow(0);
+    Plug("ttyACM0");
+    if (Shows(list, {"ttyACM0", "ttyUSB0"})) plugged = Listed(list);
+    selectedAfterPlug = list->currentItem() ? list->currentItem()->text() : QString();
+    std::filesystem::create_directories(Dev() + "/serial/by-id");
+    std::filesystem::create_symlink("../../ttyACM0", Dev() + "/serial/by-id/usb-Phone-if00");
+    if (Shows(list, {"usb-Phone-if00", "ttyACM0", "ttyUSB0"})) linked = Listed(list);
+    std::filesystem::remove(Dev() + "/ttyUSB0");
+    if (Shows(list, {"usb-Phone-if00", "ttyACM0"})) pulled = Listed(list);
+    fieldAfterPull = Find<QLineEdit>(dialog, "devicePath")->text();
+    ClickButton(dialog, QDialogButtonBox::Ok);
+  });
+  window->Dispatch(Command::PortSettings);
+  EXPECT_EQ(first, QStringList{"ttyUSB0"});
+  EXPECT_EQ(plugged, (QStringList{"ttyACM0", "ttyUSB0"}));
+  EXPECT_TRUE(selectedAfterPlug.startsWith(QString::fromStdString(Dev() + "/ttyUSB0")))
+      << selectedAfterPlug.toStdString();
+  EXPECT_EQ(linked, (QStringList{"usb-Phone-if00", "ttyACM0", "ttyUSB0"}));
+  EXPECT_EQ(pulled, (QStringList{"usb-Phone-if00", "ttyACM0"}));
+  EXPECT_EQ(fieldAfterPull.toStdString(), Dev() + "/ttyUSB0");
+  EXPECT_EQ(settings.Device, Dev() + "/ttyUSB0");
+}
+
+// A phone on another machine is typed in as its network name; one the link
+// could not open is refused with the form to use, and the dialog stays open.
+TEST_F(SettingsDialogsTest, TakesANetworkPortAndRefusesAMalformedOne) {
+  const char* refused[] = {"tcp:raspberrypi", "tcp:raspberrypi:0", "tcp:raspberrypi:70000",
+                           "rfc2217::2217",   "tcp:::1:4001",      "rfc2217:pi:40x1"};
+  for (const char* taken : {"tcp:raspberrypi:4001", "rfc2217:[::1]:2217"}) {
+    settings.Device.clear();
+    dialogs.Boxes.clear();
+    std::vector<std::string> storedMeanwhile;
+    bool openAfterRefusals = true;
+    QString probeText;
+    WhenOpen("SetupDialog", [&](QDialog& dialog) {
+      auto* path = Find<QLineEdit>(dialog, "devicePath");
+      for (const char* name : refused) {
+        path->clear();
+        Type(path, QString::fromLatin1(name));
+        ClickButton(dialog, QDialogButtonBox::Ok);
+        openAfterRefusals = openAfterRefusals && dialog.isVisible();
+        storedMeanwhile.push_back(settings.Device);
+      }
+      Click(Find<QPushButton>(dialog, "probeButton"));
+      probeText = Find<QLabel>(dialog, "probeResult")->text();
+      path->clear();
+      Type(path, QString::fromLatin1(taken));
+      ClickButton(dialog, QDialogButtonBox::Ok);
+    });
+    window->Dispatch(Command::PortSettings);
+    EXPECT_TRUE(openAfterRefusals);
+    EXPECT_EQ(storedMeanwhile, std::vector<std::string>(std::size(refused)));
+    ASSERT_EQ(dialogs.Boxes.size(), std::size(refused));
+    EXPECT_EQ(dialogs.Boxes[0].icon, BoxIcon::Stop);
+    EXPECT_TRUE(dialogs.Boxes[0].text.contains(QString::fromUtf8("tcp:POČÍTAČ:PORT")));
+    EXPECT_TRUE(probeText.contains(QString::fromUtf8("rfc2217:POČÍTAČ:PORT"))) << probeText.toStdString();
+    EXPECT_EQ(settings.Device, taken);
+    EXPECT_EQ(link.Device, taken);
+  }
 }
 
 TEST_F(SettingsDialogsTest, PreferencesAreStoredAndSurviveARestart) {
