@@ -4,6 +4,7 @@
 
 #include "encoding/answer_parser.h"
 #include "link/phone_link.h"
+#include "services/phone_answers.h"
 #include "storage/utilities.h"
 #include "texts/national_tables.h"
 
@@ -130,16 +131,31 @@ ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists) {
   return Found(!lists.Preferred->empty());
 }
 
-void WritePreferredOperators(PhoneLink& link, const NetworkLists& lists) {
-  if (!link.PhoneReady || !HasPreferredOperators(link) || !lists.Preferred) return;
+bool WritePreferredOperators(PhoneLink& link, const NetworkLists& lists) {
+  if (!link.PhoneReady || !HasPreferredOperators(link) || !lists.Preferred) return false;
   auto [first, last] = PreferredRange(link, "AT^SPLW=?");
+  bool confirmed = true;
   for (int p = first; p <= last; ++p) {
     // AT^SPLW=3,"23002" stores, AT^SPLW=3 empties the position.
     Text command = "AT^SPLW=" + IntToText(p);
-    if (const NetworkEntry* entry = FindPreferred(*lists.Preferred, p))
-      command += ",\"" + IntToText(entry->Code) + "\"";
+    const NetworkEntry* entry = FindPreferred(*lists.Preferred, p);
+    if (entry) command += ",\"" + IntToText(entry->Code) + "\"";
     link.QueryLine(command);
+    confirmed &= SettleWrite(link, [&] { return AnswerHasOk(link); },
+                             [&] {
+                               // AT^SPLR=3,3 -> ^SPLR: 3,"23002", nothing when empty
+                               const Text line = link.QueryLocation("AT^SPLR=" + IntToText(p) +
+                                                                    "," + IntToText(p));
+                               if (link.Outcome() == ReadOutcome::Empty) return entry == nullptr;
+                               if (link.Outcome() != ReadOutcome::Done) return false;
+                               if (line.empty()) return entry == nullptr;
+                               int field = 1;
+                               const int held = NextNumber(line, field);
+                               const int code = NextNumber(line, field);
+                               return entry != nullptr && held == p && code == entry->Code;
+                             });
   }
+  return confirmed;
 }
 
 const NetworkEntry* FindPreferred(const NetworkList& preferred, int position) {

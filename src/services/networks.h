@@ -75,8 +75,9 @@ bool HasPreferredOperators(const PhoneLink& link);
 // without asking when the phone has no such list.
 ReadOutcome ReadPreferredOperators(PhoneLink& link, NetworkLists& lists);
 // AT^SPLW for every position of the phone's range: the entry there, or an
-// empty position.
-void WritePreferredOperators(PhoneLink& link, const NetworkLists& lists);
+// empty position. True when the phone confirmed every position; one whose
+// answer was not its own is read back, not written again.
+bool WritePreferredOperators(PhoneLink& link, const NetworkLists& lists);
 
 // The preferred operator at a position; nullptr when none.
 const NetworkEntry* FindPreferred(const NetworkList& preferred, int position);

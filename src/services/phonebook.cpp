@@ -280,15 +280,16 @@ bool SendEntry(PhoneLink& link, const PhonebookEntry& entry, const std::string& 
     link.QueryLine("AT+CPBW=" + std::to_string(entry.Index) + ",\"" + number + "\",,\"" + name +
                    "\"");
   }
-  if (link.Outcome() != ReadOutcome::Untrusted) return AnswerHasOk(link);
-  // The answer was not the write's own: whether the phone took the entry
-  // is unknown until the position says (a write is never sent twice).
-  PhonebookEntry held;
-  const Text line = link.QueryLocation("AT+CPBR=" + std::to_string(entry.Index));
-  return link.Outcome() == ReadOutcome::Done &&
-         ParseEntry(line, entry.Memory, held, ucs2) == ReadOutcome::Done &&
-         held.Index == entry.Index && held.Number == number && held.Name == entry.Name &&
-         held.Vip == entry.Vip;
+  return SettleWrite(link, [&] { return AnswerHasOk(link); },
+                     [&] {
+                       PhonebookEntry held;
+                       const Text line =
+                           link.QueryLocation("AT+CPBR=" + std::to_string(entry.Index));
+                       return link.Outcome() == ReadOutcome::Done &&
+                              ParseEntry(line, entry.Memory, held, ucs2) == ReadOutcome::Done &&
+                              held.Index == entry.Index && held.Number == number &&
+                              held.Name == entry.Name && held.Vip == entry.Vip;
+                     });
 }
 
 // The name loses letters in the GSM alphabet (the code page's pairing with
@@ -388,11 +389,12 @@ bool WriteEntry(PhoneLink& link, const PhonebookEntry& entry) {
 bool DeleteEntry(PhoneLink& link, int index) {
   // AT+CPBW=<index>: a position without number and name is empty.
   link.QueryLine("AT+CPBW=" + std::to_string(index));
-  if (link.Outcome() != ReadOutcome::Untrusted) return AnswerHasOk(link);
-  // Not the delete's own answer: the position read back says.
-  const Text line = link.QueryLocation("AT+CPBR=" + std::to_string(index));
-  return (link.Outcome() == ReadOutcome::Done && line.empty()) ||
-         link.Outcome() == ReadOutcome::Empty;
+  return SettleWrite(link, [&] { return AnswerHasOk(link); },
+                     [&] {
+                       const Text line = link.QueryLocation("AT+CPBR=" + std::to_string(index));
+                       return (link.Outcome() == ReadOutcome::Done && line.empty()) ||
+                              link.Outcome() == ReadOutcome::Empty;
+                     });
 }
 
 ReadOutcome ReadPhonebookMemory(PhoneLink& link, EntryList& list, int memory,

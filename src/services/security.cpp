@@ -43,6 +43,12 @@ bool StateReadBack(const PhoneLink& link, bool asSet) {
   }
 }
 
+// After a change whose answer was not its own: done only when the state is
+// read back, and is as set; a refused query leaves it unconfirmed.
+bool UnknownWriteReadBack(const PhoneLink& link, bool asSet) {
+  return link.Outcome() == ReadOutcome::Done && asSet;
+}
+
 std::string Quoted(std::string_view value) {
   return "\"" + std::string(value) + "\"";
 }
@@ -195,9 +201,14 @@ bool SetLock(PhoneLink& link, int facility, int callClass, bool on, std::string_
     QuietErrorsScope quiet(link);
     link.QueryLine(command);
   }
-  if (link.Outcome() != ReadOutcome::Done) return false;
   // A lock of the phone or the SIM has no call class.
-  return StateReadBack(link, QueryLock(link, facility, facility > 3 ? callClass : 0) == on);
+  const auto heldAsSet = [&] {
+    return QueryLock(link, facility, facility > 3 ? callClass : 0) == on;
+  };
+  return SettleWrite(
+      link,
+      [&] { return link.Outcome() == ReadOutcome::Done && StateReadBack(link, heldAsSet()); },
+      [&] { return UnknownWriteReadBack(link, heldAsSet()); });
 }
 
 ForwardState QueryForward(PhoneLink& link, int reason, int callClass) {
@@ -226,11 +237,14 @@ bool SetForward(PhoneLink& link, int reason, int callClass, int mode, std::strin
   // AT+CCFC=<reason>,<mode>,<number>,,<class>,<time>
   link.QueryLine("AT+CCFC=" + std::to_string(reason) + "," + std::to_string(mode) + "," + *clean +
                  ",," + CallClassDigit(callClass) + "," + std::to_string(time));
-  if (link.Outcome() != ReadOutcome::Done) return false;
   // Enabled (1) and registered (3) forwarding is active, disabled (0) and
   // erased (4) is not.
   const bool active = mode == 1 || mode == 3;
-  return StateReadBack(link, QueryForward(link, reason, callClass).Active == active);
+  const auto heldAsSet = [&] { return QueryForward(link, reason, callClass).Active == active; };
+  return SettleWrite(
+      link,
+      [&] { return link.Outcome() == ReadOutcome::Done && StateReadBack(link, heldAsSet()); },
+      [&] { return UnknownWriteReadBack(link, heldAsSet()); });
 }
 
 bool Dial(PhoneLink& link, std::string_view number) {
