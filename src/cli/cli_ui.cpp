@@ -60,9 +60,27 @@ void TerminalUi::EndProgress() {
 }
 
 void TerminalUi::ShowError(const Text& text) {
+  if (holding_) {
+    if (!held_) held_ = MessageForLinkError(text, device_);
+    return;
+  }
   EndProgress();
   lastError_ = MessageForLinkError(text, device_);
   err_ << Cp1250ToUtf8(MessageText(37)) << ": " << lastError_.text << std::endl;
+}
+
+void TerminalUi::ShowHeldError() {
+  holding_ = false;
+  if (!held_) return;
+  EndProgress();
+  lastError_ = *held_;
+  held_.reset();
+  err_ << Cp1250ToUtf8(MessageText(37)) << ": " << lastError_.text << std::endl;
+}
+
+void TerminalUi::DropHeldErrors() {
+  holding_ = false;
+  held_.reset();
 }
 
 void TerminalUi::ShowNotice(const Text& text) {

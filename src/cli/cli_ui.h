@@ -3,6 +3,7 @@
 // error, progress on one redrawn line when standard error is a terminal,
 // Ctrl-C as the Escape key.
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "cli/messages.h"
@@ -28,6 +29,14 @@ class TerminalUi final : public LinkUi {
   void SetProgressPrefix(std::string utf8) { prefix_ = std::move(utf8); }
   // The device the link uses, named in its messages.
   void SetDevice(std::string device) { device_ = std::move(device); }
+  // From now on the link's errors are kept, not shown: the default port's
+  // "no phone" is said only once no other device answers either.
+  void HoldErrors() { holding_ = true; }
+  // Shows the first error kept (the one that started the search) and
+  // stops keeping them.
+  void ShowHeldError();
+  // Forgets the errors kept and stops keeping them.
+  void DropHeldErrors();
   // The last error shown, in the command line's words; empty code: none.
   const CliMessage& LastError() const { return lastError_; }
 
@@ -38,6 +47,8 @@ class TerminalUi final : public LinkUi {
   std::string prefix_;
   std::string device_;
   CliMessage lastError_;
+  bool holding_ = false;
+  std::optional<CliMessage> held_;
 };
 
 // The first Ctrl-C is taken as Escape (the job stops after its current item);

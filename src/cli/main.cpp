@@ -96,10 +96,16 @@ class AppContext final : public Context, private ConnectionObserver {
     if (!link_) {
       if (!OpenLink()) return nullptr;
     }
-    if (!link_->EnsureConnected() && !FoundPhoneElsewhere()) {
+    // Where other devices may be tried, the default port's error waits
+    // until none of them answers either.
+    const bool search = !link_->Connected && MaySearchOtherDevices();
+    if (search) ui_.HoldErrors();
+    if (!link_->EnsureConnected() && !(search && FoundPhoneElsewhere())) {
+      ui_.ShowHeldError();
       ui_.EndProgress();
       return nullptr;
     }
+    ui_.DropHeldErrors();
     return link_.get();
   }
 
@@ -143,14 +149,21 @@ class AppContext final : public Context, private ConnectionObserver {
   // at its default) whose default port did not answer: the other devices
   // that may be a phone are tried with a short AT each, while the job's
   // 30 s for finding a phone last, and the one that answers is stored.
+  bool MaySearchOtherDevices() {
+    return !options_.demo && options_.device.empty() && Settings().Device.empty() &&
+           Settings().Port == 1;
+  }
+
   bool FoundPhoneElsewhere() {
-    if (options_.demo || !options_.device.empty() || !Settings().Device.empty() ||
-        Settings().Port != 1) {
-      return false;
-    }
+    bool said = false;
     for (const std::string& candidate : PhoneCandidates(ListSerialDevices())) {
       if (candidate == device_ || InterruptSeen()) continue;
       if (clock_.NowCentis() - startCentis_ > kFindPhoneCentis) break;
+      if (!said) {
+        // en: "No phone answered on DEVICE; trying the other devices"
+        ui_.ShowNote("Na " + device_ + " telefon neodpověděl, zkouším další zařízení");
+        said = true;
+      }
       ui_.ShowNote("Zkouším " + candidate);  // en: "Trying DEVICE"
       SerialPortOptions portOptions;
       portOptions.force = options_.force;
@@ -158,9 +171,11 @@ class AppContext final : public Context, private ConnectionObserver {
           ProbeDevice(MakeSystemSerialPort(std::move(portOptions)), ui_, clock_, candidate,
                       link_->Speed);
       if (!probe.Phone) continue;
+      ui_.DropHeldErrors();
       device_ = candidate;
       ui_.SetDevice(device_);
       link_->Device = device_;
+      link_->ConnectFailed = false;  // the default port's failure is not this device's
       if (!link_->EnsureConnected()) return false;
       Settings().Device = device_;
       if (SaveSettings(Settings())) {
