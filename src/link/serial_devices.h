@@ -20,7 +20,7 @@ struct SerialDeviceInfo {
   std::string usbId;
   std::string driver;
   // A CDC ACM device says whether it takes AT commands (its interface's
-  // protocol, 1..6 per the CDC specification); one that does not is a
+  // protocol, 1..6 in USB CDC); one that does not is a
   // board or a gadget that opening may reset, never a phone to try.
   bool atCommands = true;
 };
